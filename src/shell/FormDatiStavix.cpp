@@ -98,6 +98,22 @@ void TFormDatiStavix::bindHandlers()
         },
         [this] { del_buttClick(); }, [this] { m_editor->Listen(m_mode == kModeNone ? kDatiPick : m_modeCode); });
     m_editor->BindPanel(ui->label_riga, {});
+    // The rows' life: a new vertex is a blank row until confirmed.
+    foundation::TRowStore rows;
+    rows.count = [this] { return vertexCount(); };
+    rows.isNew = [this](int r) { return m_vertices.value(r - 1).trimmed().isEmpty(); };
+    rows.sweep = [this] { return m_vertices.removeIf([](const QString &v) { return v.trimmed().isEmpty(); }) > 0; };
+    rows.open = [this](int after) {
+        m_vertices.insert(after, kBlankVertex);
+        return after + 1;
+    };
+    rows.refresh = [this] { refreshGrid(); };
+    rows.show = [this](int r) { gridVertSelectCell(r); };
+    rows.showNone = [this] {
+        ui->Edit_VERTICE->clear();
+        ui->label_riga->clear();
+    };
+    m_rowLife = &m_editor->BindRowLife(std::move(rows));
     m_editor->SetConfirmKeys({ui->Edit_VERTICE}, [this] { RETURN_BUTTClick(); });
     for (QLineEdit *edit : {static_cast<QLineEdit *>(ui->EO), static_cast<QLineEdit *>(ui->NO), static_cast<QLineEdit *>(ui->QO),
                             static_cast<QLineEdit *>(ui->Ex), static_cast<QLineEdit *>(ui->Nx), static_cast<QLineEdit *>(ui->editQuotaEd)})
@@ -308,15 +324,8 @@ void TFormDatiStavix::selectRow(int row)
 
 void TFormDatiStavix::sweepBlankRows()
 {
-    const qsizetype before = m_vertices.size();
-    m_vertices.removeIf([](const QString &v) { return v.trimmed().isEmpty(); });
-    if (m_vertices.size() == before)
-        return;
-    refreshGrid();
-    // The panel showed the swept row: it shows the nearest row left.
-    const int row = std::min(currentRow(), vertexCount());
-    if (row >= 1)
-        selectRow(row);
+    // A current new row that goes was given up: the row it was opened after is current again.
+    m_rowLife->Sweep();
 }
 
 void TFormDatiStavix::gridVertSelectCell(int row)
@@ -331,17 +340,14 @@ void TFormDatiStavix::gridVertSelectCell(int row)
 
 void TFormDatiStavix::new_buttClick()
 {
-    sweepBlankRows();
     if (!ui->new_butt->isChecked()) {
+        // "Nuovo" raised: the new row is given up, the row it was opened after is current again.
         EndInput();
+        sweepBlankRows();
         return;
     }
-    int at = currentRow();
-    if (at < 1 || at > vertexCount())
-        at = vertexCount();
-    m_vertices.insert(at, kBlankVertex);
-    refreshGrid();
-    selectRow(at + 1);
+    // After the row chosen, a row given up before it swept.
+    m_rowLife->Open();
     ui->Edit_VERTICE->setText(QStringLiteral("1"));
     ui->Edit_VERTICE->setFocus();
     ui->Edit_VERTICE->selectAll();
@@ -354,7 +360,8 @@ void TFormDatiStavix::new_buttClick()
 
 void TFormDatiStavix::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    // The row the bar shows: a new row left behind by another row chosen is given up first.
+    const int row = m_rowLife->Target();
     const QString text = ui->Edit_VERTICE->text().trimmed();
     const TStavixJoint *joint = VertexJoint(m_joints, text);
     if (!joint) {
@@ -390,8 +397,11 @@ void TFormDatiStavix::del_buttClick()
     if (!m_editor->DeleteSelectedRows(current, vertexCount(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
                                       [this](int first, int last) { m_vertices.remove(first - 1, last - first + 1); }))
         return;
-    refreshGrid();
+    // The redraw runs through the rows: the row now current stays so, in the bar.
+    const int row = currentRow();
     RedrawAll(false);
+    if (row >= 1)
+        selectRow(row);
 }
 
 void TFormDatiStavix::Modifica1Click()

@@ -99,6 +99,7 @@ private:
 
     std::unique_ptr<Ui::FormDatiStavix> ui;
     foundation::TGridEditor *m_editor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the editor's
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     bool m_batch = false;

@@ -97,7 +97,11 @@ void TFormStavix::bindHandlers()
          {}, {}, [this] { return m_cad != nullptr; }, {}});
     m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({kStavixColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
-                        kStavixColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
+                        kStavixColumnWidths, [this](int r) { gridPoligSelectCell(r); }, [this](int r) { return m_list.IsNew(r); },
+                        [this] { return m_list.DropNew(); }, [this] {
+                            ui->Edit_Nome->clear();
+                            ui->Edit_commento->clear();
+                        }});
     ui->gridPolig->installEventFilter(this);
 }
 
@@ -157,6 +161,8 @@ void TFormStavix::LoadProjects(bool draw)
 
 void TFormStavix::SaveProjects()
 {
+    // A row given no folder is no project: it is never written.
+    m_editor->SweepBlankRows();
     m_list.Save(m_fileName);
 }
 
@@ -194,14 +200,18 @@ void TFormStavix::new_buttClick()
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(0);
     const QString folder = chooseProjectFolder();
-    if (!folder.isEmpty())
-        ui->Edit_Nome->setText(folder);
+    if (folder.isEmpty()) {
+        // The chooser closed: the new row is given up, the row it was opened after shown again.
+        m_editor->SweepBlankRows();
+        return;
+    }
+    ui->Edit_Nome->setText(folder);
     foundation::TGridEditor::FocusProposal(ui->Edit_Nome);
 }
 
 void TFormStavix::RETURN_BUTTClick()
 {
-    const int row = m_editor->CurrentRow();
+    const int row = m_editor->TargetRow();
     // Folders keep their spelling: on this system the case of a folder's name matters.
     const QString folder = TStavixProjects::FolderOf(ui->Edit_Nome->text());
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

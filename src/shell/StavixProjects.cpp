@@ -127,6 +127,19 @@ int TStavixProjects::InsertAfter(int selected)
     return row;
 }
 
+bool TStavixProjects::IsNew(int row) const
+{
+    return IsProjectRow(row) && m_rows[static_cast<std::size_t>(row - 1)].cells[1].trimmed().isEmpty();
+}
+
+bool TStavixProjects::DropNew()
+{
+    if (std::erase_if(m_rows, [](const TRow &r) { return r.cells[1].trimmed().isEmpty(); }) == 0)
+        return false;
+    renumber();
+    return true;
+}
+
 std::vector<std::int32_t> TStavixProjects::DeleteRows(int top, int n)
 {
     std::vector<std::int32_t> groups;

@@ -52,6 +52,10 @@ public:
     // A blank row after `selected` (after the last when none is), with the next identity code.
     // Answers its row.
     int InsertAfter(int selected);
+    // A row inserted and given no folder yet, and every such row taken out (true when any went):
+    // no project without a folder is ever written.
+    bool IsNew(int row) const;
+    bool DropNew();
     // Removes n rows from `top`; answers their groups, to be erased from the drawing.
     std::vector<std::int32_t> DeleteRows(int top, int n);
 

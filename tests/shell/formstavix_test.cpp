@@ -133,8 +133,14 @@ TEST(TFormStavix, ANewProjectTakesTheFolderOfItsJointsFileAndIsSavedOnConfirmati
     EXPECT_TRUE(saved.contains(QStringLiteral("UCODICE=1"))) << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("IDCODICE@1=1"))) << saved.toStdString();
 
-    // The same folder in other letters, then a folder that does not exist.
+    // The chooser closed: the new row is given up, the row it was opened after shown again.
     f.addProject(dialogs, QString());
+    EXPECT_EQ(f.rows(), QStringList({QStringLiteral("1:") + a + QStringLiteral(":STAVIX:Scuola media")}));
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_Nome")), a);
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("1/1"));
+
+    // The same folder in other letters, then a folder that does not exist, typed over the one chosen.
+    f.addProject(dialogs, f.folder(QStringLiteral("Edifici/Palestra")));
     dialogs.expectMessage();
     f.drive->setText(QStringLiteral("Edit_Nome"), a.toUpper().chopped(1));
     f.drive->pressKey(Qt::Key_Return);
@@ -158,8 +164,10 @@ TEST(TFormStavix, DeletedRowsLoseTheirDrawingAndTheirCodesAreNotGivenAgain)
 {
     TListFixture f;
     ScriptedDialogs dialogs;
-    for (int i = 0; i < 3; ++i)
-        f.addProject(dialogs, QString());
+    for (const char *name : {"A", "B", "C"}) {
+        f.addProject(dialogs, f.folder(QString::fromLatin1(name)));
+        f.drive->pressKey(Qt::Key_Return);
+    }
     f.form.SetRowGroup(3, 77);
     f.drive->pickCell(QStringLiteral("gridPolig"), 1, 3);
     dialogs.expectMessage(platform::dialogs::Yes);
@@ -167,7 +175,7 @@ TEST(TFormStavix, DeletedRowsLoseTheirDrawingAndTheirCodesAreNotGivenAgain)
     f.drive->pressKey(Qt::Key_Delete);
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Saranno cancellate le righe n° 3 ; 3?  "));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita")), QStringList({QStringLiteral("Elimina_Gruppo_entita(77)")}));
-    f.addProject(dialogs, QString());
+    f.addProject(dialogs, f.folder(QStringLiteral("D")));
     EXPECT_EQ(f.form.List().Code(3), 4);
 }
 

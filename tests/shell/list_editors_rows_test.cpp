@@ -1,32 +1,38 @@
-// Every list editor with an edit bar, opened from the menus on a project that has its rows: a row
-// inserted in the middle and confirmed (by Return, or by "Conferma"), then the next one typed
-// where the focus is and confirmed the same way, and "Nuovo" given up before "Conferma". The
-// edit bar always shows the row that "Conferma" writes, a proposal is selected so that what is
-// typed replaces it, no confirmation writes over a row the user did not choose, and the saved
-// file keeps the rows.
+// Every list window, opened from the menus on a project that gives it three rows, taken through
+// every gesture of a row's life (a table of windows times gestures): a row inserted after the row
+// chosen and confirmed by Return or by its confirm button (its proposal selected and typed over,
+// the next row typed where the focus goes), a new row given up by raising "Nuovo", by a click on
+// another row, by Esc on the CAD window's command line and by its chooser closed, and rows
+// deleted then "Conferma". The edit bar always shows the row the confirm button writes, and
+// what is saved is read back by opening the window again.
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/winmsg.h"
 #include "program_on_module.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
-#include "support/gui/activatingboxes.h"
 #include "support/gui/formdriver.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
+#include <QtEndian>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
+namespace dialogs = platform::dialogs;
 using testsupport::FormDriver;
 using TTyped = QList<QPair<QString, QString>>;
 
@@ -40,11 +46,44 @@ QByteArray lines(const QStringList &cells)
     return out;
 }
 
-// Two rows (at least) in every list: points P1..P9 (the even ones without a code), stations (A
-// with two readings), traverses, an offset set, two
-// contours and two 3D models of two vertices, two constrained edges, a boundary and a road axis
-// whose first section has two ground points.
-void layOutProject(const QString &base, const QString &ground)
+// A joint of a structural project's folder: its local x, y and number.
+QByteArray jointRecord(float x, float y, std::int16_t k)
+{
+    QByteArray r(30, '\0');
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, 4);
+    qToLittleEndian(bits, r.data());
+    std::memcpy(&bits, &y, 4);
+    qToLittleEndian(bits, r.data() + 4);
+    qToLittleEndian(k, r.data() + 28);
+    return r;
+}
+
+// A structural project's folder in the work folder, with six joints.
+QString structureFolder(const QString &work, const char *name)
+{
+    const QString folder = work + u'/' + q(name) + u'/';
+    QDir().mkpath(folder);
+    QByteArray joints;
+    for (std::int16_t k = 1; k <= 6; ++k)
+        joints += jointRecord(4.0f * ((k - 1) % 3), 5.0f * ((k - 1) / 3), k);
+    testsupport::writeBytes(folder + q("JOINT.dat"), joints);
+    const float count = 6.0f;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &count, 4);
+    QByteArray counts(4, '\0');
+    qToLittleEndian(bits, counts.data());
+    testsupport::writeBytes(folder + q("file3d.dat"), counts);
+    return folder;
+}
+
+// Three rows in every list: points P1..P9 (the even ones without a code), stations A, B, C (A
+// with three readings), three traverses (T1 through A, B, C), three offsets, contours and 3D
+// models (the first of each with three vertices), three constrained edges, a boundary of three
+// vertices, three road axes (Strada with three vertices, three crossfall nodes, three grade-line
+// vertices and three sections, S1 with three ground points) and three structural projects (the
+// first outlined through three joints).
+void layOutProject(const QString &base, const QString &ground, const QString &work)
 {
     QStringList stations;
     const char *names[] = {"A", "B", "C"};
@@ -58,44 +97,73 @@ void layOutProject(const QString &base, const QString &ground)
                << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << (i % 2 ? "PG" : "") << "PUNTO";
     testsupport::writeBytes(base + ".ENQ", lines(points));
     testsupport::writeBytes(base + ".^STAZ##A", lines({"1", "R1", "10.00000", "100.00000", "10.000", "1.500", "PG", "spigolo",
-                                                       "2", "R2", "20.00000", "100.00000", "20.000", "1.500", "PG", "palo"}));
-    testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
-                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n"
+                                                       "2", "R2", "20.00000", "100.00000", "20.000", "1.500", "PG", "palo",
+                                                       "3", "R3", "30.00000", "100.00000", "30.000", "1.500", "PG", "albero"}));
+    testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=3\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
+                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\nNOME3=T3\r\nTIPO3=Plano altimetrica\r\n"
                                               "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n");
     testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
-                                                  "[SQUADRO@P1 , P2]\r\nNUM@=2\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
+                                                  "[SQUADRO@P1 , P2]\r\nNUM@=3\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
                                                   "No1=1\r\nPunto1=L1\r\nDistanza1=10.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n"
-                                                  "No2=2\r\nPunto2=L2\r\nDistanza2=20.000\r\nSquadro2=6.000\r\nDescrizione2=palo\r\n");
-    testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
-                                           "No@2=2\r\nNOME@2=Prato\r\nCAMPITO@2=APERTO\r\nDESCRIZIONE@2=erba\r\n"
-                                           "[Lotto]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
-                                           "VERTICE2=P2\r\nTIPOLINEA2=NERA CONTINUA\r\n"
-                                           "[Prato]\r\nNUM@=2\r\nVERTICE1=P3\r\nTIPOLINEA1=NERA CONTINUA\r\n"
-                                           "VERTICE2=P4\r\nTIPOLINEA2=NERA CONTINUA\r\n");
-    testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
-                                                 "No@2=2\r\nNOME@2=N\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=Rampa\r\n"
-                                                 "[M]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
-                                                 "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\n");
-    testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=2\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n"
-                                           "VERTICEi2=P3\r\nVERTICEf2=P4\r\n"
-                                           "[FRONTIERA_EXT_DTM]\r\nNUM@=2\r\nVERTICE1=P1\r\nVERTICE2=P2\r\n");
-    testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                                           "NOME2=Canale\r\nTIPO2=Tracciato stradale\r\n"
-                                           "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==400.000,0.000,0.000\r\n"
-                                           "[Canale]\r\nNUM@=2\r\nVERTICE1==0.000,50.000,0.000\r\nVERTICE2==400.000,50.000,0.000\r\n");
-    QByteArray sez = "[GENERALI]\r\nNUMERO=2\r\nUCODICE=2\r\n";
-    for (int i = 1; i <= 2; ++i) {
+                                                  "No2=2\r\nPunto2=L2\r\nDistanza2=20.000\r\nSquadro2=6.000\r\nDescrizione2=palo\r\n"
+                                                  "No3=3\r\nPunto3=L3\r\nDistanza3=30.000\r\nSquadro3=7.000\r\nDescrizione3=albero\r\n");
+    auto contours = [](const char *kind, const char *a, const char *b, const char *c, const char *line) {
+        QByteArray out = "[AREE]\r\nNUM@=3\r\n";
+        const char *rows[] = {a, b, c};
+        for (int i = 0; i < 3; ++i)
+            out += QStringLiteral("No@%1=%1\r\nNOME@%1=%2\r\nCAMPITO@%1=%3\r\nDESCRIZIONE@%1=d%1\r\n")
+                       .arg(i + 1)
+                       .arg(q(rows[i]), q(kind))
+                       .toLatin1();
+        out += QByteArray("[") + a + "]\r\nNUM@=3\r\n";
+        for (int v = 1; v <= 3; ++v)
+            out += QStringLiteral("VERTICE%1=P%1\r\nTIPOLINEA%1=%2\r\n").arg(v).arg(q(line)).toLatin1();
+        return out;
+    };
+    testsupport::writeBytes(base + ".ARE", contours("POLIGONO", "Lotto", "Prato", "Bosco", "NERA CONTINUA"));
+    testsupport::writeBytes(base + ".MODELLI3D", contours("Modello3D", "M", "N", "O", "ROSSA TRATTO"));
+    testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=3\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n"
+                                           "VERTICEi2=P3\r\nVERTICEf2=P4\r\nVERTICEi3=P5\r\nVERTICEf3=P6\r\n"
+                                           "[FRONTIERA_EXT_DTM]\r\nNUM@=3\r\nVERTICE1=P1\r\nVERTICE2=P2\r\nVERTICE3=P3\r\n");
+    QByteArray pol = "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                     "NOME2=Canale\r\nTIPO2=Tracciato stradale\r\nNOME3=Fiume\r\nTIPO3=Tracciato stradale\r\n"
+                     "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==200.000,0.000,0.000\r\n"
+                     "VERTICE3==400.000,0.000,0.000\r\n"
+                     "[Canale]\r\nNUM@=2\r\nVERTICE1==0.000,50.000,0.000\r\nVERTICE2==400.000,50.000,0.000\r\n"
+                     "[NODICIGLI@Strada]\r\nNUMERO=3\r\n";
+    for (int n = 1; n <= 3; ++n)
+        pol += QStringLiteral("No@%1=%1\r\nTIPO NODO@%1=Nodo\r\nPROG@%1=%2\r\nPend. sx@%1=-0.025\r\nPend. dx@%1=-0.025\r\n")
+                   .arg(n)
+                   .arg(100.0 * (n - 1) + (n == 3 ? 200 : 0), 0, 'f', 3)
+                   .toLatin1();
+    testsupport::writeBytes(base + ".POL", pol);
+    testsupport::writeBytes(base + ".XSTFORM", "[FormMODCIGLI@Strada]\r\nCONSISTENTE=1\r\n[FormVertici@Strada]\r\nCONSISTENTE=1\r\n");
+    QByteArray sez = "[GENERALI]\r\nNUMERO=3\r\nUCODICE=3\r\n";
+    for (int i = 1; i <= 3; ++i) {
         const double p = 200.0 * (i - 1);
         sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=10.000\r\nE2=%2\r\nN2=-10.000\r\n"
                               "Asse=Strada\r\nProgr.=%2\r\nOrigine=10.000\r\nQUOTA_T=100.000\r\nQUOTA_P=100.000\r\nFLAG_QUOTE=3\r\n"
-                              "[%3]\r\nNUMERO=2\r\nPICCHETTO@1=A%1\r\nPROG@1=-10.000\r\nQUOTA@1=100.000\r\n"
-                              "PICCHETTO@2=B%1\r\nPROG@2=10.000\r\nQUOTA@2=100.000\r\n")
+                              "[%3]\r\nNUMERO=3\r\nPICCHETTO@1=A%1\r\nPROG@1=-10.000\r\nQUOTA@1=100.000\r\n"
+                              "PICCHETTO@2=B%1\r\nPROG@2=0.000\r\nQUOTA@2=100.000\r\n"
+                              "PICCHETTO@3=C%1\r\nPROG@3=10.000\r\nQUOTA@3=100.000\r\n")
                    .arg(i)
                    .arg(p, 0, 'f', 3)
                    .arg(ground + QString::number(i))
                    .toLatin1();
     }
     testsupport::writeBytes(base + ".SEZ", sez);
+    QFile::remove(base + ".LIV");
+    QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=3\r\nUCODICE=3\r\n";
+    const char *projects[] = {"Scuola", "Palestra", "Mensa"};
+    for (int i = 1; i <= 3; ++i)
+        vxk += QStringLiteral("No@%1=%1\r\nPROGETTO@%1=%2\r\nTIPO@%1=STAVIX\r\nDESCRIZIONE@%1=%3\r\nIDCODICE@%1=%1\r\n")
+                   .arg(i)
+                   .arg(structureFolder(work, projects[i - 1]), q(projects[i - 1]))
+                   .toLatin1();
+    vxk += "[DATIVXK_NRP@@@1]\r\nNUM@=3\r\nEo@=1000.0000\r\nNo@=2000.0000\r\nQo@=100.0000\r\nEx@=1010.0000\r\nNx@=2000.0000\r\n"
+           "QUOTAED@=99.5000\r\nVERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n";
+    testsupport::writeBytes(base + ".TOP_VXK", vxk);
+    structureFolder(work, "Officina");
 }
 
 QWidget *shown(shell::Tmainform &w, const char *editor)
@@ -114,79 +182,73 @@ TOpen byMenu(const char *action, const char *editor)
     };
 }
 
-// A list opened by the menu, whose button opens its first row in its rows' editor.
+// A list opened by the menu, whose button opens its first row in its rows' window.
 TOpen throughList(const char *action, const char *list, const char *button, const char *editor)
 {
     return [=](shell::Tmainform &w) -> QWidget * {
         QWidget *l = byMenu(action, list)(w);
         if (!l)
             return nullptr;
+        FormDriver(l).pickCell(l->findChild<QTableView *>()->objectName(), 1, 1);
         FormDriver(l).click(q(button));
         return shown(w, editor);
     };
 }
 
-struct TListEditor {
+enum TTrait : unsigned {
+    kProposalWritten = 1, // "Nuovo" writes its proposal at once and leaves the focus in the grid
+                          // (Return there leads to the field): no blank row to give up
+    kCadInput = 2,        // "Nuovo" starts the CAD window's input: Esc on its command line ends it
+    kGeographic = 4,      // the chooser: a geographic point asked for each new row
+    kFolderChooser = 8,   // the chooser: a project's folder chosen for the new row
+    kNextByReturn = 16,   // "Nuovo" stays down and opens the next row after Return confirms a row
+    kNextByButton = 32,   // the same after "Conferma"
+    kNextByBoth = kNextByReturn | kNextByButton,
+};
+
+struct TWindow {
     const char *name;
     TOpen open;
-    int keyColumn;  // the grid's column that names a row
-    TTyped first;   // the row inserted in the middle: its first text typed where the focus is
-    TTyped second;  // the next row, typed the same way (into no row when "Nuovo" is up)
-    int goesOn;     // the confirmations after which "Nuovo" stays down with the next row open, and
-                    // kProposalWritten for an editor whose "Nuovo" writes its proposal at once,
-                    // kDownForPicks when "Nuovo" stays down for the next row picked in the drawing
-                    // (none open until then), kAgainOpensRow when "Nuovo" pressed again opens
-                    // another new row in place of the blank one (given up with Esc in the drawing),
-                    // kFiledByCode when the file keeps the rows by their code
-    const char *file; // the project's file the editor saves
+    int keyColumn; // the grid's column that tells rows apart
+    TTyped first;  // the row opened after row 1: its first text typed over the proposal where the
+                   // focus is, the others into their fields
+    TTyped second; // the row opened after it, where "Nuovo" stays down
+    TTyped third;  // the row opened after row 2, where "Nuovo" stays down
+    unsigned traits = 0;
+    int typedColumn = -1; // the column the first text lands in, when not the key column
     const char *list = nullptr; // a list of the edit bar that no panel binding shows, and its column
     int listColumn = 0;
 };
 
-enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3, kProposalWritten = 4, kDownForPicks = 8, kAgainOpensRow = 16,
-             kFiledByCode = 32 };
-
-const TListEditor kEditors[] = {
+// "%W" stands for the work folder.
+const TWindow kWindows[] = {
     {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree"), 1,
-     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterConferma, ".ARE"},
-    {"contours", byMenu("Vertici2", "TFormAree"), 1, {{q("Edit_Nome"), q("Orto")}}, {{q("Edit_Nome"), q("Vigna")}}, kNone, ".ARE"},
-    {"offsets", byMenu("MenuSquadri1", "TFormSquadri"), 1, {{q("Edit_punto"), q("L5")}, {q("Edit_D"), q("12")}},
-     {{q("Edit_punto"), q("L6")}, {q("Edit_D"), q("14")}}, kAfterBoth,
-     ".TOPOGRAFIA"},
-    {"3D models", byMenu("Modelli3DDTM", "TFormModelli3D"), 1, {{q("Edit_Nome"), q("MA")}}, {{q("Edit_Nome"), q("MB")}}, kNone,
-     ".MODELLI3D"},
+     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByButton},
+    {"contours", byMenu("Vertici2", "TFormAree"), 1, {{q("Edit_Nome"), q("Orto")}}, {{q("Edit_Nome"), q("Vigna")}},
+     {{q("Edit_Nome"), q("Campo")}}},
     {"3D model vertices", throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D"), 1,
-     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterBoth, ".MODELLI3D"},
+     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByBoth},
+    {"3D models", byMenu("Modelli3DDTM", "TFormModelli3D"), 1, {{q("Edit_Nome"), q("MA")}}, {{q("Edit_Nome"), q("MB")}},
+     {{q("Edit_Nome"), q("MC")}}},
+    {"offsets", byMenu("MenuSquadri1", "TFormSquadri"), 1, {{q("Edit_punto"), q("L5")}, {q("Edit_D"), q("12")}},
+     {{q("Edit_punto"), q("L6")}, {q("Edit_D"), q("14")}}, {{q("Edit_punto"), q("L7")}, {q("Edit_D"), q("16")}}, kCadInput | kNextByBoth},
     {"constrained edges", byMenu("Vincolispigoli1", "TFormlinee_discont"), 1,
-     {{q("Edit_VERTICE1"), q("P5")}, {q("Edit_VERTICE2"), q("P6")}},
-     {{q("Edit_VERTICE1"), q("P7")}, {q("Edit_VERTICE2"), q("P8")}}, kAfterBoth, ".VIN"},
-    {"DTM boundary", byMenu("FrontieraDTM1", "TFormLimitDTM"), 1, {{q("Edit_VERTICE1"), q("P5")}},
-     {{q("Edit_VERTICE1"), q("P6")}}, kAfterBoth, ".VIN"},
+     {{q("Edit_VERTICE1"), q("P7")}, {q("Edit_VERTICE2"), q("P8")}}, {{q("Edit_VERTICE1"), q("P8")}, {q("Edit_VERTICE2"), q("P9")}},
+     {{q("Edit_VERTICE1"), q("P9")}, {q("Edit_VERTICE2"), q("P7")}}, kCadInput | kNextByBoth},
+    {"DTM boundary", byMenu("FrontieraDTM1", "TFormLimitDTM"), 1, {{q("Edit_VERTICE1"), q("P5")}}, {{q("Edit_VERTICE1"), q("P6")}},
+     {{q("Edit_VERTICE1"), q("P7")}}, kCadInput | kNextByBoth},
     {"section editor", throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ"), 2,
-     {{q("Edit_Prog"), q("-4")}}, {{q("Edit_Prog"), q("3")}}, kAfterBoth, ".SEZ"},
-    {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), 1, {{q("Edit_Nome"), q("D")}}, {{q("Edit_Nome"), q("E")}},
-     kAfterBoth, ".STZ"},
-    {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, {{q("Edit_punto"), q("N7")}, {q("Edit_E"), q("1500")}},
-     {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, kAfterBoth, ".ENQ", "Combo_codice", 5},
-    {"readings book",
-     [](shell::Tmainform &w) -> QWidget * {
-         QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
-         if (book)
-             FormDriver(book).chooseItem(q("ComboStazione"), q("A"));
-         return book;
-     },
-     1, {{q("Edit_punto"), q("R5")}, {q("Edit_Dist"), q("12")}},
-     {{q("Edit_punto"), q("R6")}, {q("Edit_Dist"), q("14")}}, kAfterBoth, ".^STAZ##A"},
-    {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, {{q("Edit_Nome"), q("Fosso")}}, {{q("Edit_Nome"), q("Argine")}}, kNone,
-     ".POL"},
-    {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
-     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterBoth, ".POL"},
-    {"sections book", byMenu("PicchettieQuote1", "TFormSEZ"), 2, {{q("Edit_E1"), q("50")}}, {{q("Edit_E1"), q("60")}},
-     kAfterBoth | kDownForPicks | kFiledByCode, ".SEZ"},
+     {{q("Edit_Prog"), q("-4")}}, {{q("Edit_Prog"), q("-2")}}, {{q("Edit_Prog"), q("5")}}, kCadInput | kNextByBoth},
     {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez"), 2,
-     {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, kAfterBoth | kDownForPicks | kAgainOpensRow | kFiledByCode, ".SEZ"},
+     {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, {{q("Edit_prog"), q("300")}}, kCadInput},
+    {"sections book", byMenu("PicchettieQuote1", "TFormSEZ"), 2, {{q("Edit_E1"), q("50")}}, {{q("Edit_E1"), q("60")}},
+     {{q("Edit_E1"), q("250")}}, kCadInput},
     {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
-     {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("200")}}, kProposalWritten, ".POL"},
+     {{q("Edit_Prog"), q("55")}}, {}, {}, kProposalWritten},
+    {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
+     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByBoth},
+    {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, {{q("Edit_Nome"), q("Fosso")}}, {{q("Edit_Nome"), q("Argine")}},
+     {{q("Edit_Nome"), q("Roggia")}}},
     {"traverse vertices",
      [](shell::Tmainform &w) -> QWidget * {
          QWidget *list = byMenu("TopPolVert", "TFormPoligTopog")(w);
@@ -196,19 +258,47 @@ const TListEditor kEditors[] = {
          FormDriver(list).click(q("esci_butt"));
          return shown(w, "TFormVERTPOL");
      },
-     1, {{q("Edit_Dist_I"), q("12")}}, {{q("Edit_Dist_I"), q("14")}}, kProposalWritten, ".POLTPG"},
-    {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}}, kNone,
-     ".POLTPG"},
-    // Last: the grade line of the road axis lies on the layer after the ground.
+     1, {{q("Edit_Dist_I"), q("12")}}, {}, {}, kProposalWritten, 2},
+    {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}},
+     {{q("Edit_Nome"), q("T7")}}},
+    {"structural project data", throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix"), 1,
+     {{q("Edit_VERTICE"), q("4")}}, {{q("Edit_VERTICE"), q("5")}}, {{q("Edit_VERTICE"), q("6")}}, kCadInput | kNextByBoth},
+    {"structural projects", byMenu("InportadaStavix1", "TFormStavix"), 1, {{q("Edit_Nome"), q("%W/Officina/")}}, {}, {},
+     kFolderChooser},
+    {"readings book",
+     [](shell::Tmainform &w) -> QWidget * {
+         QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
+         if (book)
+             FormDriver(book).chooseItem(q("ComboStazione"), q("A"));
+         return book;
+     },
+     1, {{q("Edit_punto"), q("R5")}, {q("Edit_Dist"), q("12")}}, {{q("Edit_punto"), q("R6")}, {q("Edit_Dist"), q("14")}},
+     {{q("Edit_punto"), q("R7")}, {q("Edit_Dist"), q("16")}}, kCadInput | kNextByBoth},
+    {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), 1, {{q("Edit_Nome"), q("D")}}, {{q("Edit_Nome"), q("E")}},
+     {{q("Edit_Nome"), q("F")}}, kCadInput | kNextByBoth},
+    // The grade line of the road axis lies on the layer after the ground: the windows before
+    // work on the ground.
     {"grade line",
      [](shell::Tmainform &w) -> QWidget * {
          w.SelectLayer(1);
-         testsupport::writeBytes(w.BaseName() + q(".LIV"), "[Strada@" + QString(w.LayerMenu()->actions()[1]->text()).toLatin1() +
-                                                               "]\r\nNUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n");
+         const QString layer = w.LayerMenu()->actions()[1]->text();
+         if (!QFile::exists(w.BaseName() + q(".LIV")))
+             testsupport::writeBytes(w.BaseName() + q(".LIV"), "[Strada@" + layer.toLatin1() +
+                                                                   "]\r\nNUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=200\r\nQUOTA@2=102\r\n"
+                                                                   "PROG@3=400\r\nQUOTA@3=104\r\n");
          return throughList("Livellette1", "TFormPolig", "butt_FormVerticiAssi", "TFormMODLIV")(w);
      },
-     2, {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("200")}}, kAfterBoth, ".LIV"},
+     2, {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("150")}}, {{q("Edit_Prog"), q("300")}}, kCadInput | kNextByBoth},
+    // Last: every window before takes its points from the book.
+    {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, {{q("Edit_punto"), q("N7")}, {q("Edit_E"), q("1500")}},
+     {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, {{q("Edit_punto"), q("N9")}, {q("Edit_E"), q("1700")}},
+     kCadInput | kGeographic | kNextByBoth, -1, "Combo_codice", 5},
 };
+
+const char *const kWindowClasses[] = {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormPg_sez", "TFormMODCIGLI",
+                                      "TFormVertici", "TFormMODLIV", "TFormVERTPOL", "TFormDatiStavix", "TFormAree", "TFormModelli3D",
+                                      "TFormSquadri", "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormPoligTopog",
+                                      "TFormStavix", "TFormBattute", "TFormStazioni", "TFormCoord", "TFormPolig"};
 
 // The grid editor of a window that has an edit bar; null when it has none.
 foundation::TGridEditor *editBarOf(const QWidget *w)
@@ -219,11 +309,15 @@ foundation::TGridEditor *editBarOf(const QWidget *w)
     return nullptr;
 }
 
+// The same text, or the same number (an empty cell shown as 0).
 bool sameCell(const QString &a, const QString &b)
 {
+    auto number = [](const QString &text, double &value) {
+        value = 0;
+        return text.trimmed().isEmpty() || foundation::TryTextToFloat(text.trimmed(), value);
+    };
     double x = 0, y = 0;
-    return a.trimmed() == b.trimmed() ||
-           (foundation::TryTextToFloat(a.trimmed(), x) && foundation::TryTextToFloat(b.trimmed(), y) && x == y);
+    return a.trimmed() == b.trimmed() || (number(a, x) && number(b, y) && x == y);
 }
 
 struct TGrid {
@@ -232,20 +326,11 @@ struct TGrid {
     int columns() const { return view->model()->columnCount(); }
     QString cell(int row, int c) const { return view->model()->data(view->model()->index(row - 1, c)).toString(); }
     int current() const { return view->currentIndex().isValid() ? view->currentIndex().row() + 1 : 0; }
-    // The first column numbers the rows (a new row's number may be 0 until it is confirmed).
-    bool numbered() const
-    {
-        bool number = false;
-        for (int r = 1; r <= rows(); ++r)
-            if (cell(r, 0).trimmed().toInt(&number), !number)
-                return false;
-        return rows() > 0;
-    }
-    // A row as its cells (numbers with 3 decimals, as shown once confirmed), but its number.
+    // A row as its shown cells, numbers with 3 decimals, but the first column (its number).
     QString row(int r) const
     {
         QStringList cells;
-        for (int c = numbered() ? 1 : 0; c < columns(); ++c)
+        for (int c = 1; c < columns(); ++c)
             if (!view->isColumnHidden(c)) {
                 double number = 0;
                 const QString text = cell(r, c).trimmed();
@@ -269,56 +354,130 @@ struct TGrid {
     }
 };
 
-// Every row of `before` is in `after`, unchanged and in the same order.
-::testing::AssertionResult keptInOrder(const QStringList &before, const QStringList &after)
+::testing::AssertionResult sameKeys(const QStringList &expected, const QStringList &actual)
 {
-    qsizetype from = 0;
-    for (const QString &r : before) {
-        const qsizetype at = after.indexOf(r, from);
-        if (at < 0)
-            return ::testing::AssertionFailure() << "row \"" << r.toStdString() << "\" lost or written over; rows: "
-                                                 << after.join(u" / ").toStdString();
-        from = at + 1;
-    }
-    return ::testing::AssertionSuccess();
+    bool same = expected.size() == actual.size();
+    for (qsizetype i = 0; same && i < expected.size(); ++i)
+        same = sameCell(expected[i], actual[i]);
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected.join(u" / ").toStdString() << "\n  but got "
+                                         << actual.join(u" / ").toStdString();
 }
 
-// The edit bar shows the row that "Conferma" writes: the row label names the current row, the
-// fields hold that row's cells (a new row: its proposal, selected where the focus is).
-void expectBarShowsCurrentRow(QWidget *editor, const foundation::TGridEditor &bar, const TGrid &grid, const TListEditor &t,
-                              const char *step)
+// Where the typing goes.
+QLineEdit *focusedField(QWidget *window)
 {
-    const int keyColumn = t.keyColumn;
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    return field && field->window() == window ? field : nullptr;
+}
+
+// What the window's fields show: the text fields' texts, and the items of its lists (`lists`).
+QStringList shownTexts(QWidget *window, bool lists)
+{
+    QStringList texts;
+    for (QLineEdit *f : window->findChildren<QLineEdit *>())
+        if (f->isVisible())
+            texts << f->text();
+    for (QComboBox *f : window->findChildren<QComboBox *>())
+        if (lists && f->isVisible() && !f->isEditable())
+            texts << f->currentText();
+    return texts;
+}
+
+// The edit bar shows the row "Conferma" writes: the row label names the current row, the key
+// cell's text is shown, the fields bound to columns hold that row's cells; with no row, the bar
+// holds nothing of the rows gone (`gone`, their keys). A new row's proposal is selected where the
+// focus is.
+void expectBarShowsCurrentRow(QWidget *window, const foundation::TGridEditor &bar, const TGrid &grid, const TWindow &t,
+                              const char *step, const QStringList &gone = {})
+{
     SCOPED_TRACE(step);
     const int r = grid.current();
-    ASSERT_GE(r, 1) << "no current row";
-    if (auto *label = editor->findChild<QLabel *>(QStringLiteral("label_riga")); label && !label->text().isEmpty())
-        EXPECT_EQ(label->text().toStdString(), QStringLiteral("%1/%2").arg(r).arg(grid.rows()).toStdString());
-    const bool newRow = grid.cell(r, keyColumn).trimmed().isEmpty();
-    if (!newRow) {
-        for (int c = 0; c < grid.columns(); ++c) {
-            const QString shown = bar.PanelText(c);
-            if (!shown.isEmpty())
-                EXPECT_TRUE(sameCell(shown, grid.cell(r, c)))
-                    << "column " << c << " shows \"" << shown.toStdString() << "\" for \"" << grid.cell(r, c).toStdString() << '"';
-        }
-        // A list shows the row's item, or none when the row has none.
-        if (t.list)
-            EXPECT_EQ(editor->findChild<QComboBox *>(q(t.list))->currentText().toStdString(),
-                      grid.cell(r, t.listColumn).trimmed().toStdString());
+    auto *label = window->findChild<QLabel *>(QStringLiteral("label_riga"));
+    if (grid.rows() == 0) {
+        if (label)
+            EXPECT_TRUE(label->text().isEmpty() || label->text() == q("0/0")) << label->text().toStdString();
+        for (const QString &shown : shownTexts(window, false))
+            for (const QString &key : gone) {
+                double value = 0;
+                if (!(foundation::TryTextToFloat(key.trimmed(), value) && value == 0))
+                    EXPECT_FALSE(sameCell(shown, key)) << "the bar shows \"" << shown.toStdString() << "\" with no row";
+            }
         return;
     }
-    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    if (field && field->window() == editor && !field->text().isEmpty())
-        EXPECT_EQ(field->selectedText().toStdString(), field->text().toStdString()) << "proposal not selected";
+    ASSERT_GE(r, 1) << "no current row";
+    if (label && !label->text().isEmpty())
+        EXPECT_EQ(label->text().toStdString(), QStringLiteral("%1/%2").arg(r).arg(grid.rows()).toStdString());
+    const QString key = grid.cell(r, t.keyColumn).trimmed();
+    if (key.isEmpty()) {
+        QLineEdit *field = focusedField(window);
+        if (field && !field->text().isEmpty())
+            EXPECT_EQ(field->selectedText().toStdString(), field->text().toStdString()) << "proposal not selected";
+        return;
+    }
+    for (int c = 0; c < grid.columns(); ++c) {
+        const QString shown = bar.PanelText(c);
+        if (!shown.isEmpty())
+            EXPECT_TRUE(sameCell(shown, grid.cell(r, c)))
+                << "column " << c << " shows \"" << shown.toStdString() << "\" for \"" << grid.cell(r, c).toStdString() << '"';
+    }
+    bool keyShown = false;
+    for (const QString &shown : shownTexts(window, true))
+        keyShown = keyShown || sameCell(shown, key);
+    EXPECT_TRUE(keyShown) << "no field shows \"" << key.toStdString() << '"';
+    // A list shows the row's item, or none when the row has none.
+    if (t.list)
+        EXPECT_EQ(window->findChild<QComboBox *>(q(t.list))->currentText().toStdString(),
+                  grid.cell(r, t.listColumn).trimmed().toStdString());
+}
+
+// Answers as a user who goes on: Yes (or `answer`) to questions, OK to messages; a file chooser
+// gives `file` (none: closed), a window of the program's own is closed.
+struct TBoxes {
+    QStringList texts;
+    QString file;
+    int answer = dialogs::Yes;
+    dialogs::Provider previous = dialogs::setProvider([this](const dialogs::Request &r) {
+        dialogs::Answer a;
+        if (r.kind == dialogs::Kind::Form)
+            return a;
+        if (r.kind == dialogs::Kind::OpenFile || r.kind == dialogs::Kind::SaveFile) {
+            a.accepted = !file.isEmpty();
+            a.text = file;
+            return a;
+        }
+        texts << r.text;
+        a.accepted = true;
+        a.button = (r.buttons & answer) ? answer : dialogs::Ok;
+        return a;
+    });
+    ~TBoxes() { dialogs::setProvider(previous); }
+};
+
+// Counts the CAD window's "input ended" codes sent to a receiver.
+struct TEndCounter : QObject {
+    int ends = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event)) == 253)
+            ++ends;
+        return false;
+    }
+};
+
+QString expand(const QString &text, const QString &work)
+{
+    QString out = text;
+    return out.replace(q("%W"), work);
 }
 
 // The first text typed where the focus is (as a user goes on typing), the others into their fields.
-void typeRow(FormDriver &drive, const TTyped &typed)
+void typeRow(FormDriver &drive, const TTyped &typed, const QString &work)
 {
-    drive.typeKeys(typed.first().second);
+    drive.typeKeys(expand(typed.first().second, work));
     for (qsizetype i = 1; i < typed.size(); ++i)
-        drive.setText(typed[i].first, typed[i].second);
+        drive.setText(typed[i].first, expand(typed[i].second, work));
 }
 
 void confirm(FormDriver &drive, bool byReturn)
@@ -329,164 +488,323 @@ void confirm(FormDriver &drive, bool byReturn)
         drive.click(QStringLiteral("RETURN_BUTT"));
 }
 
-// Closes every editor still shown, answering its questions with the boxes.
-void closeEditors(shell::Tmainform &w)
+// Closes every window still shown, answering its questions with the boxes (Yes: saved).
+void closeWindows(shell::Tmainform &w)
 {
-    for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormBattute", "TFormVERTPOL", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
-        if (QWidget *editor = shown(w, e)) {
-            FormDriver(editor).click(QStringLiteral("esci_butt"));
-            editor->hide();
+    for (const char *e : kWindowClasses)
+        if (QWidget *window = shown(w, e)) {
+            FormDriver(window).click(QStringLiteral("esci_butt"));
+            window->hide();
         }
 }
 
-struct TOnProject {
-    shelltest::TProgramOnModule program;
-    std::unique_ptr<testsupport::ActivatingBoxes> boxes;
-    bool started = false;
+enum class TGesture { InsertByReturn, InsertByButton, GiveUpByNuovo, GiveUpByClick, GiveUpByEsc, GiveUpByChooser, DeleteThenConfirm };
 
-    TOnProject()
+// One window taken through a gesture: what it does and the key column it leaves.
+struct TWork {
+    const TWindow &t;
+    shell::Tmainform &w;
+    TBoxes &boxes;
+    QWidget *window;
+    foundation::TGridEditor &bar;
+    TGrid grid;
+    FormDriver drive;
+    QString work;
+
+    QStringList keys() const { return grid.column(t.keyColumn); }
+    bool nextRowOpen() const
     {
-        started = program.Start("rilievo");
-        if (!started)
-            return;
-        layOutProject(program.w.BaseName(), program.w.CurrentLayerName());
-        boxes = std::make_unique<testsupport::ActivatingBoxes>(platform::dialogs::Yes);
+        auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
+        return newButton->isCheckable() && newButton->isChecked() && grid.current() >= 1 &&
+               grid.cell(grid.current(), t.keyColumn).trimmed().isEmpty();
+    }
+    void pick(int row)
+    {
+        drive.pickCell(grid.view->objectName(), t.keyColumn, row);
+        QCoreApplication::processEvents();
+    }
+    // Rows first..last chosen: the first clicked, the last clicked with Shift.
+    void pickRange(int first, int last)
+    {
+        pick(first);
+        const QModelIndex index = grid.view->model()->index(last - 1, t.keyColumn);
+        QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, Qt::ShiftModifier, grid.view->visualRect(index).center());
+        QCoreApplication::processEvents();
+    }
+    // Row 1 chosen, "Nuovo": the edit bar shows the new row's proposal, selected where the focus
+    // goes (Return in the grid leads there where the row was written at once).
+    void openNew()
+    {
+        pick(1);
+        drive.click(QStringLiteral("new_butt"));
+        QCoreApplication::processEvents();
+        if (!focusedField(window))
+            drive.pressKey(Qt::Key_Return);
+        expectBarShowsCurrentRow(window, bar, grid, t, "Nuovo");
+        QLineEdit *field = focusedField(window);
+        ASSERT_NE(field, nullptr) << "no field takes the typing";
+        EXPECT_EQ(field->selectedText().toStdString(), field->text().toStdString()) << "proposal not selected";
     }
 };
 
-// Works a list editor opened: given the editor, its edit bar and grid, a driver on it and its rows
-// as opened.
-using TWork = std::function<void(const TListEditor &, QWidget *, foundation::TGridEditor &, const TGrid &, FormDriver &,
-                                 const QStringList &)>;
-
-// Opens every list editor in turn on the project and works it with `work`. A control that
-// `work` does not find has failed the test already: that editor is closed and the next one
-// worked. Every editor must be worked to the end.
-void workEveryEditor(TOnProject &on, const TWork &work)
+// What the window holds once the gesture is done (its key column), or nothing when the gesture
+// does not apply to it.
+std::optional<QStringList> runGesture(TGesture g, TWork &k)
 {
-    shell::Tmainform &w = on.program.w;
-    std::size_t worked = 0;
-    for (const TListEditor &t : kEditors) {
-        SCOPED_TRACE(t.name);
-        QWidget *editor = t.open(w);
-        ASSERT_NE(editor, nullptr);
-        foundation::TGridEditor *bar = editBarOf(editor);
-        ASSERT_NE(bar, nullptr);
-        const TGrid grid{bar->Grid()};
-        FormDriver drive(editor);
-        const QStringList before = grid.allRows();
-        on.boxes->texts.clear();
-        try {
-            work(t, editor, *bar, grid, drive, before);
-        } catch (const testsupport::ELookupFailed &) { // failed already, with the control's name
-            closeEditors(w);
-            continue;
+    const TWindow &t = k.t;
+    const QStringList before = k.keys();
+    const QStringList rowsBefore = k.grid.allRows();
+    EXPECT_GE(before.size(), 3) << before.join(u" / ").toStdString();
+    if (before.size() < 3)
+        return std::nullopt;
+    auto *newButton = k.drive.find<QAbstractButton>(QStringLiteral("new_butt"));
+    const bool written = t.traits & kProposalWritten;
+    // What "Conferma" leaves when the rows should stay as they are (a question it asks, as
+    // whether to take a section off its axis, answered No).
+    auto confirmWritesNothing = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QStringList rows = k.grid.allRows();
+        const int current = k.grid.current();
+        k.boxes.answer = dialogs::No;
+        k.drive.click(QStringLiteral("RETURN_BUTT"));
+        k.boxes.answer = dialogs::Yes;
+        EXPECT_EQ(k.grid.allRows().join(u" / ").toStdString(), rows.join(u" / ").toStdString()) << "written over";
+        EXPECT_EQ(k.grid.current(), current);
+    };
+    switch (g) {
+    case TGesture::InsertByReturn:
+    case TGesture::InsertByButton: {
+        const bool byReturn = g == TGesture::InsertByReturn;
+        if (t.traits & kFolderChooser)
+            k.boxes.file = expand(q("%W/Mensa/JOINT.dat"), k.work);
+        k.openNew();
+        if (::testing::Test::HasFatalFailure())
+            return std::nullopt;
+        const QString proposalKey = k.grid.cell(k.grid.current(), t.keyColumn).trimmed();
+        typeRow(k.drive, t.first, k.work);
+        confirm(k.drive, byReturn);
+        QCoreApplication::processEvents();
+        QStringList expected = before;
+        const QString typed = expand(t.first.first().second, k.work);
+        expected.insert(1, t.typedColumn >= 0 ? proposalKey : typed);
+        if (t.typedColumn >= 0)
+            EXPECT_TRUE(sameCell(k.grid.cell(2, t.typedColumn), typed)) << k.grid.cell(2, t.typedColumn).toStdString();
+        expectBarShowsCurrentRow(k.window, k.bar, k.grid, t, "first row confirmed");
+        EXPECT_EQ(k.nextRowOpen(), (t.traits & (byReturn ? kNextByReturn : kNextByButton)) != 0) << "the next row";
+        if (k.nextRowOpen()) {
+            EXPECT_EQ(k.grid.current(), 3) << "the next row does not follow the row confirmed";
+            typeRow(k.drive, t.second, k.work);
+            confirm(k.drive, byReturn);
+            QCoreApplication::processEvents();
+            expected.insert(2, t.second.first().second);
+            expectBarShowsCurrentRow(k.window, k.bar, k.grid, t, "second row confirmed");
         }
-        ++worked;
+        QStringList now = k.keys();
+        now.removeIf([](const QString &key) { return key.isEmpty(); }); // the row left open for the next
+        EXPECT_TRUE(sameKeys(expected, now));
+        EXPECT_TRUE(k.boxes.texts.isEmpty()) << k.boxes.texts.join(u'|').toStdString();
+        return expected;
     }
-    EXPECT_EQ(worked, std::size(kEditors));
+    case TGesture::GiveUpByNuovo:
+    case TGesture::GiveUpByEsc:
+    case TGesture::GiveUpByChooser: {
+        if (written)
+            return std::nullopt;
+        if (g == TGesture::GiveUpByNuovo && !newButton->isCheckable())
+            return std::nullopt;
+        if (g == TGesture::GiveUpByEsc && !(t.traits & kCadInput))
+            return std::nullopt;
+        if (g == TGesture::GiveUpByChooser && !(t.traits & (kGeographic | kFolderChooser)))
+            return std::nullopt;
+        TEndCounter ends;
+        bool stillDown = false; // "Nuovo" that opens another row stays down
+        k.drive.find<QWidget>(QStringLiteral("Edit_ricev"))->installEventFilter(&ends);
+        if (g == TGesture::GiveUpByChooser && (t.traits & kGeographic))
+            k.drive.click(QStringLiteral("ButtGeografiche"));
+        if (g == TGesture::GiveUpByChooser) {
+            k.pick(1);
+            k.drive.click(QStringLiteral("new_butt")); // the chooser closed at once
+        } else {
+            k.openNew();
+            if (::testing::Test::HasFatalFailure())
+                return std::nullopt;
+            typeRow(k.drive, t.first, k.work);
+        }
+        if (g == TGesture::GiveUpByNuovo) {
+            k.drive.click(QStringLiteral("new_butt"));
+            QCoreApplication::processEvents();
+            if (newButton->isChecked()) {
+                // "Nuovo" that stays down opens the row again, in place of the one given up:
+                // after the row chosen. A click on that row gives it up.
+                QStringList again = before;
+                again.insert(1, QString());
+                EXPECT_TRUE(sameKeys(again, k.keys()));
+                EXPECT_EQ(k.grid.current(), 2);
+                k.pick(1);
+                stillDown = true;
+            }
+        } else if (g == TGesture::GiveUpByEsc) {
+            FormDriver(&k.w).click(QStringLiteral("Edit_INPUT"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(ends.ends, 1) << "no CAD input ended";
+        }
+        QCoreApplication::processEvents();
+        k.drive.find<QWidget>(QStringLiteral("Edit_ricev"))->removeEventFilter(&ends);
+        if (!stillDown)
+            EXPECT_FALSE(newButton->isCheckable() && newButton->isChecked());
+        EXPECT_TRUE(sameKeys(before, k.keys()));
+        EXPECT_EQ(k.grid.current(), 1) << "the row the new one was opened after is not current";
+        expectBarShowsCurrentRow(k.window, k.bar, k.grid, t, "given up");
+        confirmWritesNothing("Conferma after the new row was given up");
+        EXPECT_EQ(k.grid.allRows().join(u" / ").toStdString(), rowsBefore.join(u" / ").toStdString());
+        return before;
+    }
+    case TGesture::GiveUpByClick: {
+        if (written)
+            return std::nullopt;
+        if (t.traits & kFolderChooser)
+            k.boxes.file = expand(q("%W/Mensa/JOINT.dat"), k.work);
+        k.openNew();
+        if (::testing::Test::HasFatalFailure())
+            return std::nullopt;
+        typeRow(k.drive, t.first, k.work);
+        // The row that was row 2 is now row 3, under the new one.
+        const int opened = k.grid.rows() > before.size() ? 1 : 0;
+        k.pick(2 + opened);
+        EXPECT_TRUE(sameKeys(before, k.keys())) << "the new row given up stays";
+        EXPECT_TRUE(sameCell(k.grid.cell(k.grid.current(), t.keyColumn), before[1])) << "the row clicked is not current";
+        expectBarShowsCurrentRow(k.window, k.bar, k.grid, t, "another row clicked");
+        // "Conferma" writes the row clicked as it is (a question it asks answered No); where "Nuovo"
+        // stays down the next row opens after it.
+        k.boxes.answer = dialogs::No;
+        k.drive.click(QStringLiteral("RETURN_BUTT"));
+        k.boxes.answer = dialogs::Yes;
+        QCoreApplication::processEvents();
+        QStringList expected = before;
+        if (k.nextRowOpen()) {
+            EXPECT_EQ(k.grid.current(), 3) << "the next row does not follow the row chosen";
+            typeRow(k.drive, t.third, k.work);
+            k.drive.click(QStringLiteral("RETURN_BUTT"));
+            QCoreApplication::processEvents();
+            expected.insert(2, t.third.first().second);
+        }
+        QStringList now = k.keys();
+        now.removeIf([](const QString &key) { return key.isEmpty(); });
+        EXPECT_TRUE(sameKeys(expected, now));
+        QStringList rowsNow = k.grid.allRows();
+        if (expected.size() > before.size())
+            rowsNow.removeAt(2);
+        rowsNow.removeIf([](const QString &row) { return QString(row).remove(u'|').trimmed().isEmpty(); });
+        EXPECT_EQ(rowsNow.join(u" / ").toStdString(), rowsBefore.join(u" / ").toStdString());
+        return expected;
+    }
+    case TGesture::DeleteThenConfirm: {
+        // The middle row, the last row, then all rows: the bar shows the row now current, and
+        // "Conferma" writes nothing over it.
+        QStringList expected = before;
+        enum { Second, Last, Every };
+        for (const int which : {Second, Last, Every}) {
+            SCOPED_TRACE(which == Second ? "the second row" : which == Last ? "the last row" : "every row");
+            const int n = static_cast<int>(expected.size());
+            const int first = which == Second ? 2 : which == Last ? n : 1;
+            const int last = which == Second ? 2 : n;
+            k.pickRange(first, last);
+            k.drive.click(QStringLiteral("del_butt"));
+            QCoreApplication::processEvents();
+            expected.remove(first - 1, last - first + 1);
+            EXPECT_TRUE(sameKeys(expected, k.keys()));
+            // The row that took the place of the first deleted, else the last left.
+            EXPECT_EQ(k.grid.current(), std::min(first, static_cast<int>(expected.size())));
+            expectBarShowsCurrentRow(k.window, k.bar, k.grid, t, "deleted", before);
+            confirmWritesNothing("Conferma after the deletion");
+            EXPECT_TRUE(sameKeys(expected, k.keys()));
+        }
+        return expected;
+    }
+    }
+    return std::nullopt;
+}
+
+const char *gestureName(TGesture g)
+{
+    switch (g) {
+    case TGesture::InsertByReturn:
+        return "insert by Return";
+    case TGesture::InsertByButton:
+        return "insert by Conferma";
+    case TGesture::GiveUpByNuovo:
+        return "given up by raising Nuovo";
+    case TGesture::GiveUpByClick:
+        return "given up by a click on another row";
+    case TGesture::GiveUpByEsc:
+        return "given up by Esc on the command line";
+    case TGesture::GiveUpByChooser:
+        return "given up by closing the chooser";
+    case TGesture::DeleteThenConfirm:
+        return "deleted, then Conferma";
+    }
+    return "";
+}
+
+// Every window in turn, on a new project, through the gesture; what it leaves is saved ("Sì")
+// and read back by opening the window again.
+void everyWindow(TGesture g)
+{
+    SCOPED_TRACE(gestureName(g));
+    shelltest::TProgramOnModule program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    shell::Tmainform &w = program.w;
+    const QString work = program.folders.work.path();
+    {   // Every window of the program with an edit bar over a grid is in the table.
+        QStringList withEditBar, inTable;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (editBarOf(window))
+                withEditBar << QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+        for (const char *c : kWindowClasses)
+            inTable << q(c);
+        withEditBar.sort();
+        inTable.sort();
+        EXPECT_EQ(withEditBar.join(u' ').toStdString(), inTable.join(u' ').toStdString());
+        EXPECT_EQ(std::size(kWindows), std::size(kWindowClasses));
+    }
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    for (const TWindow &t : kWindows) {
+        SCOPED_TRACE(t.name);
+        // Each window starts from the same project, whatever the windows before it saved.
+        layOutProject(w.BaseName(), ground, work);
+        boxes.file.clear();
+        std::optional<QStringList> left;
+        try {
+            QWidget *window = t.open(w);
+            ASSERT_NE(window, nullptr);
+            foundation::TGridEditor *bar = editBarOf(window);
+            ASSERT_NE(bar, nullptr);
+            boxes.texts.clear();
+            TWork k{t, w, boxes, window, *bar, TGrid{bar->Grid()}, FormDriver(window), work};
+            left = runGesture(g, k);
+        } catch (const testsupport::ELookupFailed &) { // failed already, with the control's name
+        }
+        closeWindows(w);
+        if (!left)
+            continue;
+        boxes.file.clear();
+        try {
+            QWidget *again = t.open(w);
+            ASSERT_NE(again, nullptr);
+            EXPECT_TRUE(sameKeys(*left, TGrid{editBarOf(again)->Grid()}.column(t.keyColumn))) << "read back";
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeWindows(w);
+    }
 }
 
 } // namespace
 
-// Row 1 clicked, "Nuovo", a name typed and confirmed, the next typed and confirmed: by Return,
-// then by "Conferma". Both rows follow row 1, no row is lost, and the saved file keeps them all.
-TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
-{
-    for (const bool byReturn : {true, false}) {
-        SCOPED_TRACE(byReturn ? "Return" : "Conferma");
-        TOnProject on;
-        ASSERT_TRUE(on.started);
-        shell::Tmainform &w = on.program.w;
-        workEveryEditor(on, [&](const TListEditor &t, QWidget *editor, foundation::TGridEditor &bar, const TGrid &grid,
-                                FormDriver &drive, const QStringList &before) {
-            ASSERT_GE(before.size(), 2);
-            drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
-            drive.click(QStringLiteral("new_butt"));
-            expectBarShowsCurrentRow(editor, bar, grid, t, "Nuovo");
-            const QString proposal = grid.cell(grid.current(), t.keyColumn).trimmed();
-            typeRow(drive, t.first);
-            confirm(drive, byReturn);
-            expectBarShowsCurrentRow(editor, bar, grid, t, "first row confirmed");
-            // "Nuovo" left down means the next row is open, and that is where typing goes.
-            auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
-            bool goesOn = newButton->isCheckable() && newButton->isChecked();
-            EXPECT_EQ(goesOn, (t.goesOn & (byReturn ? kAfterReturn : kAfterConferma)) != 0);
-            if (t.goesOn & kDownForPicks)
-                goesOn = false;
-            if (goesOn)
-                EXPECT_TRUE(grid.cell(grid.current(), t.keyColumn).trimmed().isEmpty()) << "no next row open";
-            typeRow(drive, t.second);
-            confirm(drive, byReturn);
-            expectBarShowsCurrentRow(editor, bar, grid, t, "second row confirmed");
-            EXPECT_TRUE(on.boxes->texts.isEmpty()) << on.boxes->texts.join(u'|').toStdString();
-            QStringList after = grid.allRows();
-            EXPECT_TRUE(keptInOrder(before, after));
-            // The row "Nuovo" left open for the next one is none yet.
-            const QStringList all = grid.column(t.keyColumn);
-            for (qsizetype i = all.size() - 1; i >= 0; --i)
-                if (all[i].isEmpty())
-                    after.removeAt(i);
-            // The rows typed follow row 1; the second is in no row when no next row was open. An
-            // editor whose "Nuovo" writes its proposal (the crossfall nodes: the focus stays in the
-            // grid, and Return there takes it to the fields of the row written) has that row.
-            QStringList keys = grid.column(t.keyColumn);
-            const QString first = t.goesOn & kProposalWritten ? proposal : t.first.first().second;
-            const QString second = t.second.first().second;
-            auto keyAt = [&](int r) { return r <= keys.size() ? keys[r - 1] : QString(); };
-            EXPECT_TRUE(sameCell(keyAt(2), first)) << keys.join(u" / ").toStdString();
-            const bool secondStored = goesOn;
-            if (!secondStored)
-                EXPECT_FALSE(keys.contains(second)) << keys.join(u" / ").toStdString();
-            if (secondStored)
-                EXPECT_TRUE(sameCell(keyAt(3), second)) << keys.join(u" / ").toStdString();
-            EXPECT_EQ(after.size(), before.size() + (secondStored ? 2 : 1)) << after.join(u" / ").toStdString();
-            // Closed with "Sì": the file keeps every row, in order (a file of sections, by code).
-            keys.removeIf([](const QString &k) { return k.isEmpty(); });
-            closeEditors(w);
-            const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(t.file)));
-            qsizetype from = 0;
-            for (const QString &k : keys) {
-                double number = 0;
-                const QString text = foundation::TryTextToFloat(k, number) ? foundation::FloatToText3(number) : k;
-                QString pattern = QRegularExpression::escape(text);
-                if (text != k) // a number: "100.000" or "100"
-                    pattern = QRegularExpression::escape(QString::number(number, 'g', 15)) + QStringLiteral("(\\.0*)?");
-                const QRegularExpression entry(QStringLiteral("[=\\n]") + pattern + QStringLiteral("\r\n"));
-                const qsizetype at = saved.indexOf(entry, from);
-                EXPECT_GE(at, 0) << text.toStdString() << " not saved in order";
-                if (at >= 0 && !(t.goesOn & kFiledByCode))
-                    from = at + 1;
-            }
-        });
-    }
-}
-
-// Row 1 clicked, "Nuovo", "Nuovo" again to give the new row up, then "Conferma": the edit bar
-// shows a row of the list and "Conferma" writes over none.
-TEST(ListEditorRows, ANewRowGivenUpLeavesNoProposalForConferma)
-{
-    TOnProject on;
-    ASSERT_TRUE(on.started);
-    shell::Tmainform &w = on.program.w;
-    workEveryEditor(on, [&](const TListEditor &t, QWidget *editor, foundation::TGridEditor &bar, const TGrid &grid,
-                            FormDriver &drive, const QStringList &before) {
-        drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
-        drive.click(QStringLiteral("new_butt"));
-        drive.click(QStringLiteral("new_butt"));
-        expectBarShowsCurrentRow(editor, bar, grid, t, "Nuovo given up");
-        if (t.goesOn & kAgainOpensRow) {
-            // The row opened again follows the row chosen, and takes what is typed.
-            EXPECT_EQ(grid.current(), 2);
-            EXPECT_TRUE(grid.cell(2, t.keyColumn).trimmed().isEmpty()) << "no new row open";
-            typeRow(drive, t.first);
-        }
-        drive.click(QStringLiteral("RETURN_BUTT"));
-        if (t.goesOn & kAgainOpensRow)
-            EXPECT_TRUE(sameCell(grid.cell(2, t.keyColumn), t.first.first().second)) << grid.column(t.keyColumn).join(u" / ").toStdString();
-        EXPECT_TRUE(keptInOrder(before, grid.allRows()));
-        EXPECT_TRUE(on.boxes->texts.isEmpty()) << on.boxes->texts.join(u'|').toStdString();
-        closeEditors(w);
-    });
-}
+TEST(ListEditorRows, ARowInsertedAndConfirmedByReturn) { everyWindow(TGesture::InsertByReturn); }
+TEST(ListEditorRows, ARowInsertedAndConfirmedByTheButton) { everyWindow(TGesture::InsertByButton); }
+TEST(ListEditorRows, ANewRowGivenUpByRaisingNuovo) { everyWindow(TGesture::GiveUpByNuovo); }
+TEST(ListEditorRows, ANewRowGivenUpByAClickOnAnotherRow) { everyWindow(TGesture::GiveUpByClick); }
+TEST(ListEditorRows, ANewRowGivenUpByEscOnTheCommandLine) { everyWindow(TGesture::GiveUpByEsc); }
+TEST(ListEditorRows, ANewRowGivenUpByClosingTheChooser) { everyWindow(TGesture::GiveUpByChooser); }
+TEST(ListEditorRows, RowsDeletedThenConfirmed) { everyWindow(TGesture::DeleteThenConfirm); }

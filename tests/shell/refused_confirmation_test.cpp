@@ -158,7 +158,17 @@ const TRefusal kRefusals[] = {
          confirmNewRow(drive, w, q("Edit_Prog"), q("-5"));
          return typeInto(drive, {{q("Edit_N1"), q("99.5")}, {q("Edit_Prog"), q("-8")}});
      }},
-    {"sections::TFormSEZ", "RETURN_BUTT", "Esiste già una sezione con questo nome : SZ1", takenName("Edit_SEZIONE", "SZ1")},
+    {"sections::TFormSEZ", "RETURN_BUTT", "Esiste già una sezione con questo nome : SZ1",
+     [](FormDriver &drive, QWidget *, TEditors &) {
+         // The first section named and given a trace ("Nuova" raised gives up a section without
+         // one), then "Nuova" again for the second.
+         drive.click(QStringLiteral("new_butt"));
+         typeInto(drive, {{q("Edit_SEZIONE"), q("SZ1")}, {q("Edit_E2"), q("10")}});
+         drive.pressKey(Qt::Key_Return);
+         drive.click(QStringLiteral("new_butt"));
+         drive.click(QStringLiteral("new_butt"));
+         return typeInto(drive, {{q("Edit_SEZIONE"), q("SZ1")}});
+     }},
     {"sections::TFormPg_sez", "RETURN_BUTT", "Progressiva fuori range",
      unknown({{q("Edit_SEZIONE"), q("SZ9")}, {q("Edit_prog"), q("50")}})},
     {"shell::TFormDatiStavix", "RETURN_BUTT", "Vertice inesistente", unknown({{q("Edit_VERTICE"), q("99")}})},

@@ -146,6 +146,19 @@ int TAxesList::InsertAfter(int selected)
     return row;
 }
 
+bool TAxesList::IsNew(int row) const
+{
+    return IsAxisRow(row) && m_rows[static_cast<std::size_t>(row - 1)].name == kBlank;
+}
+
+bool TAxesList::DropNew()
+{
+    if (std::erase_if(m_rows, [](const TRow &r) { return r.name == kBlank; }) == 0)
+        return false;
+    renumber();
+    return true;
+}
+
 std::vector<std::int32_t> TAxesList::DeleteRows(int top, int n)
 {
     std::vector<std::int32_t> groups;

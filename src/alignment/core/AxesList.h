@@ -57,6 +57,10 @@ public:
     // A new row right after row `selected` (after the last row when none is selected): its name
     // and kind are a single blank until confirmed; the rows below move down. Answers its row.
     int InsertAfter(int selected);
+    // A row inserted and not yet confirmed (its name the blank), and every such row taken out
+    // (true when any went): no nameless axis is ever written.
+    bool IsNew(int row) const;
+    bool DropNew();
     // Removes n rows from row `top`, the rows below moving up. Answers the groups of the removed
     // rows (0 for a row without one), to be erased from the drawing.
     std::vector<std::int32_t> DeleteRows(int top, int n);

@@ -424,9 +424,9 @@ int TFormMODCIGLI::NearestNodeRow(double x) const
 
 void TFormMODCIGLI::RemoveBlankRows()
 {
-    // A swept row's proposal does not stay under the grid: the panel shows the current row.
-    if (m_editor->SweepBlankRows() && currentRow() >= 1)
-        selectRow(currentRow());
+    // A swept row's proposal does not stay under the grid: a new row given up gives way to the
+    // row it was opened after, which the panel shows.
+    m_editor->SweepBlankRows();
 }
 
 void TFormMODCIGLI::InsertRowAfterCurrent()
@@ -478,7 +478,7 @@ void TFormMODCIGLI::ShowRadiusAt()
 
 void TFormMODCIGLI::RETURN_BUTTClick()
 {
-    const int r = currentRow();
+    const int r = m_editor->TargetRow();
     if (r < 1 || r > NodeCount())
         return;
     const TCiglioGrid node = GetPanelNode();
@@ -510,11 +510,7 @@ void TFormMODCIGLI::del_buttClick()
 {
     StopPointInput();
     if (m_editor->DeleteSelectedRows(currentRow(), NodeCount(), tx("Saranno cancellate le righe") + QStringLiteral(" n°"),
-                                     [this](int first, int last) {
-                                         m_rows.RemoveRows(first, last);
-                                         m_editor->ShowRows();
-                                         selectRow(std::min(first, NodeCount()));
-                                     }))
+                                     [this](int first, int last) { m_rows.RemoveRows(first, last); }))
         Redraw(false);
 }
 

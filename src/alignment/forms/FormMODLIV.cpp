@@ -536,9 +536,9 @@ void TFormMODLIV::InsertRowAfterCurrent()
 
 void TFormMODLIV::RemoveBlankRows()
 {
-    // A swept row's proposal does not stay under the grid: the panel shows the current row.
-    if (m_editor->SweepBlankRows() && currentRow() >= 1)
-        selectRow(currentRow());
+    // A swept row's proposal does not stay under the grid: a new row given up gives way to the
+    // row it was opened after, which the panel shows.
+    m_editor->SweepBlankRows();
 }
 
 TRpoint TFormMODLIV::VertexDrawPoint(int r) const
@@ -606,7 +606,7 @@ void TFormMODLIV::InserisciClick()
 
 void TFormMODLIV::RETURN_BUTTClick()
 {
-    const int r = currentRow();
+    const int r = m_editor->TargetRow();
     if (r < 1)
         return;
     if (!SetVertexRow(r, GetPanelVertex(), ui->Checkpend->isChecked()))
@@ -624,10 +624,8 @@ void TFormMODLIV::del_buttClick()
     ui->new_butt->setChecked(false);
     StopPointInput();
     if (m_editor->DeleteSelectedRows(currentRow(), VertexCount(), tx("Saranno cancellate le righe n°"), [this](int first, int last) {
+            // The row that takes the first one's place (or the new last one) is shown after.
             m_rows.RemoveRows(first, last);
-            m_editor->ShowRows();
-            // The row that took the first one's place (or the new last one) is shown.
-            selectRow(std::min(first, VertexCount()));
         }))
         Redraw(false);
 }

@@ -104,7 +104,8 @@ void TFormPolig::bindHandlers()
     // Leaving the grid listens for confirmations.
     m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
-                        kColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
+                        kColumnWidths, [this](int r) { gridPoligSelectCell(r); }, [this](int r) { return m_list.IsNew(r); },
+                        [this] { return m_list.DropNew(); }, [this] { ui->Edit_Nome->clear(); }});
 }
 
 void TFormPolig::FormCreate()
@@ -225,7 +226,7 @@ void TFormPolig::new_buttClick()
 
 void TFormPolig::RETURN_BUTTClick()
 {
-    const int row = m_editor->CurrentRow();
+    const int row = m_editor->TargetRow();
     TAxisRecord record;
     record.number = row;
     record.name = ui->Edit_Nome->text().left(kAxisNameLength);
@@ -326,6 +327,8 @@ void TFormPolig::closeEvent(QCloseEvent *event)
 
 void TFormPolig::FormClose()
 {
+    // A new row left unconfirmed is given up: no nameless axis is written.
+    m_editor->SweepBlankRows();
     // Written only after a change: an unchanged list leaves its file as it was.
     if (m_list.Content() != m_savedRows)
         SaveAxes();

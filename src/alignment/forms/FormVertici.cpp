@@ -117,6 +117,19 @@ void TFormVertici::bindHandlers()
         QStringLiteral("."));
     m_editor->SetConfirmKeys({ui->Edit_VERTICE, ui->Lista_TipoVert}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga, {});
+    // The rows' life: a new vertex is a row whose name is the blank.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_table.VertexCount(); };
+    rows.isNew = [this](int r) { return m_table.Cell(vcVertice, r) == QStringLiteral(" "); };
+    rows.sweep = [this] { return m_table.RemoveBlankRows() > 0; };
+    rows.open = [this](int after) { return m_table.InsertBlankRow(after); };
+    rows.refresh = [this] { showRows(); };
+    rows.show = [this](int r) { gridVertSelectCell(r); };
+    rows.showNone = [this] {
+        ui->Edit_VERTICE->clear();
+        ui->label_riga->clear();
+    };
+    m_rowLife = &m_editor->BindRowLife(std::move(rows));
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
@@ -606,11 +619,16 @@ void TFormVertici::TakePointBookName()
 
 void TFormVertici::refreshGrid()
 {
+    showRows();
+    showCurrentName();
+}
+
+void TFormVertici::showRows()
+{
     m_editor->ShowList(m_table.VertexCount(), kVertexColumns, [this](int c, int r) { return m_table.Cell(c, r); }, {40, 200});
     for (int c = 2; c < kVertexColumns; ++c)
         ui->gridVert->setColumnHidden(c, true);
     showRowCounter();
-    showCurrentName();
 }
 
 void TFormVertici::showCurrentName()
@@ -841,13 +859,8 @@ void TFormVertici::edit_paramSxButtonClick()
 
 void TFormVertici::InsertBlankRow()
 {
-    const int row = m_table.InsertBlankRow(currentRow());
-    refreshGrid();
-    {
-        const QSignalBlocker block(ui->gridVert);
-        ui->gridVert->SetRow(row);
-    }
-    showRowCounter();
+    // After the row chosen, a row given up before it swept.
+    m_rowLife->Open();
     // The panel shows the new row: no name yet, or the points book's current point proposed.
     ui->Edit_VERTICE->clear();
     TakePointBookName();
@@ -861,8 +874,8 @@ void TFormVertici::DeleteVertexRow(int row)
 
 void TFormVertici::RemoveBlankRows()
 {
-    if (m_table.RemoveBlankRows() > 0)
-        refreshGrid();
+    // A current new row that goes was given up: the row it was opened after is current again.
+    m_rowLife->Sweep();
 }
 
 bool TFormVertici::InsertVertexAfter(int row, const QString &name, double radius, double speed, double curveCrossfall,
@@ -913,6 +926,8 @@ void TFormVertici::SetVertexName(int row, const QString &text)
 
 bool TFormVertici::ConfirmVertex()
 {
+    // The row the bar shows: a new row left behind by another row chosen is given up first.
+    m_rowLife->Target();
     const TVertexRecord r = GetEditVertex();
     const int res = CheckVertexName(r, true);
     if (res == 2) {
@@ -945,10 +960,10 @@ bool TFormVertici::ConfirmVertex()
 
 void TFormVertici::new_buttClick()
 {
-    if (isVisible())
-        RemoveBlankRows();
     if (!ui->new_butt->isChecked()) {
+        // "Nuovo" raised: the new row is given up, the row it was opened after is current again.
         StopPointInput();
+        RemoveBlankRows();
         return;
     }
     InsertBlankRow();

@@ -186,6 +186,8 @@ private:
     void askRecompute();
     void tellMended(const QStringList &mended);
     void refreshGrid();
+    // The grid shows the table again; the panel is left as it is.
+    void showRows();
     void showRowCounter();
     void showCurrentName();
     // The save answered No: the rows and the plan go back to the axis as stored.
@@ -202,6 +204,7 @@ private:
 
     std::unique_ptr<Ui::FormVertici> ui;
     foundation::TGridEditor *m_editor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the editor's
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     bool m_batch = false;

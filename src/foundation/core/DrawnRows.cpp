@@ -127,4 +127,17 @@ void TDrawnRows::RemoveRows(int first, int last)
     m_groups.erase(m_groups.begin() + (first - 1), m_groups.begin() + last);
 }
 
+bool TDrawnRows::SweepBlank()
+{
+    fitGroups();
+    std::vector<std::int32_t> kept;
+    for (int r = 1; r <= m_rows.Count(); ++r)
+        if (!m_rows.IsBlank(r))
+            kept.push_back(m_groups[static_cast<std::size_t>(r - 1)]);
+    if (!m_rows.SweepBlank())
+        return false;
+    m_groups = std::move(kept);
+    return true;
+}
+
 } // namespace foundation

@@ -55,6 +55,8 @@ public:
     int InsertBlank(int after);
     // Removes rows first..last (clamped) with their groups.
     void RemoveRows(int first, int last);
+    // Removes the blank rows with their groups (see TGridRows::SweepBlank); true when any went.
+    bool SweepBlank();
 
 private:
     void fitGroups();

@@ -6,6 +6,22 @@
 
 namespace foundation {
 
+int RowAfterSweep(int current, int count, const std::function<bool(int row)> &swept)
+{
+    if (current < 1 || current > count)
+        return 0;
+    int before = 0, left = 0;
+    for (int r = 1; r <= count; ++r)
+        if (!swept(r)) {
+            ++left;
+            if (r < current)
+                ++before;
+        }
+    if (left == 0)
+        return 0;
+    return swept(current) ? std::max(before, 1) : before + 1;
+}
+
 TGridRows::TGridRows(std::vector<TGridColumn> columns, int markerColumn)
     : m_columns(std::move(columns)), m_marker(markerColumn >= 0 && markerColumn < static_cast<int>(m_columns.size()) ? markerColumn : -1)
 {

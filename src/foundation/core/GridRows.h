@@ -32,6 +32,12 @@ struct TGridColumn {
 // The marker a new, unconfirmed row holds in the marker column.
 inline const QString kBlankCell = QStringLiteral(" ");
 
+// The row current once the rows `swept` names (among `count`) went: a current row that stays
+// keeps its place among the rows that stay; a current row that went (a new row given up) gives way
+// to the row it was opened after, the row before it (the first row left when it led). 0 when no
+// row stays or none was current.
+int RowAfterSweep(int current, int count, const std::function<bool(int row)> &swept);
+
 class TGridRows
 {
 public:

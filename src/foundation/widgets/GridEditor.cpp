@@ -7,6 +7,7 @@
 #include "foundation/core/IPointsBook.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/DialogoTabulati.h"
+#include "foundation/widgets/RowLife.h"
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
@@ -396,7 +397,12 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         } else if (type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (isReturn(event) && m_returnField) {
-                m_returnField->setFocus();
+                // What the field holds is selected: a value typed replaces it (a new row's
+                // proposal as much as a row's value).
+                if (auto *field = qobject_cast<QLineEdit *>(m_returnField))
+                    FocusProposal(field);
+                else
+                    m_returnField->setFocus();
                 return true;
             }
             const bool insert = m_insertText.isEmpty() ? key->key() == Qt::Key_Insert : key->text() == m_insertText;
@@ -857,6 +863,9 @@ bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &ques
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     remove(first, last);
+    // The edit bar shows the row now current, never the one deleted.
+    if (m_life)
+        m_life->Removed(first);
     return true;
 }
 
@@ -1027,6 +1036,19 @@ void TGridEditor::ShowList(int rows, int columns, const std::function<QString(in
 void TGridEditor::BindList(TListBinding list)
 {
     m_list = std::move(list);
+    TRowStore store;
+    store.count = [this] { return m_list.count(); };
+    store.isNew = m_list.isNew;
+    store.sweep = m_list.sweep;
+    store.open = [this](int after) { return m_listInsert ? m_listInsert(after) : 0; };
+    store.refresh = [this] { ShowList(); };
+    store.show = [this](int row) { m_list.mirror(row); };
+    store.showNone = [this] {
+        ClearPanel();
+        if (m_list.clear)
+            m_list.clear();
+    };
+    BindRowLife(std::move(store));
 }
 
 void TGridEditor::ShowList()
@@ -1049,25 +1071,14 @@ void TGridEditor::SelectListRow(int row)
 
 int TGridEditor::InsertListRow(const std::function<int(int after)> &insertAfter)
 {
-    const int count = m_list.count();
-    int after = CurrentRow();
-    if (after < 1 || after > count)
-        after = count;
-    const int row = insertAfter(after);
-    ShowList();
-    SelectListRow(row);
-    return row;
+    m_listInsert = insertAfter;
+    const auto forget = qScopeGuard([this] { m_listInsert = {}; });
+    return m_life->Open();
 }
 
 bool TGridEditor::DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove)
 {
-    if (!DeleteSelectedRows(CurrentRow(), m_list.count(), question, remove))
-        return false;
-    ShowList();
-    const int current = CurrentRow();
-    if (current >= 1 && current <= m_list.count())
-        m_list.mirror(current);
-    return true;
+    return DeleteSelectedRows(CurrentRow(), m_list.count(), question, remove);
 }
 
 void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QString &blockName,
@@ -1136,6 +1147,31 @@ void TGridEditor::BindRows(TGridRows *rows, std::vector<int> minimumWidths, std:
     m_rows = rows;
     m_minimumWidths = std::move(minimumWidths);
     m_rowsChanged = std::move(changed);
+    BindRowLife(StoreOfRows());
+}
+
+TRowStore TGridEditor::StoreOfRows()
+{
+    TRowStore store;
+    store.count = [this] { return m_rows->Count(); };
+    store.isNew = [this](int row) { return m_rows->IsBlank(row); };
+    store.sweep = [this] { return m_rows->SweepBlank(); };
+    store.open = [this](int after) { return m_rows->InsertBlank(after); };
+    store.refresh = [this] { ShowRows(); };
+    store.show = [this](int row) {
+        if (m_rowMirror)
+            m_rowMirror(row);
+        else
+            ShowRow(row, m_rows->Count(), [this, row](int c) { return m_rows->Text(row, c); });
+    };
+    return store;
+}
+
+TRowLife &TGridEditor::BindRowLife(TRowStore store)
+{
+    delete m_life;
+    m_life = new TRowLife(*this, std::move(store));
+    return *m_life;
 }
 
 void TGridEditor::ShowRows()
@@ -1161,6 +1197,11 @@ int TGridEditor::CurrentRow() const
     return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 0;
 }
 
+int TGridEditor::TargetRow()
+{
+    return m_life ? m_life->Target() : CurrentRow();
+}
+
 void TGridEditor::SelectRow(int row, const std::function<void(int row)> &mirror)
 {
     {
@@ -1175,42 +1216,12 @@ void TGridEditor::SelectRow(int row, const std::function<void(int row)> &mirror)
 
 int TGridEditor::InsertBlankRow()
 {
-    const int row = m_rows->InsertBlank(CurrentRow());
-    ShowRows();
-    SelectRow(row, [](int) {});
-    ShowRowNumber(row, m_rows->Count());
-    return row;
+    return m_life->Open();
 }
 
 bool TGridEditor::SweepBlankRows()
 {
-    // The current row keeps its place among the rows that stay. A blank current row is a new
-    // row given up: the row it was opened after becomes current (the first when it led), and
-    // the panel shows that row in place of the proposal, so that no confirmation writes the
-    // proposal over a row the user did not choose.
-    const int current = CurrentRow();
-    const bool givenUp = m_rows->IsBlank(current);
-    int before = 0;
-    for (int r = 1; r < current && r <= m_rows->Count(); ++r)
-        if (!m_rows->IsBlank(r))
-            ++before;
-    if (!m_rows->SweepBlank())
-        return false;
-    ShowRows();
-    const int row = givenUp ? std::max(before, std::min(1, m_rows->Count())) : std::min(before + 1, m_rows->Count());
-    if (!givenUp) {
-        SelectRow(current < 1 ? current : row, [](int) {});
-        return true;
-    }
-    SelectRow(row, [this](int r) {
-        if (m_rowMirror)
-            m_rowMirror(r);
-        else
-            ShowRow(r, m_rows->Count(), [this, r](int c) { return m_rows->Text(r, c); });
-    });
-    if (row < 1)
-        ClearPanel();
-    return true;
+    return m_life->Sweep();
 }
 
 void TGridEditor::ShowRows(TStringGrid &grid, const TGridRows &rows)

@@ -9,6 +9,8 @@
 // live in the editor's store (foundation::TGridRows or a list of its own core layer).
 #pragma once
 
+#include "foundation/widgets/RowLife.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -251,7 +253,8 @@ public:
     // Asks question + " " + first + " ; " + last + "?  " (Yes/No, warning); true for Yes.
     bool AskDeleteRows(const QString &question, int first, int last, bool asQuestion = false) const;
     // Asks for the selected range (see AskDeleteRows) and on Yes runs remove(first, last) under
-    // the wait cursor. False when there was no row or the user said No.
+    // the wait cursor; the rows' life then shows the row now current in the edit bar, or none
+    // (TRowLife::Removed). False when there was no row or the user said No.
     bool DeleteSelectedRows(int current, int count, const QString &question, const std::function<void(int first, int last)> &remove,
                             bool asQuestion = false) const;
     // The usual close query: the grid takes the focus (a panel field still editing gives it up
@@ -303,7 +306,11 @@ public:
         std::function<QString(int column, int row)> cell;
         std::vector<int> minimumWidths;
         std::function<void(int row)> mirror; // the editor's panel from a data row
+        std::function<bool(int row)> isNew;  // a row inserted and not yet confirmed
+        std::function<bool()> sweep;         // every such row out of the list; true when any went
+        std::function<void()> clear;         // the editor's panel with no row to show
     };
+    // Binds the list and runs its rows' life (RowLife) over it.
     void BindList(TListBinding list);
     // The bound list again (see ShowList above).
     void ShowList();
@@ -311,12 +318,13 @@ public:
     void ShowListRow(int row);
     // Makes the row current without the grid's signals and mirrors it when it is a data row.
     void SelectListRow(int row);
-    // A new row after the current one (after the last when none is current): insertAfter puts it
-    // into the list and answers it; the list is shown again and the row made current. Returns it.
+    // A new row after the row chosen (after the last when none is current; see TRowLife::Open):
+    // insertAfter puts it into the list and answers it; the list is shown again and the row made
+    // current. Returns it.
     int InsertListRow(const std::function<int(int after)> &insertAfter);
     // Asks for the selected rows (see DeleteSelectedRows) and on Yes runs remove(first, last);
-    // the list is shown again and its current row, when still a data row, mirrored. False when
-    // there was no row or the user said No.
+    // the list is shown again and the row now current mirrored, or the panel cleared when none is
+    // left. False when there was no row or the user said No.
     bool DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove);
     // A pick in the CAD window: the group of blockName nearest the point; when there is one, its
     // row (rowOfGroup, 0 for none) becomes current and the CAD cursor goes to cursor.
@@ -339,23 +347,37 @@ public:
 
     // --- a string grid over a row store ------------------------------------------------------
     // The grid (a TStringGrid) shows the store; changed runs after every change of the rows the
-    // piece makes (an editor's cached records are dropped there).
+    // piece makes (an editor's cached records are dropped there). The store's rows live through
+    // RowLife (blank rows are its new rows).
     void BindRows(TGridRows *rows, std::vector<int> minimumWidths, std::function<void()> changed = {});
+    // The bound row store as the rows' life sees it (what BindRows binds): an editor whose store
+    // keeps more beside the rows replaces the members that must keep it in step.
+    TRowStore StoreOfRows();
     // The whole store again, columns fitted.
     void ShowRows();
     // One row's cells again, after the editor wrote them into the store.
     void ShowRowCells(int row);
     // The grid's current data row, 0 when none.
     int CurrentRow() const;
+    // The row a confirmation writes (TRowLife::Target): the current row, new rows other than it
+    // given up first. The grid's current row while no life is bound.
+    int TargetRow();
     // Makes the row current without the grid's signals; a data row is then mirrored (mirror).
     void SelectRow(int row, const std::function<void(int row)> &mirror);
-    // A blank row after the current one (at the end when none is current), made current and
-    // counted in the row label. Returns it.
+    // A blank row after the row chosen (TRowLife::Open), made current and counted in the row
+    // label. Returns it.
     int InsertBlankRow();
-    // Sweeps the blank rows; the current row stays (where it went). A blank current row (a new
-    // row given up) gives way to the row before it, which the panel then shows (through the
-    // current-row handler, else from the store). False when none went.
+    // Sweeps the blank rows (TRowLife::Sweep): the current row stays (where it went); a blank
+    // current row (a new row given up) gives way to the row it was opened after, which the panel
+    // then shows (through the current-row handler, else from the store). False when none went.
     bool SweepBlankRows();
+
+    // --- the rows' life ------------------------------------------------------------------------
+    // The life of the rows (see RowLife.h) over the editor's store: bound by BindRows and
+    // BindList, or by the editor for rows it keeps otherwise. Binding again replaces it.
+    TRowLife &BindRowLife(TRowStore store);
+    // Null until bound.
+    TRowLife *RowLife() const { return m_life; }
     // The grid shows the store: the keys as headings, every row's cells; the current row is
     // kept where it can be. No signal of the grid fires.
     static void ShowRows(TStringGrid &grid, const TGridRows &rows);
@@ -416,6 +438,8 @@ private:
     std::function<QString()> m_drawingFile;
     std::vector<int> m_minimumWidths;
     TListBinding m_list;
+    std::function<int(int after)> m_listInsert; // the insertion InsertListRow runs
+    TRowLife *m_life = nullptr;
     bool m_redrawingList = false;
     bool m_fitPending = false;
 };

@@ -168,6 +168,19 @@ void TFormMODSEZ::bindHandlers()
         ui->Edit_SEZIONE, [this] { ui->Inserisci1->trigger(); }, [this] { ui->Elimina1->trigger(); }, [this] { gridMODSEZEnter(); });
     m_gridEditor->SetConfirmKeys({ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1}, [this] { RETURN_BUTTClick(); });
     m_gridEditor->BindPanel(ui->label_riga, {{1, ui->Edit_SEZIONE}, {2, ui->Edit_Prog}, {3, ui->Edit_N1}});
+    // The rows' life: a new point is a blank row until confirmed.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_editor.PointCount(); };
+    rows.isNew = [this](int r) { return m_editor.IsBlankRow(r); };
+    rows.sweep = [this] {
+        const int before = m_editor.PointCount();
+        m_editor.RemoveBlankRows();
+        return m_editor.PointCount() != before;
+    };
+    rows.open = [this](int after) { return m_editor.InsertBlankRow(after); };
+    rows.refresh = [this] { RefreshPointGrid(); };
+    rows.show = [this](int r) { gridMODSEZSelectCell(r); };
+    m_rowLife = &m_gridEditor->BindRowLife(std::move(rows));
     m_gridEditor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; },
         [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
@@ -764,23 +777,13 @@ void TFormMODSEZ::RemoveBlankRows()
 {
     // A current new row that goes was given up: the row it was opened after is current again
     // and the panel shows it, so that "Conferma" does not write the proposal over another row.
-    const int current = currentPointRow();
-    const bool givenUp = m_editor.IsBlankRow(current);
-    int before = 0;
-    for (int r = 1; r < current; ++r)
-        if (!m_editor.IsBlankRow(r))
-            ++before;
-    m_editor.RemoveBlankRows();
-    RefreshPointGrid();
-    if (givenUp && m_editor.PointCount() > 0)
-        selectPointRow(std::max(before, 1));
+    m_rowLife->Sweep();
 }
 
 void TFormMODSEZ::InsertBlankRow()
 {
-    const int row = m_editor.InsertBlankRow(currentPointRow());
-    RefreshPointGrid();
-    selectPointRow(row);
+    // After the row chosen, a row given up before it swept.
+    const int row = m_rowLife->Open();
     const TPointSuggestion s = m_editor.SuggestNewPoint(row, ui->edit_prefisso->text(), ui->SPin_sezioni->value());
     ui->Edit_SEZIONE->setText(s.name);
     ui->Edit_Prog->setText(foundation::FloatToText3(s.offset));
@@ -791,11 +794,11 @@ void TFormMODSEZ::InsertBlankRow()
 void TFormMODSEZ::new_buttClick(bool fromButton)
 {
     const bool visible = isVisible();
-    if (visible)
-        RemoveBlankRows();
     if (visible && fromButton && !ui->new_butt->isChecked()) {
+        // "Nuovo" raised: the new row is given up, the row it was opened after is current again.
         m_editor.VertexInputStarted = false;
         EndCadInput();
+        RemoveBlankRows();
         return;
     }
     InsertBlankRow();
@@ -807,7 +810,8 @@ void TFormMODSEZ::new_buttClick(bool fromButton)
 
 void TFormMODSEZ::RETURN_BUTTClick()
 {
-    const int row = currentPointRow();
+    // The row the bar shows: a new row left behind by another row chosen is given up first.
+    const int row = m_rowLife->Target();
     if (!m_editor.IsPointRow(row))
         return;
     const TWriteResult result = m_editor.WritePointRow(row, row, ui->Edit_SEZIONE->text(), ui->Edit_Prog->Getvalore(), ui->Edit_N1->Getvalore());
@@ -836,7 +840,6 @@ void TFormMODSEZ::del_buttClick()
         !m_gridEditor->DeleteSelectedRows(current, m_editor.PointCount(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
                                           [this](int first, int last) { m_editor.DeleteRows(first, last); }, true))
         return;
-    RefreshPointGrid();
     DrawLayers(false);
 }
 

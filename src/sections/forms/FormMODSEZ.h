@@ -188,6 +188,7 @@ private:
 
     std::unique_ptr<Ui::FormMODSEZ> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the grid editor's
     TSectionEditor m_editor;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QMenu> m_layersMenu;

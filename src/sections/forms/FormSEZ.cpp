@@ -72,7 +72,8 @@ void TFormSEZ::bindHandlers()
     connectHandler(ui->buttVistaPlanimetrica, &QToolButton::clicked, this, [this] { buttVistaPlanimetricaClick(); });
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawTraces(false); });
-    connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] { new_buttClick(); });
+    connectHandler(ui->Inserisci1, &QAction::triggered, this,
+                   [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(); }); });
     connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(true); });
     connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { StartTraceInput(false); });
     connectHandler(ui->gridSEZ, &QTableWidget::currentCellChanged, this,
@@ -88,7 +89,8 @@ void TFormSEZ::bindHandlers()
     m_gridEditor = new foundation::TGridEditor(this, ui->gridSEZ);
     m_gridEditor->GuardConfirmButton(ui->RETURN_BUTT);
     m_gridEditor->SetGridKeys(
-        ui->Edit_SEZIONE, [this] { new_buttClick(); }, [this] { del_buttClick(true); }, [this] { gridSEZEnter(); });
+        ui->Edit_SEZIONE, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(); }); },
+        [this] { del_buttClick(true); }, [this] { gridSEZEnter(); });
     std::vector<QWidget *> fields;
     std::vector<foundation::TPanelField> panel;
     const auto controls = panelControls(ui.get());
@@ -105,6 +107,18 @@ void TFormSEZ::bindHandlers()
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     ui->Edit_E2->installEventFilter(this);
     ui->Edit_N2->installEventFilter(this);
+    // The rows' life: a new row is a blank row, or the new section while it has no trace.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_list.SectionCount(); };
+    rows.isNew = [this](int r) {
+        return m_list.IsBlankRow(r) || (m_newSectionCode > 0 && m_list.CodeOfRow(r) == m_newSectionCode &&
+                                        TSectionsList::TraceLength(m_list.GetSectionRow(r)) < 1e-10);
+    };
+    rows.sweep = [this] { return sweepNewRows(); };
+    rows.open = [this](int after) { return m_list.InsertBlankRow(after); };
+    rows.refresh = [this] { RefreshGrid(); };
+    rows.show = [this](int r) { gridSEZSelectCell(r); };
+    m_rowLife = &m_gridEditor->BindRowLife(std::move(rows));
 }
 
 void TFormSEZ::FormCreate()
@@ -268,22 +282,22 @@ void TFormSEZ::gridSEZSelectCell(int row)
 
 void TFormSEZ::new_buttClick()
 {
-    m_list.RemoveBlankRows();
+    if (!ui->new_butt->isChecked()) {
+        // "Nuova" raised: the new section, given no trace yet, is given up with its input.
+        EndCadInput();
+        m_rowLife->Sweep();
+        return;
+    }
+    m_rowLife->Sweep();
     // The counter goes past the names already in use (it starts at 1 in every session); with no
     // name left up to its top no row is added.
     const QString name = TakeFreeSectionName(this, &m_list, ui->edit_prefisso->text(), ui->SPin_sezioni);
     if (name.isEmpty()) {
         ui->new_butt->setChecked(false);
-        RefreshGrid();
         return;
     }
-    const int row = m_list.InsertBlankRow(CurrentRow());
-    RefreshGrid();
-    {
-        const QSignalBlocker block(ui->gridSEZ);
-        ui->gridSEZ->SetRow(row);
-    }
-    m_gridEditor->ShowRowNumber(row, m_list.SectionCount());
+    // After the row chosen.
+    const int row = m_rowLife->Open();
     TSectionRecord defaults = TSectionsList::DefaultNewRecord(QString(), 0);
     defaults.Name = name;
     ClearEditFields(defaults);
@@ -294,26 +308,26 @@ void TFormSEZ::new_buttClick()
     m_newSectionCode = m_inputActive ? m_list.CodeOfRow(row) : 0;
 }
 
-// A new section whose trace input was given up (or whose window closed) before it got a trace
-// is no section: its row goes with the drawing of it, as if "Nuova" had not been pressed. A
-// row with a trace, picked or typed, stays.
-void TFormSEZ::dropGivenUpNewSection()
+// The new rows out of the list: a blank row, and a new section whose trace input was given up (or
+// whose window closed) before it got a trace: its row goes with the drawing of it, as if "Nuova"
+// had not been pressed. A new section with a trace, picked or typed, stays.
+bool TFormSEZ::sweepNewRows()
 {
+    const int before = m_list.SectionCount();
+    m_list.RemoveBlankRows();
     const std::int32_t code = std::exchange(m_newSectionCode, 0);
     const int row = code > 0 ? m_list.RowOfCode(code) : 0;
-    if (!m_list.IsSectionRow(row) || TSectionsList::TraceLength(m_list.GetSectionRow(row)) >= 1e-10)
-        return;
-    const std::vector<std::int64_t> handles = m_list.DeleteRows(row, row, false);
-    if (m_cad)
-        for (std::int64_t h : handles)
-            EraseGroup(m_cad, h);
-    // The counter gives back the name it proposed.
-    const int counter = ui->SPin_sezioni->value();
-    if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1, counter - 1) == counter - 1)
-        ui->SPin_sezioni->setValue(counter - 1);
-    RefreshGrid();
-    // The panel shows the row now current, not the one gone.
-    gridSEZSelectCell(CurrentRow());
+    if (m_list.IsSectionRow(row) && TSectionsList::TraceLength(m_list.GetSectionRow(row)) < 1e-10) {
+        const std::vector<std::int64_t> handles = m_list.DeleteRows(row, row, false);
+        if (m_cad)
+            for (std::int64_t h : handles)
+                EraseGroup(m_cad, h);
+        // The counter gives back the name it proposed.
+        const int counter = ui->SPin_sezioni->value();
+        if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1, counter - 1) == counter - 1)
+            ui->SPin_sezioni->setValue(counter - 1);
+    }
+    return m_list.SectionCount() != before;
 }
 
 bool TFormSEZ::ConfirmDetachFromAxis()
@@ -333,7 +347,7 @@ bool TFormSEZ::ConfirmDetachFromAxis()
 
 void TFormSEZ::RETURN_BUTTClick()
 {
-    const int row = CurrentRow();
+    const int row = m_rowLife->Target();
     if (!m_list.IsSectionRow(row))
         return;
     if (!ConfirmDetachFromAxis())
@@ -367,7 +381,8 @@ void TFormSEZ::del_buttClick(bool fromUser)
         for (std::int64_t h : handles)
             EraseGroup(m_cad, h);
     QApplication::restoreOverrideCursor();
-    RefreshGrid();
+    // The bar shows the row now current, never the one deleted.
+    m_rowLife->Removed(first);
 }
 
 void TFormSEZ::Copia_buttClick()
@@ -404,7 +419,7 @@ void TFormSEZ::Nuovo_buttClick(bool fromUser)
         for (int r = 1; r <= m_list.SectionCount(); ++r)
             EraseGroup(m_cad, m_list.TraceHandle(r));
     m_list.NewBook();
-    RefreshGrid();
+    m_rowLife->Removed(1);
 }
 
 void TFormSEZ::butt_modSezioneSelClick()
@@ -596,11 +611,8 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
         m_newSectionCode = 0;
         break;
     case kInputEndedCode:
-        if (m_inputActive) {
-            m_list.RemoveBlankRows();
-            dropGivenUpNewSection();
-            RefreshGrid();
-        }
+        if (m_inputActive)
+            m_rowLife->Sweep();
         EndCadInput();
         break;
     default:
@@ -651,7 +663,7 @@ void TFormSEZ::closeEvent(QCloseEvent *event)
 bool TFormSEZ::FormClose()
 {
     if (m_inputActive)
-        dropGivenUpNewSection();
+        m_rowLife->Sweep();
     EndCadInput();
     // Asked while the window may still stay: Annulla keeps it open with its rows.
     const foundation::TSaveAnswer answer = AskSaveSections();

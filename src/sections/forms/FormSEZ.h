@@ -107,13 +107,14 @@ private:
     void gridSEZDblClick();
     void gridSEZEnter();
     void Edit_ricevKeyPress(int code);
-    void dropGivenUpNewSection();
+    bool sweepNewRows();
     void registerReceiver(int code);
     void alignPanel();
     kelvast::IComKelvast *cad() const { return m_cad; }
 
     std::unique_ptr<Ui::FormSEZ> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the grid editor's
     TSectionsList m_list;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QWidget> m_editor;

@@ -121,7 +121,27 @@ void TFormPg_sez::bindHandlers()
                                         ui->edit_quota,   ui->EDIT_TIPO, ui->EDIT_COMMENTO};
     m_gridEditor->SetConfirmKeys(fields, [this] { RETURN_BUTTClick(); });
     m_gridEditor->OnCurrentRowChanged([this](int row) { gridpolsezSelectCell(row); });
-    m_gridEditor->BindPanel(ui->label_riga, {});
+    m_gridEditor->BindPanel(ui->label_riga, {{kAxColName, ui->Edit_SEZIONE},
+                                             {kAxColProgressive, ui->Edit_prog},
+                                             {kAxColLeft, ui->Edit_Sx},
+                                             {kAxColRight, ui->Edit_Dx},
+                                             {kAxColLevel, ui->edit_quota},
+                                             {kAxColTemplate, ui->EDIT_TIPO},
+                                             {kAxColFamily, ui->edit_tipostr},
+                                             {kAxColComment, ui->EDIT_COMMENTO}});
+    // The rows' life: a new section is a blank row until confirmed.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_rows.RowCount(); };
+    rows.isNew = [this](int r) { return m_rows.IsBlankRow(r); };
+    rows.sweep = [this] {
+        const int before = m_rows.RowCount();
+        m_rows.RemoveBlankRows();
+        return m_rows.RowCount() != before;
+    };
+    rows.open = [this](int after) { return m_rows.InsertBlankRow(after); };
+    rows.refresh = [this] { refreshGrid(); };
+    rows.show = [this](int r) { gridpolsezSelectCell(r); };
+    m_rowLife = &m_gridEditor->BindRowLife(std::move(rows));
     m_gridEditor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; },
         [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
@@ -742,8 +762,9 @@ bool TFormPg_sez::ProgressiveOnAxis(double progressive) const
 
 void TFormPg_sez::RETURN_BUTTClick()
 {
-    const int n = CurrentRow();
-    if (n == 0)
+    // The row the bar shows: a new row left behind by another row chosen is given up first.
+    const int n = m_rowLife->Target();
+    if (!m_rows.IsRow(n))
         return;
     const TAxisSectionRow row = ReadEditRow();
     if (!ProgressiveOnAxis(row.progressive)) {
@@ -780,9 +801,8 @@ int TFormPg_sez::InsertBlankRow(bool proposeName)
         if (name.isEmpty())
             return 0;
     }
-    const int row = m_rows.InsertBlankRow(CurrentRow());
-    refreshGrid();
-    SelectRow(row);
+    // After the row chosen, a row given up before it swept.
+    const int row = m_rowLife->Open();
     DefaultNewRow(name);
     return row;
 }
@@ -811,21 +831,13 @@ void TFormPg_sez::DefaultNewRow(const QString &name)
 
 void TFormPg_sez::RemoveBlankRows()
 {
-    const int before = m_rows.RowCount();
-    m_rows.RemoveBlankRows();
-    if (m_rows.RowCount() != before)
-        refreshGrid();
+    m_rowLife->Sweep();
 }
 
 void TFormPg_sez::new_buttClick()
 {
-    // "Nuova" pressed again while its row is still blank: that row goes, and the next one opens
-    // after the row the user chose, not after the row that took the blank one's place.
-    const int current = CurrentRow();
-    const bool currentBlank = current > 1 && m_rows.Cell(kAxColProgressive, current) == QStringLiteral(" ");
-    RemoveBlankRows();
-    if (currentBlank)
-        SelectRow(current - 1);
+    // "Nuova" pressed again while its row is still blank: that row is given up, and the next one
+    // opens after the row the user chose (InsertBlankRow).
     if (InsertBlankRow() == 0) {
         ui->new_butt->setChecked(false);
         return;
@@ -873,8 +885,8 @@ void TFormPg_sez::del_buttClick(QObject *sender)
     m_rows.DeleteRows(first, last);
     if (m_sectionsList)
         m_sectionsList->RefreshGrid();
-    refreshGrid();
-    SelectRow(std::min(first, m_rows.RowCount()));
+    // The bar shows the row now current, never the one deleted.
+    m_rowLife->Removed(first);
     DrawProfileView(false);
 }
 

@@ -30,6 +30,7 @@ class IComKelvast;
 namespace foundation {
 class TGridEditor;
 enum class TSaveAnswer;
+class TRowLife;
 }
 
 namespace sections {
@@ -250,6 +251,7 @@ private:
 
     std::unique_ptr<Ui::form_polig_sez> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the grid editor's
     TAxisSections m_rows;
 
     struct {

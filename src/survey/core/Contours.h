@@ -77,6 +77,7 @@ public:
     // Inserts a blank row after `after` and returns it; removes rows (groups follow their rows).
     int InsertBlank(int after) { return m_list.InsertBlank(after); }
     void RemoveRows(int first, int last) { m_list.RemoveRows(first, last); }
+    bool SweepBlank() { return m_list.SweepBlank(); }
 
 private:
     foundation::TDrawnRows m_list;

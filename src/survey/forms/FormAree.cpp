@@ -71,6 +71,11 @@ void TFormAree::bindHandlers()
          {}, {}, {}, {}});
     m_editor->SetWindowRules(nullptr, nullptr);
     m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
+    // The rows' groups move with them.
+    foundation::TRowStore rows = m_editor->StoreOfRows();
+    rows.open = [this](int after) { return m_list.InsertBlank(after); };
+    rows.sweep = [this] { return m_list.SweepBlank(); };
+    m_editor->BindRowLife(std::move(rows));
 }
 
 void TFormAree::FormCreate()
@@ -160,10 +165,7 @@ void TFormAree::gridPoligSelectCell(int r)
 
 void TFormAree::new_buttClick()
 {
-    m_editor->SweepBlankRows();
-    const int r = m_list.InsertBlank(CurrentRow() > 0 ? CurrentRow() : ContourCount());
-    m_editor->ShowRows();
-    m_editor->SelectRow(r, [](int) {});
+    const int r = m_editor->InsertBlankRow();
     // "Area" and the row's number, or the next number whose name no contour bears.
     ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, ContourCount(),
                                                     [this](int i) { return GetContourRow(i).name; }));
@@ -183,14 +185,12 @@ void TFormAree::del_buttClick()
                                      for (int r = first; r <= last; ++r)
                                          DrawRow(m_list.RowGroup(r), true);
                                      m_list.RemoveRows(first, last);
-                                     m_editor->ShowRows();
-                                     selectRow(std::min(first, ContourCount()));
                                  });
 }
 
 void TFormAree::RETURN_BUTTClick()
 {
-    const int r = CurrentRow();
+    const int r = m_editor->TargetRow();
     TSurveyContour c;
     c.number = r;
     c.name = ui->Edit_Nome->text().trimmed();

@@ -369,7 +369,7 @@ void TFormSquadri::new_buttClick()
 
 void TFormSquadri::RETURN_BUTTClick()
 {
-    const int r = m_editor->CurrentRow();
+    const int r = m_editor->TargetRow();
     TSurveyOffset o;
     o.number = r;
     o.name = ui->Edit_punto->text().trimmed();

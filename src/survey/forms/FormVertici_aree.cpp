@@ -459,7 +459,7 @@ void TFormVertici_aree::new_buttClick()
 
 bool TFormVertici_aree::ConfirmVertex()
 {
-    const int r = CurrentRow();
+    const int r = m_editor->TargetRow();
     const QString name = ui->Edit_VERTICE->text().trimmed();
     ui->Edit_VERTICE->setText(name);
     if (!m_book || RowOfPointName(*m_book, name) <= 0) {
@@ -499,7 +499,10 @@ void TFormVertici_aree::RETURN_BUTTClick()
         return;
     }
     ui->gridVert->setFocus();
+    // The drawing goes back to the first row; the row confirmed stays current, in the bar.
+    const int confirmed = CurrentRow();
     Redraw(false);
+    selectRow(confirmed);
 }
 
 void TFormVertici_aree::ConfirmByKey()
@@ -527,12 +530,14 @@ void TFormVertici_aree::ConfirmByKey()
 void TFormVertici_aree::del_buttClick()
 {
     StopPointInput();
-    if (m_editor->DeleteSelectedRows(CurrentRow(), VertexCount(), QStringLiteral("Saranno cancellate le righe n°"),
-                                     [this](int first, int last) {
-                                         m_rows.Vertices().RemoveRows(first, last);
-                                         m_editor->ShowRows();
-                                     }))
-        Redraw(false);
+    if (!m_editor->DeleteSelectedRows(CurrentRow(), VertexCount(), QStringLiteral("Saranno cancellate le righe n°"),
+                                      [this](int first, int last) { m_rows.Vertices().RemoveRows(first, last); }))
+        return;
+    // The redraw runs through the rows: the row now current stays so, in the bar.
+    const int row = CurrentRow();
+    Redraw(false);
+    if (row >= 1)
+        selectRow(row);
 }
 
 void TFormVertici_aree::Butt_ENQClick()

@@ -248,6 +248,32 @@ void TFormCoord::FormCreate()
     // when it is read anew, not at each row edited.
     m_fitter = new TColumnFitter(ui->gridENQ, m_model.get(), {PointColumnWidths().begin(), PointColumnWidths().end()}, ui->label_riga);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
+    // The rows' life: a new point is a row without a name.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_book.PointCount(); };
+    rows.isNew = [this](int r) { return m_book.Cell(r, colName).isEmpty(); };
+    rows.sweep = [this] {
+        const std::vector<int> gone = m_book.PurgeEmptyRows();
+        if (gone.empty())
+            return false;
+        if (!m_model->RowsListRemoved(gone))
+            m_model->Sync();
+        return true;
+    };
+    rows.open = [this](int after) {
+        m_book.SetCurrentRow(after);
+        const int r = m_book.InsertRowAfterCurrent();
+        // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
+        m_model->RowsInserted(r, 1);
+        m_model->RowsRenumbered(r + 1, m_book.PointCount());
+        return r;
+    };
+    rows.refresh = [] {};
+    rows.show = [this](int r) { setCurrentRow(r); };
+    rows.showNone = [this] { showNoPoint(); };
+    rows.current = [this] { return m_book.CurrentRow(); };
+    rows.setCurrent = [this](int r) { m_book.SetCurrentRow(r); };
+    m_rowLife = &m_editor->BindRowLife(std::move(rows));
     // Rows are dropped on the book from the readings editor and from the secondary grid.
     ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {
         return isVisible()
@@ -577,11 +603,13 @@ void TFormCoord::del_buttClick(bool fromUser)
     for (int r = first; r <= last; ++r)
         gone.push_back(r);
     rowsRemoved(gone);
+    // The edit bar shows the row now current, never the one deleted.
+    m_rowLife->Removed(first);
 }
 
 void TFormCoord::PurgeEmptyRows()
 {
-    rowsRemoved(m_book.PurgeEmptyRows());
+    m_rowLife->Sweep();
 }
 
 void TFormCoord::SetDragPointProvider(std::function<TSurveyPoint(int row)> provider)
@@ -777,10 +805,11 @@ void TFormCoord::startTool(int mode, int snap, int points, const char *command, 
 
 void TFormCoord::new_buttClick(bool fromButton)
 {
-    PurgeEmptyRows();
     if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
+        // "Nuovo" raised: the new row is given up, the row it was opened after is current again.
         m_pointEntry = false;
         EndCadInput();
+        PurgeEmptyRows();
         return;
     }
     if (m_mode > 1) {
@@ -794,15 +823,13 @@ void TFormCoord::new_buttClick(bool fromButton)
         ui->new_butt->setChecked(false);
         m_pointEntry = false;
         EndCadInput();
+        PurgeEmptyRows();
         dialogs::showError(this, m_book.NamesExhaustedMessage());
         syncNumber();
         return;
     }
-    const int r = m_book.InsertRowAfterCurrent();
-    // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
-    m_model->RowsInserted(r, 1);
-    m_model->RowsRenumbered(r + 1, m_book.PointCount());
-    setCurrentRow(r);
+    // After the row chosen, a row given up before it swept.
+    m_rowLife->Open();
     showRecord(defaults);
     syncNumber();
     foundation::TGridEditor::FocusProposal(ui->Edit_punto);
@@ -847,7 +874,8 @@ void TFormCoord::geographicEntry()
 
 void TFormCoord::RETURN_BUTTClick()
 {
-    if (m_book.CurrentRow() < 1)
+    // The row the bar shows: a new row left behind by another row chosen is given up first.
+    if (m_rowLife->Target() < 1)
         return;
     const int clash = m_book.ConfirmRecord(editRecord());
     if (clash == 4) {

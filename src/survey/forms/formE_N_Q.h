@@ -19,6 +19,7 @@ class FormCoord;
 }
 namespace foundation {
 class TProgressWindow;
+class TRowLife;
 }
 
 class QMenu;
@@ -171,6 +172,7 @@ private:
     std::unique_ptr<TCellsModel> m_model;
     TColumnFitter *m_fitter = nullptr;
     foundation::TGridEditor *m_editor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the editor's
     std::unique_ptr<TCellsModel> m_secondaryModel;
     std::vector<TPointCells> m_secondary;
 

@@ -108,7 +108,8 @@ void TFormPoligTopog::bindHandlers()
          {}, {}, [this] { return m_cad != nullptr; }, {}});
     m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({alignment::kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
-                        kTraverseListWidths, [this](int r) { gridPoligSelectCell(r); }});
+                        kTraverseListWidths, [this](int r) { gridPoligSelectCell(r); }, [this](int r) { return m_list.IsNew(r); },
+                        [this] { return m_list.DropNew(); }, [this] { ui->Edit_Nome->clear(); }});
 }
 
 void TFormPoligTopog::FormCreate()
@@ -223,7 +224,7 @@ void TFormPoligTopog::new_buttClick()
 
 void TFormPoligTopog::RETURN_BUTTClick()
 {
-    const int row = m_editor->CurrentRow();
+    const int row = m_editor->TargetRow();
     TAxisRecord record;
     record.number = row;
     record.name = ui->Edit_Nome->text().left(alignment::kAxisNameLength);
@@ -341,6 +342,8 @@ void TFormPoligTopog::FormClose(foundation::TSaveAnswer answer)
     ui->Edit_ricev->setEnabled(false);
     if (m_cad)
         check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    // A new row left unconfirmed is given up: no nameless traverse is chosen or saved.
+    m_editor->SweepBlankRows();
     const int row = m_editor->CurrentRow();
     const TTraverseChosen chosen = m_onTraverseChosen;
     if (chosen && m_list.IsAxisRow(row)) {

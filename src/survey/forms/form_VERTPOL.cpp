@@ -102,6 +102,15 @@ void TFormVERTPOL::bindHandlers()
         ui->Edit_Dist_I, [this] { ui->Inserisci->trigger(); }, [this] { ui->Elimina1->trigger(); },
         [this] { gridVerticiPolEnter(); }, QStringLiteral("-"), QStringLiteral("."));
     m_editor->BindPanel(nullptr, {});
+    // The rows' life: "Nuovo" writes its row at once (the list's first station, no readings), so
+    // no row waits to be confirmed.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_traverse.VertexCount(); };
+    rows.open = [this](int after) { return m_traverse.InsertRowAfter(after); };
+    rows.refresh = [this] { refreshGrid(); };
+    rows.show = [this](int r) { gridVerticiPolSelectCell(r); };
+    rows.showNone = [this] { clearEdits(); };
+    m_editor->BindRowLife(std::move(rows));
     m_editor->SetConfirmKeys({ui->Edit_Dist_I, ui->Edit_Ang_I, ui->Edit_DZ_I, ui->Edit_Dist_A, ui->Edit_Ang_A, ui->Edit_DZ_A,
                               ui->Edit_AngoloV, ui->Edit_Azimut},
                              [this] {
@@ -368,7 +377,7 @@ void TFormVERTPOL::updateStatusBar()
 
 void TFormVERTPOL::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->TargetRow();
     if (row < 1 || row > m_traverse.VertexCount())
         return;
     TVERTPOLIGGrid r;
@@ -400,12 +409,8 @@ void TFormVERTPOL::RETURN_BUTTClick()
 
 void TFormVERTPOL::new_buttClick()
 {
-    int current = currentRow();
-    if (current < 1 || current > m_traverse.VertexCount())
-        current = m_traverse.VertexCount();
-    const int row = m_traverse.InsertRowAfter(current);
-    refreshGrid();
-    selectRow(row);
+    // After the row chosen, written at once.
+    m_editor->RowLife()->Open();
     clearEdits();
     RETURN_BUTTClick();
 }
@@ -418,8 +423,6 @@ void TFormVERTPOL::del_buttClick()
                                       TranslateText(QStringLiteral("Sei sicuro di cancellare le righe")) + QStringLiteral(" n°"),
                                       [this](int top, int bottom) { m_traverse.DeleteRows(top, bottom); }))
         return;
-    refreshGrid();
-    selectRow(std::min(current, m_traverse.VertexCount()));
     ui->gridVerticiPol->setFocus();
     DrawTraverse(false);
     updateStatusBar();

@@ -128,6 +128,32 @@ void TFormBattute::FormCreate()
     ui->gridbattute->setModel(m_model.get());
     ui->gridbattute->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
+    // The rows' life: a new reading is a row without a point name.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_book.ReadingCount(); };
+    rows.isNew = [this](int r) { return m_book.Cell(r, rcName).isEmpty(); };
+    rows.sweep = [this] {
+        const std::vector<int> gone = m_book.DropUnnamedRows();
+        if (gone.empty())
+            return false;
+        if (!m_model->RowsListRemoved(gone) || m_model->rowCount() != m_book.ReadingCount())
+            m_model->Sync();
+        return true;
+    };
+    rows.open = [this](int after) {
+        m_book.SetCurrentRow(after);
+        const int r = m_book.InsertRowAfterCurrent();
+        // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
+        m_model->RowsInserted(r, 1);
+        m_model->RowsRenumbered(r + 1, m_book.ReadingCount());
+        return r;
+    };
+    rows.refresh = [] {};
+    rows.show = [this](int r) { setCurrentRow(r); };
+    rows.showNone = [this] { showNoReading(); };
+    rows.current = [this] { return m_book.CurrentRow(); };
+    rows.setCurrent = [this](int r) { m_book.SetCurrentRow(r); };
+    m_rowLife = &m_editor->BindRowLife(std::move(rows));
     // Points are dropped from the points book's grid only.
     ui->gridbattute->AcceptDrop = [this](const TDraggedRows &rows) {
         return isVisible() && m_points && rows.gridName == QLatin1String("gridENQ")
@@ -505,11 +531,8 @@ bool TFormBattute::InsertReadingRow()
                                      .arg(prefix + QString::number(from), prefix + QString::number(top)));
         return false;
     }
-    const int r = m_book.InsertRowAfterCurrent();
-    // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
-    m_model->RowsInserted(r, 1);
-    m_model->RowsRenumbered(r + 1, m_book.ReadingCount());
-    setCurrentRow(r);
+    // After the row chosen, a row given up before it swept.
+    m_rowLife->Open();
     ui->Edit_punto->setText(prefix + QString::number(number));
     ui->Edit_az->setText(QStringLiteral("0.00000"));
     ui->Edit_Zen->Setvalore(m_book.DefaultZenith());
@@ -603,10 +626,11 @@ void TFormBattute::ComboStazioneChange()
 
 void TFormBattute::new_buttClick(bool fromButton)
 {
-    rowsRemoved(m_book.DropUnnamedRows());
     if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
+        // "Nuovo" raised: the new row is given up, the row it was opened after is current again.
         m_newPoint = false;
         EndCadInput();
+        m_rowLife->Sweep();
         return;
     }
     // Without a station no reading can be stored: refused at once, not taken and lost.
@@ -621,6 +645,7 @@ void TFormBattute::new_buttClick(bool fromButton)
         ui->new_butt->setChecked(false);
         m_newPoint = false;
         EndCadInput();
+        m_rowLife->Sweep();
         return;
     }
     if (isVisible())
@@ -632,6 +657,8 @@ void TFormBattute::new_buttClick(bool fromButton)
 
 void TFormBattute::RETURN_BUTTClick()
 {
+    // The row the bar shows: a new row left behind by another row chosen is given up first.
+    m_rowLife->Target();
     // A refused reading keeps its row and what was typed: no next row is opened over it.
     if (!ConfirmReading() && m_book.CurrentRow() >= 1)
         return;
@@ -652,9 +679,13 @@ void TFormBattute::del_buttClick()
         for (int r = first; r <= last; ++r)
             gone.push_back(r);
     };
-    if (m_editor->DeleteSelectedRows(m_book.CurrentRow(), m_book.ReadingCount(), tx("Sei sicuro di cancellare le righe n°"),
-                                     remove, true))
+    // The model follows the book before the bar shows the row now current.
+    const auto removeAndSync = [&](int first, int last) {
+        remove(first, last);
         rowsRemoved(gone);
+    };
+    m_editor->DeleteSelectedRows(m_book.CurrentRow(), m_book.ReadingCount(), tx("Sei sicuro di cancellare le righe n°"),
+                                 removeAndSync, true);
 }
 
 void TFormBattute::Nuovo_buttClick()
@@ -787,7 +818,7 @@ void TFormBattute::butt_inportPuntiClick()
 {
     if (!m_book.HasActiveStation())
         return;
-    rowsRemoved(m_book.DropUnnamedRows());
+    m_rowLife->Sweep();
     EndCadInput();
     m_defaultDescription = QStringLiteral("PUNTO");
     m_defaultCode = 0;
@@ -870,9 +901,8 @@ void TFormBattute::Edit_ricevKeyPress(int key)
                                [this](int r) { return targetAt(r); });
         break;
     case cadKeyInputDone:
-        if (m_mode != 0) {
-            rowsRemoved(m_book.DropUnnamedRows());
-        }
+        if (m_mode != 0)
+            m_rowLife->Sweep();
         EndCadInput();
         break;
     default:

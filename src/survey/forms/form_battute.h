@@ -136,6 +136,7 @@ private:
     std::unique_ptr<TCellsModel> m_model;
     TColumnFitter *m_fitter = nullptr;
     foundation::TGridEditor *m_editor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the editor's
     QMenu *m_popup = nullptr;
     QList<QLabel *> m_status;
     TFormStazioni *m_stations = nullptr;

@@ -108,6 +108,24 @@ void TFormStazioni::FormCreate()
     m_editor->KeepColumnsFitted({StationColumnWidths().begin(), StationColumnWidths().end()});
     ui->gridStazioni->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
+    // The rows' life: a new station is a row whose name is the blank.
+    foundation::TRowStore rows;
+    rows.count = [this] { return m_list.StationCount(); };
+    rows.isNew = [this](int r) { return m_list.Cell(r, scName) == QStringLiteral(" "); };
+    rows.sweep = [this] {
+        const int before = m_list.StationCount();
+        m_list.DropUnconfirmedRows();
+        return m_list.StationCount() != before;
+    };
+    rows.open = [this](int after) {
+        m_list.SetCurrentRow(after);
+        return m_list.InsertRowAfterCurrent();
+    };
+    rows.refresh = [this] { m_model->Sync(); };
+    rows.show = [this](int r) { setCurrentRow(r); };
+    rows.current = [this] { return m_list.CurrentRow(); };
+    rows.setCurrent = [this](int r) { m_list.SetCurrentRow(r); };
+    m_rowLife = &m_editor->BindRowLife(std::move(rows));
     // Stations are dropped from the points book's grid only.
     ui->gridStazioni->AcceptDrop = [this](const TDraggedRows &rows) {
         return isVisible() && rows.gridName == QLatin1String("gridENQ") && rows.windowName == QLatin1String("TFormCoord");
@@ -345,21 +363,16 @@ bool TFormStazioni::FindPregeoStations(const QString &file, int version)
 
 void TFormStazioni::new_buttClick(bool fromButton)
 {
-    const int current = m_list.CurrentRow(), count = m_list.StationCount();
-    m_list.DropUnconfirmedRows();
     if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
-        m_model->Sync();
-        m_inserting = false;
-        EndCadInput();
         // The new row given up: the row it was opened after is current again and shown, so that
         // "Conferma" writes no proposal over another row.
-        if (m_list.StationCount() < count && m_list.StationCount() > 0)
-            setCurrentRow(std::clamp(current - 1, 1, m_list.StationCount()));
+        m_inserting = false;
+        EndCadInput();
+        m_rowLife->Sweep();
         return;
     }
-    const int r = m_list.InsertRowAfterCurrent();
-    m_model->Sync();
-    setCurrentRow(r);
+    // After the row chosen, a row given up before it swept.
+    const int r = m_rowLife->Open();
     TSurveyStation proposal = TStationList::NewStationDefaults(r);
     proposal.name = m_list.FreeStationName(r);
     showStation(proposal);
@@ -374,6 +387,8 @@ void TFormStazioni::new_buttClick(bool fromButton)
 
 void TFormStazioni::RETURN_BUTTClick()
 {
+    // The row the bar shows: a new row left behind by another row chosen is given up first.
+    m_rowLife->Target();
     // A refused station keeps its row and what was typed: no next row is opened over it.
     if (!ConfirmStation() && m_list.CurrentRow() >= 1)
         return;
@@ -428,9 +443,9 @@ bool TFormStazioni::ConfirmStation()
 void TFormStazioni::del_buttClick()
 {
     EndCadInput();
-    if (m_editor->DeleteSelectedRows(m_list.CurrentRow(), m_list.StationCount(), tx("Sei sicuro di cancellare le righe n°"),
-                                     [this](int first, int last) { m_list.DeleteRows(first, last); }, true))
-        syncGrid();
+    // The bar then shows the row now current, never the one deleted.
+    m_editor->DeleteSelectedRows(m_list.CurrentRow(), m_list.StationCount(), tx("Sei sicuro di cancellare le righe n°"),
+                                 [this](int first, int last) { m_list.DeleteRows(first, last); }, true);
 }
 
 void TFormStazioni::Butt_ENQClick()
@@ -566,10 +581,8 @@ void TFormStazioni::Edit_ricevKeyPress(int key)
         }
         break;
     case cadKeyInputDone:
-        if (m_mode != 0) {
-            m_list.DropUnconfirmedRows();
-            syncGrid();
-        }
+        if (m_mode != 0)
+            m_rowLife->Sweep();
         EndCadInput();
         break;
     default:

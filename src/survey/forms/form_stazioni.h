@@ -106,6 +106,7 @@ private:
     TStationList m_list;
     std::unique_ptr<TCellsModel> m_model;
     foundation::TGridEditor *m_editor = nullptr;
+    foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the editor's
     QMenu *m_popup = nullptr;
     TFormCoord *m_points = nullptr;
     bool m_quiet = false;

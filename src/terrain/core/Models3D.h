@@ -68,6 +68,7 @@ public:
     int RowOfGroup(std::int32_t group) const { return m_list.RowOfGroup(group); }
     int InsertBlank(int after) { return m_list.InsertBlank(after); }
     void RemoveRows(int first, int last) { m_list.RemoveRows(first, last); }
+    bool SweepBlank() { return m_list.SweepBlank(); }
 
 private:
     foundation::TDrawnRows m_list;

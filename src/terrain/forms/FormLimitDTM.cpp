@@ -250,7 +250,7 @@ void TFormLimitDTM::Modifica1Click()
 
 void TFormLimitDTM::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->TargetRow();
     const QString name = ui->Edit_VERTICE1->text();
     const int code = m_vertices.CheckVertex(name, row, [this](const QString &n) { return rowOf(n); });
     if (code != checkOk) {

@@ -94,6 +94,11 @@ void TFormModelli3D::bindHandlers()
          {}, {}, {}, {}});
     m_editor->SetWindowRules(nullptr, nullptr);
     m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
+    // The rows' groups move with them.
+    foundation::TRowStore rows = m_editor->StoreOfRows();
+    rows.open = [this](int after) { return m_list.InsertBlank(after); };
+    rows.sweep = [this] { return m_list.SweepBlank(); };
+    m_editor->BindRowLife(std::move(rows));
 }
 
 void TFormModelli3D::FormCreate()
@@ -179,11 +184,7 @@ void TFormModelli3D::gridPoligSelectCell(int r)
 
 void TFormModelli3D::new_buttClick()
 {
-    m_editor->SweepBlankRows();
-    const int after = CurrentRow() > 0 ? CurrentRow() : ModelCount();
-    const int r = m_list.InsertBlank(after);
-    m_editor->ShowRows();
-    m_editor->SelectRow(r, [](int) {});
+    const int r = m_editor->InsertBlankRow();
     // A new model is proposed as "Area" and its row number (or the next number whose name no
     // model bears), with no outline of its own.
     ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, ModelCount(),
@@ -210,7 +211,7 @@ bool TFormModelli3D::CheckModelName(const QString &name, int row)
 
 void TFormModelli3D::RETURN_BUTTClick()
 {
-    const int r = CurrentRow();
+    const int r = m_editor->TargetRow();
     foundation::TSurveyContour m;
     m.name = ui->Edit_Nome->text().trimmed();
     m.style = std::max(0, ui->Lista_stili->currentIndex());
@@ -247,8 +248,6 @@ void TFormModelli3D::del_buttClick()
                                                                   names << GetModelRow(r).name;
                                                           }
                                                           m_list.RemoveRows(first, last);
-                                                          m_editor->ShowRows();
-                                                          selectRow(std::min(first, ModelCount()));
                                                       });
     if (!removed || m_fileName.isEmpty())
         return;

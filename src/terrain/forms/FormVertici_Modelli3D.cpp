@@ -279,13 +279,8 @@ void TFormVertici_Modelli3D::InsertRow()
 
 void TFormVertici_Modelli3D::SweepBlankRows()
 {
+    // A new row given up gives way to the row it was opened after, which the panel shows.
     m_editor->SweepBlankRows();
-    // The panel shows the row that is current now, not the new row that went.
-    const int row = currentRow();
-    if (row >= 1 && row <= m_vertices.Count())
-        gridVertSelectCell(row);
-    else
-        m_editor->ShowRowNumber(0, m_vertices.Count());
 }
 
 void TFormVertici_Modelli3D::new_buttClick(bool fromUser)
@@ -335,7 +330,7 @@ void TFormVertici_Modelli3D::Modifica1Click()
 
 void TFormVertici_Modelli3D::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->TargetRow();
     const QString text = ui->Edit_VERTICE->text().trimmed();
     const int code = CheckVertex(text, row, true);
     if (code != vertexOk) {

@@ -277,7 +277,7 @@ void TFormlinee_discont::Modifica1Click()
 
 void TFormlinee_discont::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->TargetRow();
     const TConstrainedEdgeRow edge{row, ui->Edit_VERTICE1->text(), ui->Edit_VERTICE2->text()};
     int field = 0;
     const int code = m_edges.CheckEdge(edge, row, [this](const QString &n) { return rowOf(n); }, &field);

@@ -134,3 +134,30 @@ TEST(TGridRows, NearestRowIsTheFirstOfEqualDistances)
     EXPECT_EQ(to(180), 3);
     EXPECT_EQ(TGridRows({}).Nearest([](int) { return 0.0; }), -1);
 }
+
+// The row current after a sweep: a current row that stays keeps its place among the rows left; a
+// current new row given up gives way to the row it was opened after (the first left when it led).
+TEST(TGridRows, TheRowCurrentAfterASweepIsTheRowChosenOrTheRowTheNewOneWasOpenedAfter)
+{
+    struct TCase {
+        const char *rows; // one letter a row, '_' a new row
+        int current;
+        int expected;
+    };
+    const TCase cases[] = {
+        {"A_BCD", 4, 3}, // C chosen below the new row: C, one place up
+        {"A_BCD", 2, 1}, // the new row given up: A, it was opened after
+        {"AB_", 3, 2},   // opened after the last row
+        {"_AB", 1, 1},   // the new row led: the first row left
+        {"A_B_C", 5, 3}, // two new rows above the row chosen
+        {"A_B", 1, 1},   // a row above the new one stays where it is
+        {"_", 1, 0},     // nothing left
+        {"AB", 0, 0},    // none was current
+        {"AB", 3, 0},    // no such row
+    };
+    for (const TCase &c : cases) {
+        const QString rows = QString::fromLatin1(c.rows);
+        SCOPED_TRACE(std::string(c.rows) + " current " + std::to_string(c.current));
+        EXPECT_EQ(RowAfterSweep(c.current, static_cast<int>(rows.size()), [&](int r) { return rows[r - 1] == u'_'; }), c.expected);
+    }
+}

@@ -399,7 +399,7 @@ TEST(TGridEditor, ARowRedrawnAsABlockReplacesItsGroupAndNeverLeavesTheSheetFroze
 }
 
 // A list the editor keeps itself, run through the piece: a new row goes after the current one
-// (after the last when none is current) and becomes current; deleting asks for the current row
+// (after the last when none is current) and becomes current, left for the editor's proposal; deleting asks for the current row
 // and mirrors the row current afterwards; stepping through the rows counts them on the bar.
 TEST(TGridEditor, AListOfTheEditorsOwnInsertsDeletesAndStepsThroughItsRows)
 {
@@ -410,7 +410,7 @@ TEST(TGridEditor, AListOfTheEditorsOwnInsertsDeletesAndStepsThroughItsRows)
     QStringList mirrored;
     editor.BindList({2, [&] { return static_cast<int>(names.size()); },
                      [&](int c, int r) { return r == 0 ? QStringLiteral("NOME") : c == 0 ? QString::number(r) : names[r - 1]; },
-                     {40, 60}, [&](int r) { mirrored << names[r - 1]; }});
+                     {40, 60}, [&](int r) { mirrored << names[r - 1]; }, {}, {}, {}});
     editor.ShowList();
     auto insert = [&](int after) {
         names.insert(after, QStringLiteral("new%1").arg(after));
@@ -424,7 +424,8 @@ TEST(TGridEditor, AListOfTheEditorsOwnInsertsDeletesAndStepsThroughItsRows)
     EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("new1"));
     EXPECT_EQ(grid->Cells(0, 5), QStringLiteral("5"));
     EXPECT_EQ(editor.CurrentRow(), 2);
-    EXPECT_EQ(mirrored, QStringList({"new3", "A", "new1"}));
+    // A new row shows the editor's proposal: only the row chosen is mirrored.
+    EXPECT_EQ(mirrored, QStringList({"A"}));
 
     ScriptedDialogs dialogs;
     dialogs.expectMessage(platform::dialogs::No);

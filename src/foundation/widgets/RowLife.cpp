@@ -1,0 +1,154 @@
+#include "foundation/widgets/RowLife.h"
+
+#include "foundation/core/GridRows.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/StringGrid.h"
+#include "platform/widgets/handlers.h"
+
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <algorithm>
+
+namespace foundation {
+
+TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_editor(editor), m_store(std::move(store))
+{
+    watchGrid();
+    if (QAbstractItemModel *model = m_editor.Grid()->model())
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { watchGrid(); });
+}
+
+void TRowLife::watchGrid()
+{
+    QObject::disconnect(m_watch);
+    if (QItemSelectionModel *selection = m_editor.Grid()->selectionModel())
+        m_watch = connect(selection, &QItemSelectionModel::currentRowChanged, this,
+                          [this](const QModelIndex &current) { chosen(current.isValid() ? current.row() + 1 : 0); });
+}
+
+int TRowLife::Count() const
+{
+    return m_store.count();
+}
+
+int TRowLife::Current() const
+{
+    if (m_store.current)
+        return m_store.current();
+    const QModelIndex current = m_editor.Grid()->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void TRowLife::place(int row, bool show)
+{
+    {
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        QTableView *grid = m_editor.Grid();
+        if (row >= 1) {
+            if (auto *strings = qobject_cast<TStringGrid *>(grid)) {
+                const QSignalBlocker block(strings);
+                strings->SetRow(row);
+            } else if (QItemSelectionModel *selection = grid->selectionModel()) {
+                const QModelIndex index = grid->model()->index(row - 1, std::max(0, grid->currentIndex().column()));
+                const QSignalBlocker block(selection);
+                selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                grid->scrollTo(index);
+                grid->viewport()->update();
+            }
+        }
+        if (m_store.setCurrent)
+            m_store.setCurrent(row);
+    }
+    if (show && row >= 1)
+        m_store.show(row);
+    else if (show && m_store.showNone)
+        m_store.showNone();
+    else if (show)
+        m_editor.ClearPanel();
+    else if (row >= 1)
+        m_editor.ShowRowNumber(row, Count());
+}
+
+int TRowLife::Open()
+{
+    Sweep();
+    int after = Current();
+    if (after < 1 || after > Count())
+        after = Count();
+    int row = 0;
+    {
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        row = m_store.open(after);
+        if (row < 1)
+            return 0;
+        m_store.refresh();
+    }
+    place(row, false);
+    m_opened = true;
+    return row;
+}
+
+bool TRowLife::Sweep()
+{
+    m_sweepQueued = false;
+    if (!m_store.sweep)
+        return false;
+    const int current = Current();
+    const auto isNew = [this](int r) { return m_store.isNew && m_store.isNew(r); };
+    const bool givenUp = current >= 1 && current <= Count() && isNew(current);
+    const int row = RowAfterSweep(current, Count(), isNew);
+    {
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        m_opened = false;
+        if (!m_store.sweep())
+            return false;
+        m_store.refresh();
+    }
+    place(std::min(row, Count()), givenUp);
+    return true;
+}
+
+int TRowLife::Target()
+{
+    const int current = Current();
+    if (current >= 1 && current <= Count() && m_store.isNew && m_store.isNew(current))
+        return current;
+    Sweep();
+    return Current();
+}
+
+void TRowLife::Removed(int first)
+{
+    {
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        m_store.refresh();
+    }
+    const int n = Count();
+    place(n > 0 ? std::clamp(first, 1, n) : 0, true);
+}
+
+void TRowLife::ShowCurrent()
+{
+    const int row = Current();
+    place(row >= 1 && row <= Count() ? row : 0, true);
+}
+
+void TRowLife::chosen(int row)
+{
+    // A row the user chose while a new row is open gives the new row up: swept once the choice is
+    // done (a click goes on selecting after the current row changed), or at the next gesture.
+    if (m_busy || !m_opened || m_sweepQueued || row < 1 || row > Count() || (m_store.isNew && m_store.isNew(row)))
+        return;
+    m_sweepQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_sweepQueued)
+                platform::handlers::guarded(m_editor.Form(), [this] { Sweep(); });
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace foundation

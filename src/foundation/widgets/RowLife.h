@@ -1,0 +1,84 @@
+// The life of a list window's rows, one piece every list window goes through whatever holds its
+// rows (see docs/grid-editor.md):
+// - a new row opens after the row the user chose (after the last when none is chosen);
+// - a new row given up in any way (its blank row swept: "Nuovo" raised, another row chosen, the
+//   CAD input ended, a chooser closed) gives way to the row it was opened after, which is current
+//   and shown in the edit bar; a row the user chose instead stays current;
+// - after a deletion the edit bar shows the row now current, or nothing when none is left;
+// - a confirmation writes the current row: the edit bar always shows the row it writes.
+// The editor hands over its store as a few functions (TRowStore) and calls the piece where its
+// handlers open, give up, confirm and delete rows.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+namespace foundation {
+
+class TGridEditor;
+
+// What holds a window's rows, as the piece sees it. Rows count from 1.
+struct TRowStore {
+    std::function<int()> count;
+    // A row opened and not yet confirmed.
+    std::function<bool(int row)> isNew;
+    // Takes every new row out of the store; true when any went.
+    std::function<bool()> sweep;
+    // A new row after `after` (1..count) into the store; answers it (0: none was opened).
+    std::function<int(int after)> open;
+    // The grid shows the store again; none of the grid's handlers runs.
+    std::function<void()> refresh;
+    // The edit bar shows the data row (the editor's current-row handler).
+    std::function<void(int row)> show;
+    // No row: the edit bar empty. Left out: the grid editor's bound panel cleared.
+    std::function<void()> showNone;
+    // The current row where the editor keeps one of its own. Left out: the grid's.
+    std::function<int()> current;
+    // The row made current where the editor keeps it, besides the grid (0: none). Optional.
+    std::function<void(int row)> setCurrent;
+};
+
+class TRowLife : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches the grid of the editor: a row chosen while a new row is open gives the new row up
+    // (swept once the choice is done).
+    TRowLife(TGridEditor &editor, TRowStore store);
+
+    int Current() const;
+    int Count() const;
+    // New rows given up first (Sweep), then a new row after the current one (after the last
+    // when none is current), made current and counted in the row label: the editor shows its
+    // proposal. Answers the new row, 0 when the store opened none.
+    int Open();
+    // Every new row swept. A new row that was current is given up: the row it was opened after is
+    // current and shown in the edit bar (none left: the bar empty). Another current row keeps its
+    // place among the rows that stay, and the edit bar what it holds. False when no row went.
+    bool Sweep();
+    // The row a confirmation writes: the current row, once the new rows other than it went.
+    int Target();
+    // Rows from `first` on were deleted from the store: the grid shows it again, the row that took
+    // the place of `first` (else the last left) is current and shown in the edit bar, or the bar is
+    // empty when no row is left.
+    void Removed(int first);
+    // The current row shown in the edit bar again (none: the bar empty).
+    void ShowCurrent();
+
+private:
+    // The row current in the grid and the editor, its handlers not run; shown in the edit bar when
+    // `show`, else only counted in the row label.
+    void place(int row, bool show);
+    void watchGrid();
+    void chosen(int row);
+
+    TGridEditor &m_editor;
+    TRowStore m_store;
+    bool m_opened = false;
+    bool m_busy = false;
+    bool m_sweepQueued = false;
+    QMetaObject::Connection m_watch;
+};
+
+} // namespace foundation
