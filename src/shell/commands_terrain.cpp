@@ -128,6 +128,17 @@ bool modelHasTriangles(QWidget *parent, terrain::TDtm_Eng &engine)
     return false;
 }
 
+// A computation from a stored model: work off the model refused and work partly off it asked
+// about before compute() stores anything, what got no ground named after it.
+template <class F>
+void computeFromModel(QWidget *parent, terrain::TDtm_Eng &engine, const terrain::TModelCoverage &coverage, F &&compute)
+{
+    const QString modelFile = engine.ModelFileName();
+    if (!terrain::ConfirmModelCoverage(parent, modelFile, coverage))
+        return;
+    terrain::ShowWithoutGround(parent, modelFile, coverage.work, compute());
+}
+
 } // namespace
 
 void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
@@ -340,14 +351,12 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
-        // Sections off the model are refused or asked about before any is computed.
-        const QString modelFile = dialog.Engine().ModelFileName();
-        if (!terrain::ConfirmModelCoverage(&w, modelFile, dialog.Engine().SectionsCoverage()))
-            return;
-        passTerrainMessages();
-        dialog.show();
-        passTerrainMessages();
-        terrain::ShowWithoutGround(&w, modelFile, terrain::TModelCoverage::TWork::Sections, dialog.ComputeSections());
+        computeFromModel(&w, dialog.Engine(), dialog.Engine().SectionsCoverage(), [&dialog] {
+            passTerrainMessages();
+            dialog.show();
+            passTerrainMessages();
+            return dialog.ComputeSections();
+        });
     });
 
     // "Quote da DTM": the level of the working layer on the axis of the chosen sections.
@@ -375,11 +384,8 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
-        const QString modelFile = dialog.Engine().ModelFileName();
-        if (!terrain::ConfirmModelCoverage(&w, modelFile, dialog.Engine().OriginsCoverage()))
-            return;
-        terrain::ShowWithoutGround(&w, modelFile, terrain::TModelCoverage::TWork::SectionOrigins,
-                                   dialog.ComputeAxisLevels(w.CurrentLayerIndex()));
+        computeFromModel(&w, dialog.Engine(), dialog.Engine().OriginsCoverage(),
+                         [&w, &dialog] { return dialog.ComputeAxisLevels(w.CurrentLayerIndex()); });
     });
 
     // "Genera polilinea profilo da DTM": the profile of an axis on a stored model, for the profile drawing.
@@ -430,10 +436,8 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
-        const QString modelFile = dialog.Engine().ModelFileName();
-        if (!terrain::ConfirmModelCoverage(&w, modelFile, dialog.Engine().AxisCoverage(step)))
-            return;
-        terrain::ShowWithoutGround(&w, modelFile, terrain::TModelCoverage::TWork::Axis, dialog.ComputeProfile(w.CurrentLayerName(), step, precision));
+        computeFromModel(&w, dialog.Engine(), dialog.Engine().AxisCoverage(step),
+                         [&] { return dialog.ComputeProfile(w.CurrentLayerName(), step, precision); });
     });
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <unordered_set>
 
 namespace terrain {
@@ -43,6 +42,36 @@ double lengthOf(const TStretches &spans)
     for (const auto &[a, b] : spans)
         sum += b - a;
     return sum;
+}
+
+enum class TOnModel { On, Partly, Off };
+
+// The list's chosen sections, counted and named as where(row) finds each on the model.
+template <class F>
+TModelCoverage bySection(IDtmSectionsList *list, TModelCoverage::TWork work, F &&where)
+{
+    TModelCoverage c;
+    c.work = work;
+    if (!list)
+        return c;
+    for (int32_t r = 1; r <= list->RowCount(); ++r) {
+        const TDtmSectionRow row = list->Row(r);
+        if (row.number <= 0)
+            continue;
+        c.total += 1;
+        switch (where(row)) {
+        case TOnModel::Off:
+            c.outside += 1;
+            c.outsideNames << row.name;
+            break;
+        case TOnModel::Partly:
+            c.partlyNames << row.name;
+            break;
+        case TOnModel::On:
+            break;
+        }
+    }
+    return c;
 }
 
 } // namespace
@@ -91,41 +120,7 @@ std::vector<std::pair<double, double>> TDtm_Eng::CoveredStretches(const TRpoint 
         }
         spans.emplace_back(lo, hi);
     };
-    // Every cell the segment crosses is among the 3 x 3 cells around its points taken half a
-    // cell apart, over the stretch of the segment that is within a cell of the grid.
-    const double x0 = ix.gridX(A.x), y0 = ix.gridY(A.y);
-    const double dx = (B.x - A.x) * ix.cellsPerMetre(), dy = (B.y - A.y) * ix.cellsPerMetre();
-    double lo = 0, hi = 1;
-    const auto within = [&](double f0, double d, double n) {
-        if (std::fabs(d) <= 1e-300) {
-            if (f0 < -1 || f0 > n + 1)
-                hi = -1;
-            return;
-        }
-        double p1 = (-1 - f0) / d, p2 = (n + 1 - f0) / d;
-        if (p1 > p2)
-            std::swap(p1, p2);
-        lo = std::max(lo, p1);
-        hi = std::min(hi, p2);
-    };
-    within(x0, dx, ix.columns());
-    within(y0, dy, ix.rows());
-    const double dominant = std::max(std::fabs(dx), std::fabs(dy));
-    const double step = dominant > 1e-12 ? 0.5 / dominant : 2.0;
-    int64_t prevX = std::numeric_limits<int64_t>::min() / 2, prevY = prevX;
-    for (double p = lo; p <= hi + step; p += step) {
-        const double at = std::min(p, hi);
-        const auto cx = static_cast<int64_t>(std::floor(x0 + at * dx));
-        const auto cy = static_cast<int64_t>(std::floor(y0 + at * dy));
-        if (cx == prevX && cy == prevY)
-            continue;
-        for (int64_t j = cy - 1; j <= cy + 1; ++j)
-            for (int64_t i = cx - 1; i <= cx + 1; ++i)
-                if (std::abs(i - prevX) > 1 || std::abs(j - prevY) > 1)
-                    ix.visitCell(i, j, clip);
-        prevX = cx;
-        prevY = cy;
-    }
+    ix.visitAlong(A.x, A.y, B.x - A.x, B.y - A.y, 1.0, clip, [](double, double) { return false; });
     return merged(std::move(spans));
 }
 
@@ -148,47 +143,22 @@ std::vector<int32_t> TDtm_Eng::TrianglesInBox(double x0, double y0, double x1, d
 
 TModelCoverage TDtm_Eng::SectionsCoverage()
 {
-    TModelCoverage c;
-    c.work = TModelCoverage::TWork::Sections;
-    if (!SectionsList)
-        return c;
-    for (int32_t r = 1; r <= SectionsList->RowCount(); ++r) {
-        const TDtmSectionRow row = SectionsList->Row(r);
-        if (row.number <= 0)
-            continue;
-        c.total += 1;
+    return bySection(SectionsList, TModelCoverage::TWork::Sections, [&](const TDtmSectionRow &row) {
         const TRpoint P1{row.e1, row.n1, 0}, P2{row.e2, row.n2, 0};
         const double length = foundation::Distance2D(P1, P2);
         const double on = lengthOf(CoveredStretches(P1, P2)) * length;
-        const bool none = length < kCoverageTolerance ? FindTriangle(P1.x, P1.y) < 0 : on < kCoverageTolerance;
-        if (none) {
-            c.outside += 1;
-            c.outsideNames << row.name;
-        } else if (length - on > kCoverageTolerance) {
-            c.partlyNames << row.name;
-        }
-    }
-    return c;
+        if (length < kCoverageTolerance ? FindTriangle(P1.x, P1.y) < 0 : on < kCoverageTolerance)
+            return TOnModel::Off;
+        return length - on > kCoverageTolerance ? TOnModel::Partly : TOnModel::On;
+    });
 }
 
 TModelCoverage TDtm_Eng::OriginsCoverage()
 {
-    TModelCoverage c;
-    c.work = TModelCoverage::TWork::SectionOrigins;
-    if (!SectionsList)
-        return c;
-    for (int32_t r = 1; r <= SectionsList->RowCount(); ++r) {
-        const TDtmSectionRow row = SectionsList->Row(r);
-        if (row.number <= 0)
-            continue;
-        c.total += 1;
+    return bySection(SectionsList, TModelCoverage::TWork::SectionOrigins, [&](const TDtmSectionRow &row) {
         TRpoint p{row.originE, row.originN, 0};
-        if (!ElevationAt(p)) {
-            c.outside += 1;
-            c.outsideNames << row.name;
-        }
-    }
-    return c;
+        return ElevationAt(p) ? TOnModel::On : TOnModel::Off;
+    });
 }
 
 TModelCoverage TDtm_Eng::AxisCoverage(double step)

@@ -2,8 +2,11 @@
 // number, so a query takes the same first triangle a scan from triangle 1 would.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -46,6 +49,13 @@ public:
     // Every triangle listed in cell (cx, cy), in ascending number; nothing off the grid.
     template <class F>
     void visitCell(int64_t cx, int64_t cy, F &&visit) const;
+    // Every triangle listed in the cells a plan segment crosses, walked from its start: the
+    // segment leaves (x, y) and moves (ux, uy) metres per unit of its parameter, from 0 to end
+    // (infinite for a ray). A triangle listed in several cells is visited once per cell.
+    // stop(p, step) is asked before each step of the walk, at parameter p: true ends it. A ray
+    // without plan direction visits nothing; a segment without one, the cells around its ends.
+    template <class F, class S>
+    void visitAlong(double x, double y, double ux, double uy, double end, F &&visit, S &&stop) const;
     // The grid: cell coordinates of a plan position (their integer parts name the cell) and
     // the number of columns and rows.
     double gridX(double x) const { return cellX(x); }
@@ -166,6 +176,57 @@ void TDtmSpatialIndex::visitCell(int64_t cx, int64_t cy, F &&visit) const
         scan<uint32_t>(v, cell, all);
     else
         scan<uint16_t>(v, cell, all);
+}
+
+template <class F, class S>
+void TDtmSpatialIndex::visitAlong(double x, double y, double ux, double uy, double end, F &&visit, S &&stop) const
+{
+    const double x0 = cellX(x), y0 = cellY(y);
+    const double dx = ux * m_inverseCell, dy = uy * m_inverseCell;
+    const double dominant = std::max(std::fabs(dx), std::fabs(dy));
+    // Steps of half a cell, visiting the cells around each step: every cell the segment crosses
+    // is among them.
+    double step = 0;
+    if (dominant > 1e-12)
+        step = 0.5 / dominant;
+    else if (std::isfinite(end))
+        step = end + 1;
+    else
+        return;
+    // The stretch of parameters over which the segment is within a cell of the grid.
+    double lo = 0, hi = end;
+    const auto within = [&](double f0, double d, double n) {
+        if (std::fabs(d) <= 1e-300) {
+            if (f0 < -1 || f0 > n + 1)
+                hi = -1;
+            return;
+        }
+        double p1 = (-1 - f0) / d, p2 = (n + 1 - f0) / d;
+        if (p1 > p2)
+            std::swap(p1, p2);
+        lo = std::max(lo, p1);
+        hi = std::min(hi, p2);
+    };
+    within(x0, dx, m_nx);
+    within(y0, dy, m_ny);
+    // The cells move monotonically along the segment, so a cell of the previous window is never
+    // met again after it leaves: only the new ones are visited.
+    int64_t prevX = std::numeric_limits<int64_t>::min() / 2, prevY = prevX;
+    for (double p = lo; p <= hi + step; p += step) {
+        if (stop(p, step))
+            break;
+        const double at = std::min(p, hi);
+        const auto cx = static_cast<int64_t>(std::floor(x0 + at * dx));
+        const auto cy = static_cast<int64_t>(std::floor(y0 + at * dy));
+        if (cx == prevX && cy == prevY)
+            continue;
+        for (int64_t j = cy - 1; j <= cy + 1; ++j)
+            for (int64_t i = cx - 1; i <= cx + 1; ++i)
+                if (std::abs(i - prevX) > 1 || std::abs(j - prevY) > 1)
+                    visitCell(i, j, visit);
+        prevX = cx;
+        prevY = cy;
+    }
 }
 
 template <class F>

@@ -101,6 +101,20 @@ private:
     double m_V[3][3];
 };
 
+// The end of a computation over the chosen sections: how many got their ground, the list saved
+// when any did.
+void finishSections(TDtm_Eng &e, const QString &title, const TModelResult &result)
+{
+    e.SetMemo(1, title);
+    e.SetMemo(2, result.computed == result.chosen ? QStringLiteral("Ok")
+                                                  : QString::number(result.computed) + QStringLiteral(" / ") + QString::number(result.chosen));
+    if (result.computed > 0)
+        e.SectionsList->Save();
+    if (e.OnPause)
+        e.OnPause(1000);
+    e.MemoDone();
+}
+
 } // namespace
 
 int32_t TDtm_Eng::FindTriangle(double x, double y)
@@ -430,14 +444,7 @@ TModelResult TDtm_Eng::ComputeSections(int method)
             SectionsList->SetRowLevel(r, layerIndex, false, 0);
         ++result.computed;
     }
-    SetMemo(1, QStringLiteral("SEZIONI CALCOLATE"));
-    SetMemo(2, result.computed == result.chosen ? QStringLiteral("Ok")
-                                                : QString::number(result.computed) + QStringLiteral(" / ") + QString::number(result.chosen));
-    if (result.computed > 0)
-        SectionsList->Save();
-    if (OnPause)
-        OnPause(1000);
-    MemoDone();
+    finishSections(*this, QStringLiteral("SEZIONI CALCOLATE"), result);
     return result;
 }
 
@@ -556,14 +563,7 @@ TModelResult TDtm_Eng::ComputeAxisLevels(int32_t level)
         SectionsList->SetRowLevel(r, level, true, p.z);
         ++result.computed;
     }
-    SetMemo(1, QStringLiteral("QUOTE CALCOLATE"));
-    SetMemo(2, result.computed == result.chosen ? QStringLiteral("Ok")
-                                                : QString::number(result.computed) + QStringLiteral(" / ") + QString::number(result.chosen));
-    if (result.computed > 0)
-        SectionsList->Save();
-    if (OnPause)
-        OnPause(1000);
-    MemoDone();
+    finishSections(*this, QStringLiteral("QUOTE CALCOLATE"), result);
     return result;
 }
 
@@ -613,49 +613,11 @@ bool TDtm_Eng::LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &
                 hit = x;
             }
         };
-        // Walk the grid along the ray in steps of half a cell, visiting the cells around each
-        // step: every cell the ray crosses is among them. A hit lies in a cell that lists its
-        // triangle, so once the walk is half a cell past the best parameter nothing nearer is
-        // left. A ray without plan direction meets nothing far enough from A.
-        const double x0 = ix.gridX(A.x), y0 = ix.gridY(A.y);
-        const double dx = (to.x - A.x) * ix.cellsPerMetre(), dy = (to.y - A.y) * ix.cellsPerMetre();
-        const double dominant = std::max(std::fabs(dx), std::fabs(dy));
-        if (!(dominant > 1e-12))
-            continue;
-        // The stretch of parameters over which the ray is within a cell of the grid.
-        double lo = 0, hi = std::numeric_limits<double>::infinity();
-        const auto clip = [&](double f0, double d, double n) {
-            if (std::fabs(d) <= 1e-300) {
-                if (f0 < -1 || f0 > n + 1)
-                    hi = -1;
-                return;
-            }
-            double p1 = (-1 - f0) / d, p2 = (n + 1 - f0) / d;
-            if (p1 > p2)
-                std::swap(p1, p2);
-            lo = std::max(lo, p1);
-            hi = std::min(hi, p2);
-        };
-        clip(x0, dx, ix.columns());
-        clip(y0, dy, ix.rows());
-        const double step = 0.5 / dominant;
-        // The cells move monotonically along the ray, so a cell of the previous window is never
-        // met again after it leaves: only the new ones are visited.
-        int64_t prevX = std::numeric_limits<int64_t>::min() / 2, prevY = prevX;
-        for (double p = lo; p <= hi + step; p += step) {
-            if (any && p > best + step)
-                break;
-            const auto cx = static_cast<int64_t>(std::floor(x0 + p * dx));
-            const auto cy = static_cast<int64_t>(std::floor(y0 + p * dy));
-            if (cx == prevX && cy == prevY)
-                continue;
-            for (int64_t j = cy - 1; j <= cy + 1; ++j)
-                for (int64_t i = cx - 1; i <= cx + 1; ++i)
-                    if (std::abs(i - prevX) > 1 || std::abs(j - prevY) > 1)
-                        ix.visitCell(i, j, test);
-            prevX = cx;
-            prevY = cy;
-        }
+        // A hit lies in a cell that lists its triangle, so once the walk is half a cell past
+        // the best parameter nothing nearer is left. A ray without plan direction meets nothing
+        // far enough from A.
+        ix.visitAlong(A.x, A.y, to.x - A.x, to.y - A.y, std::numeric_limits<double>::infinity(), test,
+                      [&](double p, double step) { return any && p > best + step; });
     }
     return any;
 }

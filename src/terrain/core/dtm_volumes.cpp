@@ -227,6 +227,12 @@ double measureOnOther(TDtm_Eng &e, TDtm_Eng &other, const TRpoint P[3], TVolumeS
     return measured;
 }
 
+// Node (i, j) of the mesh in a list of its nodes, row by row as the mesh keeps its values.
+size_t nodeIndex(const TMeshTriangolo &mesh, int32_t i, int32_t j)
+{
+    return static_cast<size_t>(i) * (static_cast<size_t>(mesh.nJ) + 1) + static_cast<size_t>(j);
+}
+
 // The differences at the mesh nodes (0 off the other model) and which nodes lie on it.
 void differencesOnOther(TDtm_Eng &other, TMeshTriangolo &mesh, std::vector<uint8_t> &on)
 {
@@ -237,21 +243,37 @@ void differencesOnOther(TDtm_Eng &other, TMeshTriangolo &mesh, std::vector<uint8
             TRpoint q = node;
             const bool hit = other.ElevationAt(q);
             mesh.Value(i, j) = hit ? q.z - node.z : 0;
-            on[static_cast<size_t>(i) * (static_cast<size_t>(mesh.nJ) + 1) + static_cast<size_t>(j)] = hit ? 1 : 0;
+            on[nodeIndex(mesh, i, j)] = hit ? 1 : 0;
         }
 }
 
-// Every prism of the mesh as the three nodes (i, j) of its corners; in the last column the
-// second half collapses onto the third corner and is left out.
+// One prism of the mesh: the nodes (i, j) of its corners, their plan points with the design
+// elevations, and whether all three lie on the other model.
+struct TMeshPrism {
+    std::array<std::pair<int32_t, int32_t>, 3> n;
+    TRpoint node[3];
+    bool on;
+};
+
+// Every prism of the mesh, nodeOn telling which nodes lie on the other model; in the last
+// column the second half collapses onto the third corner and is left out.
 template <class F>
-void forEachPrism(const TMeshTriangolo &mesh, F &&prism)
+void forEachPrism(const TMeshTriangolo &mesh, const std::vector<uint8_t> &nodeOn, F &&visit)
 {
+    const auto prism = [&](std::array<std::pair<int32_t, int32_t>, 3> n) {
+        TMeshPrism p{n, {}, true};
+        for (size_t k = 0; k < 3; ++k) {
+            p.node[k] = mesh.Node(n[k].first, n[k].second);
+            p.on = p.on && nodeOn[nodeIndex(mesh, n[k].first, n[k].second)];
+        }
+        visit(p);
+    };
     for (int32_t i = 0; i < mesh.nI; ++i)
         for (int32_t j = 0; j < mesh.nJ; ++j) {
-            prism(std::array<std::pair<int32_t, int32_t>, 3>{{{i, j}, {i + 1, j}, {i + 1, j + 1}}});
+            prism({{{i, j}, {i + 1, j}, {i + 1, j + 1}}});
             if (j == mesh.nJ - 1)
                 continue;
-            prism(std::array<std::pair<int32_t, int32_t>, 3>{{{i + 1, j + 1}, {i, j + 1}, {i, j}}});
+            prism({{{i + 1, j + 1}, {i, j + 1}, {i, j}}});
         }
 }
 
@@ -287,17 +309,13 @@ TModelCoverage TDtm_Eng::VolumeCoverage(TDtm_Eng &other)
         if (!mesh.Init(Points[tri.a], Points[tri.b], VolumeStep, Points[tri.c]))
             continue; // the volumes refuse the step themselves
         differencesOnOther(other, mesh, nodeOn);
-        forEachPrism(mesh, [&](const std::array<std::pair<int32_t, int32_t>, 3> &n) {
-            const TRpoint P[3] = {mesh.Node(n[0].first, n[0].second), mesh.Node(n[1].first, n[1].second), mesh.Node(n[2].first, n[2].second)};
-            const double area = planArea(P[0], P[1], P[2]);
-            int corners = 0;
-            for (const auto &[i, j] : n)
-                corners += nodeOn[static_cast<size_t>(i) * (static_cast<size_t>(mesh.nJ) + 1) + static_cast<size_t>(j)];
-            if (corners == 3) {
+        forEachPrism(mesh, nodeOn, [&](const TMeshPrism &p) {
+            const double area = planArea(p.node[0], p.node[1], p.node[2]);
+            if (p.on) {
                 on += area;
                 return;
             }
-            const double part = measureOnOther(*this, other, P, nullptr, zArea, false);
+            const double part = measureOnOther(*this, other, p.node, nullptr, zArea, false);
             on += part;
             off += std::max(0.0, area - part);
         });
@@ -372,29 +390,22 @@ bool TDtm_Eng::ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &li
             TVolumeSums sums;
             double measured = 0, zArea = 0;
             bool whole = true;
-            const auto corner = [&](int32_t i, int32_t j) {
-                const TRpoint n = mesh.Node(i, j);
-                return TRpoint{n.x, n.y, mesh.Value(i, j)};
-            };
-            forEachPrism(mesh, [&](const std::array<std::pair<int32_t, int32_t>, 3> &n) {
-                int corners = 0;
-                for (const auto &[i, j] : n)
-                    corners += nodeOn[static_cast<size_t>(i) * (static_cast<size_t>(mesh.nJ) + 1) + static_cast<size_t>(j)];
-                if (corners == 3) {
-                    const TRpoint P[3] = {corner(n[0].first, n[0].second), corner(n[1].first, n[1].second), corner(n[2].first, n[2].second)};
+            forEachPrism(mesh, nodeOn, [&](const TMeshPrism &p) {
+                if (p.on) {
+                    // The prism of the differences at its corners.
+                    TRpoint P[3];
+                    for (size_t k = 0; k < 3; ++k)
+                        P[k] = TRpoint{p.node[k].x, p.node[k].y, mesh.Value(p.n[k].first, p.n[k].second)};
                     measurePrism(*this, P, draw, sums);
                     const double prism = planArea(P[0], P[1], P[2]);
                     measured += prism;
-                    zArea += prism
-                             * (mesh.Node(n[0].first, n[0].second).z + mesh.Node(n[1].first, n[1].second).z + mesh.Node(n[2].first, n[2].second).z)
-                             / 3;
+                    zArea += prism * (p.node[0].z + p.node[1].z + p.node[2].z) / 3;
                     return;
                 }
                 whole = false;
-                const TRpoint D[3] = {mesh.Node(n[0].first, n[0].second), mesh.Node(n[1].first, n[1].second), mesh.Node(n[2].first, n[2].second)};
-                const double part = measureOnOther(*this, *other, D, &sums, zArea, draw);
+                const double part = measureOnOther(*this, *other, p.node, &sums, zArea, draw);
                 measured += part;
-                outside += std::max(0.0, planArea(D[0], D[1], D[2]) - part);
+                outside += std::max(0.0, planArea(p.node[0], p.node[1], p.node[2]) - part);
             });
             // A triangle wholly off the other model is not listed: nothing of it was measured.
             if (!whole && !(measured > 1e-12))
@@ -404,12 +415,13 @@ bool TDtm_Eng::ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &li
             cut += sums.cut;
             fill += sums.fill;
             area += on;
-            area3D += whole || !(a2 > 0) ? a3 : a3 * on / a2;
+            const double on3D = whole || !(a2 > 0) ? a3 : a3 * (on / a2);
+            area3D += on3D;
             const double terrain = on > 1e-10 ? mean + (std::fabs(sums.cut) - std::fabs(sums.fill)) / on : mean;
             listing << QString::number(t) + u'\t' + name(tri.a) + u'\t' + name(tri.b) + u'\t' + name(tri.c) + u'\t'
                            + foundation::FloatToText3(mean) + u'\t' + foundation::FloatToText3(terrain) + u'\t'
                            + foundation::FloatToText3(on) + u'\t' + foundation::FloatToText3(sums.cut) + u'\t'
-                           + foundation::FloatToText3(std::fabs(sums.fill)) + u'\t' + foundation::FloatToText3(a3 * (whole || !(a2 > 0) ? 1 : on / a2));
+                           + foundation::FloatToText3(std::fabs(sums.fill)) + u'\t' + foundation::FloatToText3(on3D);
         }
         if (outsideArea)
             *outsideArea = outside < 1e-6 ? 0 : outside;

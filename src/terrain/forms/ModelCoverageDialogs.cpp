@@ -15,11 +15,6 @@ QString txCoverage(const char *text)
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
-QString number3(double v)
-{
-    return foundation::FloatToText3(v);
-}
-
 QString count(double v)
 {
     return QString::number(static_cast<long long>(v + 0.5));
@@ -35,9 +30,9 @@ QString noneText(const TModelCoverage &c)
     case W::SectionOrigins:
         return txCoverage("nessuna delle sezioni scelte (%1) vi ha l'origine").arg(count(c.total));
     case W::Axis:
-        return txCoverage("l'asse %1 (%2 m) non lo incontra").arg(c.name, number3(c.total));
+        return txCoverage("l'asse %1 (%2 m) non lo incontra").arg(c.name, foundation::FloatToText3(c.total));
     case W::Area:
-        return txCoverage("il modello %1 (%2 mq) non vi cade").arg(c.name, number3(c.total));
+        return txCoverage("il modello %1 (%2 mq) non vi cade").arg(c.name, foundation::FloatToText3(c.total));
     case W::Slopes:
         return txCoverage("nessuna scarpata dei vertici della sagoma (%1) lo incontra").arg(count(c.total));
     }
@@ -63,12 +58,12 @@ QString partText(const TModelCoverage &c)
     case W::Axis: {
         QStringList stretches;
         for (const auto &[from, to] : c.outsideStretches)
-            stretches << txCoverage("da %1 a %2").arg(number3(from), number3(to));
-        return txCoverage("asse %1 fuori per %2 m di %3 (%4)").arg(c.name, number3(c.outside), number3(c.total), NamesText(stretches));
+            stretches << txCoverage("da %1 a %2").arg(foundation::FloatToText3(from), foundation::FloatToText3(to));
+        return txCoverage("asse %1 fuori per %2 m di %3 (%4)").arg(c.name, foundation::FloatToText3(c.outside), foundation::FloatToText3(c.total), NamesText(stretches));
     }
     case W::Area:
         return txCoverage("modello %1 fuori per %2 mq di %3, con %4 punti di %5")
-            .arg(c.name, number3(c.outside), number3(c.total), QString::number(c.pointsOutside), QString::number(c.points));
+            .arg(c.name, foundation::FloatToText3(c.outside), foundation::FloatToText3(c.total), QString::number(c.pointsOutside), QString::number(c.points));
     case W::Slopes:
         return txCoverage("vertici della sagoma con la scarpata fuori: %1 di %2").arg(count(c.outside), count(c.total));
     }
