@@ -629,21 +629,15 @@ bool TFormDatiStavix::FormCloseQuery()
 
 void TFormDatiStavix::closeEvent(QCloseEvent *event)
 {
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    m_editor->GuardClose(
-        event,
-        [&] {
-            if (!FormCloseQuery())
-                return false;
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] {
             // Asked only after a change: the frame, the elevation or the vertices differ from
             // those read or last saved, or the points book changed (a Yes saves it too).
             const bool changed = savedState() != m_savedState || (m_book && m_book->PointBookModified());
-            if (!m_batch && changed)
-                answer = m_editor->AskSaveChanges();
-            return answer != foundation::TSaveAnswer::Keep;
+            return !m_batch && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
         },
-        [&] { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 
 void TFormDatiStavix::FormClose(foundation::TSaveAnswer answer)

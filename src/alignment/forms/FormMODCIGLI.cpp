@@ -310,21 +310,18 @@ bool TFormMODCIGLI::SaveNodes()
 
 bool TFormMODCIGLI::SaveNodes(foundation::TSaveAnswer answer)
 {
-    if (answer == foundation::TSaveAnswer::Keep)
-        return false;
-    if (answer != foundation::TSaveAnswer::Save || !changesToSave())
-        return true;
-    {
-        foundation::TstatoForm state(m_fileName);
-        state.SetConsistent(stateKey(m_axis.name), true);
-        state.UpdateFile();
-    }
-    foundation::TBigIniFile ini(m_fileName);
-    WriteStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings(), rows());
-    ini.UpdateFile();
-    m_loadedRows = rows();
-    m_recomputed = false;
-    return true;
+    return foundation::SaveOnAnswer(answer, [this] { return changesToSave(); }, [this] {
+        {
+            foundation::TstatoForm state(m_fileName);
+            state.SetConsistent(stateKey(m_axis.name), true);
+            state.UpdateFile();
+        }
+        foundation::TBigIniFile ini(m_fileName);
+        WriteStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings(), rows());
+        ini.UpdateFile();
+        m_loadedRows = rows();
+        m_recomputed = false;
+    });
 }
 
 int TFormMODCIGLI::NodeCount() const
@@ -708,19 +705,15 @@ void TFormMODCIGLI::FormClose(foundation::TSaveAnswer answer)
 
 void TFormMODCIGLI::closeEvent(QCloseEvent *event)
 {
-    ui->gridMODCigli->setFocus();
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    platform::handlers::guarded(this, [&] {
-        if (changesToSave())
-            answer = m_editor->AskSaveChanges();
-    });
-    if (answer == foundation::TSaveAnswer::Keep) {
-        event->ignore();
-        return;
-    }
-    platform::handlers::guarded(this, [&] { FormClose(answer); });
-    event->accept();
+    m_editor->GuardSaveClose(
+        event,
+        [this] {
+            ui->gridMODCigli->setFocus();
+            return true;
+        },
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
+        // A save that fails is reported; the window goes all the same.
+        [this](foundation::TSaveAnswer answer) { platform::handlers::guarded(this, [&] { FormClose(answer); }); });
 }
 
 } // namespace alignment

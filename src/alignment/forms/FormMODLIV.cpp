@@ -393,22 +393,19 @@ bool TFormMODLIV::SaveGradeLine()
 
 bool TFormMODLIV::SaveGradeLine(foundation::TSaveAnswer answer)
 {
-    if (answer == foundation::TSaveAnswer::Keep)
-        return false;
-    if (answer != foundation::TSaveAnswer::Save || !changesToSave())
-        return true;
-    // Saving on the ground layer would write the grade line over the surveyed ground levels.
-    if (refuseGroundLayer())
-        return true;
-    if (isVisible())
-        RemoveBlankRows();
-    StoreGridInLayer();
-    WriteLevelsToSections();
-    foundation::TBigIniFile ini(m_fileName);
-    WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
-    ini.UpdateFile();
-    markLoaded();
-    return true;
+    return foundation::SaveOnAnswer(answer, [this] { return changesToSave(); }, [this] {
+        // Saving on the ground layer would write the grade line over the surveyed ground levels.
+        if (refuseGroundLayer())
+            return;
+        if (isVisible())
+            RemoveBlankRows();
+        StoreGridInLayer();
+        WriteLevelsToSections();
+        foundation::TBigIniFile ini(m_fileName);
+        WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
+        ini.UpdateFile();
+        markLoaded();
+    });
 }
 
 void TFormMODLIV::StoreGridInLayer()

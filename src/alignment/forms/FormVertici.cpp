@@ -1370,18 +1370,10 @@ void TFormVertici::FormClose(foundation::TSaveAnswer answer)
 
 void TFormVertici::closeEvent(QCloseEvent *event)
 {
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    m_editor->GuardClose(
-        event,
-        [&] {
-            if (!FormCloseQuery())
-                return false;
-            if (!m_batch && ChangedSinceSaved())
-                answer = m_editor->AskSaveChanges();
-            return answer != foundation::TSaveAnswer::Keep;
-        },
-        [&] { FormClose(answer); });
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] { return !m_batch && ChangedSinceSaved() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
+        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 
 } // namespace alignment

@@ -539,6 +539,21 @@ void TGridEditor::GuardClose(QCloseEvent *event, const std::function<bool()> &qu
         event->ignore();
 }
 
+void TGridEditor::GuardSaveClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<TSaveAnswer()> &ask,
+                                 const std::function<void(TSaveAnswer)> &close) const
+{
+    auto answer = TSaveAnswer::Discard;
+    GuardClose(
+        event,
+        [&] {
+            if (!query())
+                return false;
+            answer = ask();
+            return answer != TSaveAnswer::Keep;
+        },
+        [&] { close(answer); });
+}
+
 void TGridEditor::AcceptPointsBookDrops(std::function<void(const std::vector<int> &rows)> drop)
 {
     AcceptDrops(
@@ -876,6 +891,15 @@ TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion)
     case dialogs::No: return TSaveAnswer::Discard;
     default: return TSaveAnswer::Keep;
     }
+}
+
+bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, const std::function<void()> &save)
+{
+    if (answer == TSaveAnswer::Keep)
+        return false;
+    if (answer == TSaveAnswer::Save && changed())
+        save();
+    return true;
 }
 
 TSaveAnswer TGridEditor::AskSaveChanges(bool asQuestion) const

@@ -88,6 +88,9 @@ enum class TSaveAnswer { Save, Discard, Keep };
 
 // A save question of the editor's own text, with Sì / No / Annulla (see TSaveAnswer).
 TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion = false);
+// What follows the answer: false for Annulla (the window stays as it was); after Sì, save runs
+// when changed() still holds; true otherwise. changed() is asked only after a Sì.
+bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, const std::function<void()> &save);
 
 // The editor's points-book button follows the book's window from now on: pressed while it is
 // shown, raised when it is closed in any way (a button left pressed over a closed book took
@@ -263,6 +266,11 @@ public:
     // The window's close: query decides, then close runs, each guarded; the window closes only
     // when query said yes and close returned.
     void GuardClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<void()> &close) const;
+    // The same with the save question: once query said yes, ask gives the answer (Discard when
+    // nothing is asked), asked while the window may still stay: Annulla (Keep) keeps it open as
+    // it was; any other answer goes to close.
+    void GuardSaveClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<TSaveAnswer()> &ask,
+                        const std::function<void(TSaveAnswer)> &close) const;
     // "Vuoi salvare le modifiche ?" (translated, Sì / No / Annulla). An editor asks it before it
     // lets anything of its window go, so that Annulla keeps the window as it was.
     TSaveAnswer AskSaveChanges(bool asQuestion = false) const;

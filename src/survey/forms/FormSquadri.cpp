@@ -679,14 +679,8 @@ void TFormSquadri::showEvent(QShowEvent *event)
     guarded(this, [this] { cad_buttClick(); });
 }
 
-bool TFormSquadri::FormClose()
+void TFormSquadri::FormClose(foundation::TSaveAnswer answer)
 {
-    // Asked before anything lets go: Annulla keeps the window as it was.
-    const foundation::TSaveAnswer answer = !m_readOnly && m_current >= 0 && savedState() != m_savedState
-                                               ? m_editor->AskSaveChanges()
-                                               : foundation::TSaveAnswer::Discard;
-    if (answer == foundation::TSaveAnswer::Keep)
-        return false;
     StopPointInput();
     m_editor->ReleaseCad();
     if (answer == foundation::TSaveAnswer::Save) {
@@ -698,18 +692,22 @@ bool TFormSquadri::FormClose()
         m_book->ResetForFile(QString(), false);
     }
     ResetForFile(QString(), false, nullptr);
-    return true;
 }
 
 void TFormSquadri::closeEvent(QCloseEvent *event)
 {
-    ui->gridMisure->setFocus();
-    bool closed = true;
-    guarded(this, [&] { closed = FormClose(); });
-    if (closed)
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardSaveClose(
+        event,
+        [this] {
+            ui->gridMisure->setFocus();
+            return true;
+        },
+        [this] {
+            return !m_readOnly && m_current >= 0 && savedState() != m_savedState ? m_editor->AskSaveChanges()
+                                                                                 : foundation::TSaveAnswer::Discard;
+        },
+        // A save that fails is reported; the window goes all the same.
+        [this](foundation::TSaveAnswer answer) { guarded(this, [&] { FormClose(answer); }); });
 }
 
 } // namespace survey

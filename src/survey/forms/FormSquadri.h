@@ -19,7 +19,8 @@ class IComKelvast;
 
 namespace foundation {
 class TGridEditor;
-}
+enum class TSaveAnswer;
+} // namespace foundation
 
 namespace survey {
 
@@ -57,8 +58,8 @@ protected:
 private:
     void bindHandlers();
     void FormCreate();
-    // The window's close: false when the user keeps it open (Annulla).
-    bool FormClose();
+    // The window's close once the save question is answered (not Annulla).
+    void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

@@ -824,35 +824,33 @@ void TFormVertici_aree::showEvent(QShowEvent *event)
     });
 }
 
-bool TFormVertici_aree::FormClose()
+void TFormVertici_aree::FormClose(foundation::TSaveAnswer answer)
 {
-    // Asked only after a change: vertices or dividers other than those read or last saved, or a
-    // changed points book (a Yes saves it too). Asked before anything lets go: Annulla keeps
-    // the window as it was.
-    const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-    const foundation::TSaveAnswer answer = !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed
-                                               ? m_editor->AskSaveChanges()
-                                               : foundation::TSaveAnswer::Discard;
-    if (answer == foundation::TSaveAnswer::Keep)
-        return false;
     StopPointInput();
     m_editor->ReleaseCad();
     if (answer == foundation::TSaveAnswer::Save)
         SaveContourVertices();
     if (m_book)
         m_book->ShowPointBook(false);
-    return true;
 }
 
 void TFormVertici_aree::closeEvent(QCloseEvent *event)
 {
-    ui->gridVert->setFocus();
-    bool closed = true;
-    guarded(this, [&] { closed = FormClose(); });
-    if (closed)
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardSaveClose(
+        event,
+        [this] {
+            ui->gridVert->setFocus();
+            return true;
+        },
+        [this] {
+            // Asked only after a change: vertices or dividers other than those read or last
+            // saved, or a changed points book (a Yes saves it too).
+            const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+            return !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed ? m_editor->AskSaveChanges()
+                                                                                                 : foundation::TSaveAnswer::Discard;
+        },
+        // A save that fails is reported; the window goes all the same.
+        [this](foundation::TSaveAnswer answer) { guarded(this, [&] { FormClose(answer); }); });
 }
 
 } // namespace survey

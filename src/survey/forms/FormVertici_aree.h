@@ -24,6 +24,7 @@ class IComKelvast;
 namespace foundation {
 class TGridEditor;
 class IPointsBook;
+enum class TSaveAnswer;
 } // namespace foundation
 
 namespace survey {
@@ -78,8 +79,8 @@ private:
     QStringList contentCells() const;
     void bindHandlers();
     void FormCreate();
-    // The window's close: false when the user keeps it open (Annulla).
-    bool FormClose();
+    // The window's close once the save question is answered (not Annulla).
+    void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

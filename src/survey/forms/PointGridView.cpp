@@ -121,6 +121,20 @@ bool TCellsModel::RowsListRemoved(const std::vector<int> &rows)
     return true;
 }
 
+void TCellsModel::RowsSwept(const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    if (!RowsListRemoved(rows) || m_rows != m_rowCount())
+        Sync();
+}
+
+void TCellsModel::RowOpened(int row)
+{
+    RowsInserted(row, 1);
+    RowsRenumbered(row + 1, m_rowCount());
+}
+
 // --- column widths ----------------------------------------------------------------------------
 
 TColumnFitter::TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths, QWidget *counter)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/core/DraggedRows.h"
+#include "foundation/widgets/RowLife.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -57,8 +58,16 @@ public:
     // below were renumbered: a few move out run by run, from the last. More than 64 are not
     // followed (false): the caller reads the store anew.
     bool RowsListRemoved(const std::vector<int> &rows);
+    // The rows listed were swept from the store (as RowsListRemoved); the view reads the store
+    // anew when it could not follow them or no longer counts the store's rows.
+    void RowsSwept(const std::vector<int> &rows);
+    // One row opened at row of the store: the view moves the rows below, renumbered, rather than
+    // reading the store anew.
+    void RowOpened(int row);
     // The text of a cell of the store (row from 1), as the view shows it.
     QString Text(int row, int column) const { return m_cell(row, column); }
+    // The rows of the store.
+    int StoreRows() const { return m_rowCount(); }
 
 private:
     QStringList m_headers;
@@ -66,6 +75,32 @@ private:
     TCell m_cell;
     int m_rows = 0;
 };
+
+// The rows' life of a book shown through model: a new row is one without a name (the cell of
+// nameColumn empty); purge takes those out of the book and lists them; a row opens after the row
+// the book makes current, and the book keeps its current row. The editor adds show and showNone.
+template <class Book>
+foundation::TRowStore BookRowStore(Book &book, TCellsModel &model, int nameColumn, std::function<std::vector<int>()> purge)
+{
+    foundation::TRowStore rows;
+    rows.count = [&model] { return model.StoreRows(); };
+    rows.isNew = [&book, nameColumn](int r) { return book.Cell(r, nameColumn).isEmpty(); };
+    rows.sweep = [&model, purge = std::move(purge)] {
+        const std::vector<int> gone = purge();
+        model.RowsSwept(gone);
+        return !gone.empty();
+    };
+    rows.open = [&book, &model](int after) {
+        book.SetCurrentRow(after);
+        const int r = book.InsertRowAfterCurrent();
+        model.RowOpened(r);
+        return r;
+    };
+    rows.refresh = [] {};
+    rows.current = [&book] { return book.CurrentRow(); };
+    rows.setCurrent = [&book](int r) { book.SetCurrentRow(r); };
+    return rows;
+}
 
 // Keeps the columns of a grid over a TCellsModel as wide as their widest texts (and their
 // headings and minimum widths): the whole store measured when the model is reset, only the rows

@@ -249,30 +249,9 @@ void TFormCoord::FormCreate()
     m_fitter = new TColumnFitter(ui->gridENQ, m_model.get(), {PointColumnWidths().begin(), PointColumnWidths().end()}, ui->label_riga);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // The rows' life: a new point is a row without a name.
-    foundation::TRowStore rows;
-    rows.count = [this] { return m_book.PointCount(); };
-    rows.isNew = [this](int r) { return m_book.Cell(r, colName).isEmpty(); };
-    rows.sweep = [this] {
-        const std::vector<int> gone = m_book.PurgeEmptyRows();
-        if (gone.empty())
-            return false;
-        if (!m_model->RowsListRemoved(gone))
-            m_model->Sync();
-        return true;
-    };
-    rows.open = [this](int after) {
-        m_book.SetCurrentRow(after);
-        const int r = m_book.InsertRowAfterCurrent();
-        // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
-        m_model->RowsInserted(r, 1);
-        m_model->RowsRenumbered(r + 1, m_book.PointCount());
-        return r;
-    };
-    rows.refresh = [] {};
+    foundation::TRowStore rows = BookRowStore(m_book, *m_model, colName, [this] { return m_book.PurgeEmptyRows(); });
     rows.show = [this](int r) { setCurrentRow(r); };
     rows.showNone = [this] { showNoPoint(); };
-    rows.current = [this] { return m_book.CurrentRow(); };
-    rows.setCurrent = [this](int r) { m_book.SetCurrentRow(r); };
     m_rowLife = &m_editor->BindRowLife(std::move(rows));
     // Rows are dropped on the book from the readings editor and from the secondary grid.
     ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {

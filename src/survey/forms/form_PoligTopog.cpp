@@ -304,18 +304,14 @@ bool TFormPoligTopog::FormCloseQuery()
 
 void TFormPoligTopog::closeEvent(QCloseEvent *event)
 {
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    m_editor->GuardClose(
-        event,
-        [&] {
-            if (!FormCloseQuery())
-                return false;
-            if (!m_chooseOnly && !m_fileName.isEmpty() && listState() != m_savedList)
-                answer = foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?  ")));
-            return answer != foundation::TSaveAnswer::Keep;
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] {
+            if (m_chooseOnly || m_fileName.isEmpty() || listState() == m_savedList)
+                return foundation::TSaveAnswer::Discard;
+            return foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?  ")));
         },
-        [&] { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 
 void TFormPoligTopog::saveOnClosing(foundation::TSaveAnswer answer)

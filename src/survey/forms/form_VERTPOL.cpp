@@ -798,17 +798,10 @@ bool TFormVERTPOL::FormCloseQuery()
 
 void TFormVERTPOL::closeEvent(QCloseEvent *event)
 {
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    m_editor->GuardClose(
-        event,
-        [&] {
-            if (!FormCloseQuery())
-                return false;
-            answer = AskSaveTraverse();
-            return answer != foundation::TSaveAnswer::Keep;
-        },
-        [&] { FormClose(answer); });
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] { return AskSaveTraverse(); },
+        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 
 void TFormVERTPOL::FormClose(foundation::TSaveAnswer answer)

@@ -129,30 +129,9 @@ void TFormBattute::FormCreate()
     ui->gridbattute->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // The rows' life: a new reading is a row without a point name.
-    foundation::TRowStore rows;
-    rows.count = [this] { return m_book.ReadingCount(); };
-    rows.isNew = [this](int r) { return m_book.Cell(r, rcName).isEmpty(); };
-    rows.sweep = [this] {
-        const std::vector<int> gone = m_book.DropUnnamedRows();
-        if (gone.empty())
-            return false;
-        if (!m_model->RowsListRemoved(gone) || m_model->rowCount() != m_book.ReadingCount())
-            m_model->Sync();
-        return true;
-    };
-    rows.open = [this](int after) {
-        m_book.SetCurrentRow(after);
-        const int r = m_book.InsertRowAfterCurrent();
-        // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
-        m_model->RowsInserted(r, 1);
-        m_model->RowsRenumbered(r + 1, m_book.ReadingCount());
-        return r;
-    };
-    rows.refresh = [] {};
+    foundation::TRowStore rows = BookRowStore(m_book, *m_model, rcName, [this] { return m_book.DropUnnamedRows(); });
     rows.show = [this](int r) { setCurrentRow(r); };
     rows.showNone = [this] { showNoReading(); };
-    rows.current = [this] { return m_book.CurrentRow(); };
-    rows.setCurrent = [this](int r) { m_book.SetCurrentRow(r); };
     m_rowLife = &m_editor->BindRowLife(std::move(rows));
     // Points are dropped from the points book's grid only.
     ui->gridbattute->AcceptDrop = [this](const TDraggedRows &rows) {

@@ -8,24 +8,29 @@
 
 namespace terrain {
 
-foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool locked, const QString &fileName, bool changed)
+foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool locked, const QString &fileName, bool rowsModified,
+                                           const foundation::IPointsBook *book)
 {
+    const bool changed = rowsModified || (book && book->PointBookModified());
     if (locked || fileName.isEmpty() || !changed)
         return foundation::TSaveAnswer::Discard;
     return editor.AskSaveChanges();
 }
 
-void SaveConstraintsOnClose(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
+void CloseConstraintsEditor(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
                             const std::function<void()> &save)
 {
-    if (answer != foundation::TSaveAnswer::Save)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    editor.ReleaseCad();
+    if (answer == foundation::TSaveAnswer::Save) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        if (book)
+            book->SavePointBook();
+        editor.SweepBlankRows();
+        save();
+    }
     if (book)
-        book->SavePointBook();
-    editor.SweepBlankRows();
-    save();
+        book->ShowPointBook(false);
 }
 
 } // namespace terrain

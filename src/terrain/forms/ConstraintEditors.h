@@ -14,13 +14,17 @@ enum class TSaveAnswer;
 namespace terrain {
 
 // The question on closing, asked while the window may still stay: "Vuoi salvare le modifiche ?"
-// when the file is neither locked nor unnamed and something changed (Discard when nothing is
-// asked; Keep, for Annulla, keeps the window open as it was).
-foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool locked, const QString &fileName, bool changed);
+// when the file is neither locked nor unnamed and the rows (rowsModified) or the points book
+// differ from their files (Discard when nothing is asked; Keep, for Annulla, keeps the window
+// open as it was).
+foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool locked, const QString &fileName, bool rowsModified,
+                                           const foundation::IPointsBook *book);
 
-// The save on closing after a Sì: under the wait cursor, the points book is saved, the blank rows
-// are swept and save writes the editor's rows, listing and drawing. Nothing for any other answer.
-void SaveConstraintsOnClose(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
+// The editor letting go once the question is answered: the CAD window is released; after a Sì,
+// under the wait cursor, the points book is saved, the blank rows are swept and save writes the
+// editor's rows, listing and drawing (nothing is saved for any other answer); then the points
+// book is hidden.
+void CloseConstraintsEditor(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
                             const std::function<void()> &save);
 
 } // namespace terrain

@@ -471,42 +471,22 @@ bool TFormLimitDTM::FormCloseQuery()
 
 void TFormLimitDTM::closeEvent(QCloseEvent *event)
 {
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    m_editor->GuardClose(
-        event,
-        [&] {
-            if (!FormCloseQuery())
-                return false;
-            answer = AskSaveConstraints(*m_editor, m_locked, m_fileName, changedSinceSaved());
-            return answer != foundation::TSaveAnswer::Keep;
-        },
-        [&] { FormClose(answer); });
-}
-
-bool TFormLimitDTM::changedSinceSaved() const
-{
-    return m_vertices.Modified() || (m_book && m_book->PointBookModified());
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] { return AskSaveConstraints(*m_editor, m_locked, m_fileName, m_vertices.Modified(), m_book); },
+        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 
 void TFormLimitDTM::FormClose(foundation::TSaveAnswer answer)
 {
     EndCadInput();
-    m_editor->ReleaseCad();
-    SaveOnClose(answer);
-    if (m_book)
-        m_book->ShowPointBook(false);
-    ResetForFile(QString(), false, nullptr);
-    hide();
-}
-
-void TFormLimitDTM::SaveOnClose(foundation::TSaveAnswer answer)
-{
-    SaveConstraintsOnClose(answer, *m_editor, m_book, [this] {
+    CloseConstraintsEditor(answer, *m_editor, m_book, [this] {
         m_vertices.SaveBoundary(m_fileName);
         m_editor->StoreListingAndDrawing(m_fileName, txBoundary("FRONTIERA DTM"), m_vertices.Listing(),
                                          foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM")));
     });
+    ResetForFile(QString(), false, nullptr);
+    hide();
 }
 
 } // namespace terrain

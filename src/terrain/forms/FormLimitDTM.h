@@ -62,10 +62,7 @@ private:
     void bindHandlers();
     void FormCreate();
     bool FormCloseQuery();
-    // Rows or the points book differ from their files: nothing else is asked or saved.
-    bool changedSinceSaved() const;
     void FormClose(foundation::TSaveAnswer answer);
-    void SaveOnClose(foundation::TSaveAnswer answer);
 
     void new_buttClick(bool fromUser);
     void del_buttClick();

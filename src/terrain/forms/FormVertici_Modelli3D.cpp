@@ -735,21 +735,15 @@ bool TFormVertici_Modelli3D::FormCloseQuery()
 
 void TFormVertici_Modelli3D::closeEvent(QCloseEvent *event)
 {
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    m_editor->GuardClose(
-        event,
-        [&] {
-            if (!FormCloseQuery())
-                return false;
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] {
             // Asked only after a change: vertices other than those read or last saved, or a
             // changed points book (a Yes saves it too).
             const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-            if (!m_locked && !m_fileName.isEmpty() && changed)
-                answer = m_editor->AskSaveChanges();
-            return answer != foundation::TSaveAnswer::Keep;
+            return !m_locked && !m_fileName.isEmpty() && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
         },
-        [&] { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 
 void TFormVertici_Modelli3D::FormClose(foundation::TSaveAnswer answer)

@@ -495,44 +495,24 @@ bool TFormlinee_discont::FormCloseQuery()
 void TFormlinee_discont::closeEvent(QCloseEvent *event)
 {
     // A file that could not be written keeps the editor open with its rows.
-    // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    m_editor->GuardClose(
-        event,
-        [&] {
-            if (!FormCloseQuery())
-                return false;
-            answer = AskSaveConstraints(*m_editor, m_locked, m_fileName, changedSinceSaved());
-            return answer != foundation::TSaveAnswer::Keep;
-        },
-        [&] { FormClose(answer); });
-}
-
-bool TFormlinee_discont::changedSinceSaved() const
-{
-    return m_edges.Modified() || (m_book && m_book->PointBookModified());
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] { return AskSaveConstraints(*m_editor, m_locked, m_fileName, m_edges.Modified(), m_book); },
+        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 
 void TFormlinee_discont::FormClose(foundation::TSaveAnswer answer)
 {
     EndCadInput();
-    m_editor->ReleaseCad();
-    SaveOnClose(answer);
-    if (m_book)
-        m_book->ShowPointBook(false);
-    ResetForFile(QString(), false, nullptr);
-    hide();
-}
-
-void TFormlinee_discont::SaveOnClose(foundation::TSaveAnswer answer)
-{
-    SaveConstraintsOnClose(answer, *m_editor, m_book, [this] {
+    CloseConstraintsEditor(answer, *m_editor, m_book, [this] {
         // As after every sweep of this grid: the group column stays hidden.
         ui->gridSpigoli->setColumnHidden(TConstrainedEdges::cGroup, true);
         SaveEdges();
         m_editor->StoreListingAndDrawing(m_fileName, txEdges("SPIGOLI VINCOLATI DTM"), m_edges.Listing(),
                                          foundation::CompanionDxfName(m_fileName, QStringLiteral("VincoliDTM")));
     });
+    ResetForFile(QString(), false, nullptr);
+    hide();
 }
 
 } // namespace terrain
