@@ -55,30 +55,16 @@ QByteArray mountedSectionWithoutGround(const QString &ground, const QString &pro
     return sez.join("\r\n").toLatin1();
 }
 
-void chooseEverySection(QDialog &d)
-{
-    FormDriver form(&d);
-    for (int row = 0; row < form.find<QTreeWidget>(QStringLiteral("Lista_sezione"))->topLevelItemCount(); ++row)
-        form.tickItem(QStringLiteral("Lista_sezione"), row);
-    form.click(QStringLiteral("BitBtn1"));
-}
-
 } // namespace
 
-TEST(FailedComputations, KeepTheProjectsFilesAndSayWhy)
+using FailedComputations = TModelProjectTest;
+
+TEST_F(FailedComputations, KeepTheProjectsFilesAndSayWhy)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("strada"));
-    const QString base = w.BaseName();
+    open("strada");
     const QString model = base + ".OBJDTM3D";
     storeSquareModel(base, 10, 0.1);
-    QDir(fx.project("")).mkpath(QStringLiteral("altri"));
-    const QString other = fx.project("altri/alto");
-    storeSquareModel(other, 11, 0.1);
-    testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
+    const QString other = storeOtherProjectModel(fx.project("altri/alto"), 11, 0.1);
     testsupport::writeBytes(base + ".SEZ", twoSections());
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n"
                                            "[A1]\r\nNUM@=2\r\nVERTICE1==2,20\r\nVERTICE2==38,20\r\n");

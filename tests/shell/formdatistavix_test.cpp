@@ -3,6 +3,7 @@
 // and the export.
 #include "foundation/core/BigIni.h"
 #include "foundation/widgets/StringGrid.h"
+#include "list_windows.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/FormDatiStavix.h"
 #include "shell/FormStavix.h"
@@ -29,18 +30,6 @@ using testsupport::TRecordingKelvast;
 
 namespace {
 
-QByteArray jointRecord(float x, float y, std::int16_t k)
-{
-    QByteArray r(30, '\0');
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &x, 4);
-    qToLittleEndian(bits, r.data());
-    std::memcpy(&bits, &y, 4);
-    qToLittleEndian(bits, r.data() + 4);
-    qToLittleEndian(k, r.data() + 28);
-    return r;
-}
-
 struct TDataFixture {
     ScriptedDialogs unexpected;
     QTemporaryDir dir;
@@ -55,7 +44,7 @@ struct TDataFixture {
         structure = dir.filePath(QStringLiteral("Scuola")) + u'/';
         QDir().mkpath(structure);
         testsupport::writeBytes(structure + QStringLiteral("JOINT.dat"),
-                                jointRecord(0, 0, 1) + jointRecord(10, 0, 2) + jointRecord(10, 8, 3) + jointRecord(0, 8, 4));
+                                shelltest::listwindows::jointRecord(0, 0, 1) + shelltest::listwindows::jointRecord(10, 0, 2) + shelltest::listwindows::jointRecord(10, 8, 3) + shelltest::listwindows::jointRecord(0, 8, 4));
         float four = 4.0f;
         std::uint32_t bits = 0;
         std::memcpy(&bits, &four, 4);

@@ -9,7 +9,7 @@
 #include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/winmsg.h"
-#include "program_on_module.h"
+#include "list_windows.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -32,32 +32,10 @@
 
 namespace {
 
+using namespace shelltest::listwindows;
 namespace dialogs = platform::dialogs;
 using testsupport::FormDriver;
 using TTyped = QList<QPair<QString, QString>>;
-
-QString q(const char *s) { return QString::fromLatin1(s); }
-
-QByteArray lines(const QStringList &cells)
-{
-    QByteArray out;
-    for (const QString &c : cells)
-        out += c.toLatin1() + "\r\n";
-    return out;
-}
-
-// A joint of a structural project's folder: its local x, y and number.
-QByteArray jointRecord(float x, float y, std::int16_t k)
-{
-    QByteArray r(30, '\0');
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &x, 4);
-    qToLittleEndian(bits, r.data());
-    std::memcpy(&bits, &y, 4);
-    qToLittleEndian(bits, r.data() + 4);
-    qToLittleEndian(k, r.data() + 28);
-    return r;
-}
 
 // A structural project's folder in the work folder, with six joints.
 QString structureFolder(const QString &work, const char *name)
@@ -85,28 +63,7 @@ QString structureFolder(const QString &work, const char *name)
 // first outlined through three joints).
 void layOutProject(const QString &base, const QString &ground, const QString &work)
 {
-    QStringList stations;
-    const char *names[] = {"A", "B", "C"};
-    for (int i = 0; i < 3; ++i)
-        stations << QString::number(i + 1) << q(names[i]) << "1.500" << "760.000" << "20.000"
-                 << QString::number(1000 + 100 * i) + ".000" << "2000.000" << "50.000" << "0.00000" << "";
-    testsupport::writeBytes(base + ".STZ", lines(stations));
-    QStringList points;
-    for (int i = 1; i <= 9; ++i)
-        points << QString::number(i) << QStringLiteral("P%1").arg(i) << QString::number(1000 + 10 * i) + ".000"
-               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << (i % 2 ? "PG" : "") << "PUNTO";
-    testsupport::writeBytes(base + ".ENQ", lines(points));
-    testsupport::writeBytes(base + ".^STAZ##A", lines({"1", "R1", "10.00000", "100.00000", "10.000", "1.500", "PG", "spigolo",
-                                                       "2", "R2", "20.00000", "100.00000", "20.000", "1.500", "PG", "palo",
-                                                       "3", "R3", "30.00000", "100.00000", "30.000", "1.500", "PG", "albero"}));
-    testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=3\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
-                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\nNOME3=T3\r\nTIPO3=Plano altimetrica\r\n"
-                                              "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n");
-    testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
-                                                  "[SQUADRO@P1 , P2]\r\nNUM@=3\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
-                                                  "No1=1\r\nPunto1=L1\r\nDistanza1=10.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n"
-                                                  "No2=2\r\nPunto2=L2\r\nDistanza2=20.000\r\nSquadro2=6.000\r\nDescrizione2=palo\r\n"
-                                                  "No3=3\r\nPunto3=L3\r\nDistanza3=30.000\r\nSquadro3=7.000\r\nDescrizione3=albero\r\n");
+    layOutRows(base, ground, 3, true);
     auto contours = [](const char *kind, const char *a, const char *b, const char *c, const char *line) {
         QByteArray out = "[AREE]\r\nNUM@=3\r\n";
         const char *rows[] = {a, b, c};
@@ -122,9 +79,6 @@ void layOutProject(const QString &base, const QString &ground, const QString &wo
     };
     testsupport::writeBytes(base + ".ARE", contours("POLIGONO", "Lotto", "Prato", "Bosco", "NERA CONTINUA"));
     testsupport::writeBytes(base + ".MODELLI3D", contours("Modello3D", "M", "N", "O", "ROSSA TRATTO"));
-    testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=3\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n"
-                                           "VERTICEi2=P3\r\nVERTICEf2=P4\r\nVERTICEi3=P5\r\nVERTICEf3=P6\r\n"
-                                           "[FRONTIERA_EXT_DTM]\r\nNUM@=3\r\nVERTICE1=P1\r\nVERTICE2=P2\r\nVERTICE3=P3\r\n");
     QByteArray pol = "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                      "NOME2=Canale\r\nTIPO2=Tracciato stradale\r\nNOME3=Fiume\r\nTIPO3=Tracciato stradale\r\n"
                      "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==200.000,0.000,0.000\r\n"
@@ -138,20 +92,6 @@ void layOutProject(const QString &base, const QString &ground, const QString &wo
                    .toLatin1();
     testsupport::writeBytes(base + ".POL", pol);
     testsupport::writeBytes(base + ".XSTFORM", "[FormMODCIGLI@Strada]\r\nCONSISTENTE=1\r\n[FormVertici@Strada]\r\nCONSISTENTE=1\r\n");
-    QByteArray sez = "[GENERALI]\r\nNUMERO=3\r\nUCODICE=3\r\n";
-    for (int i = 1; i <= 3; ++i) {
-        const double p = 200.0 * (i - 1);
-        sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=10.000\r\nE2=%2\r\nN2=-10.000\r\n"
-                              "Asse=Strada\r\nProgr.=%2\r\nOrigine=10.000\r\nQUOTA_T=100.000\r\nQUOTA_P=100.000\r\nFLAG_QUOTE=3\r\n"
-                              "[%3]\r\nNUMERO=3\r\nPICCHETTO@1=A%1\r\nPROG@1=-10.000\r\nQUOTA@1=100.000\r\n"
-                              "PICCHETTO@2=B%1\r\nPROG@2=0.000\r\nQUOTA@2=100.000\r\n"
-                              "PICCHETTO@3=C%1\r\nPROG@3=10.000\r\nQUOTA@3=100.000\r\n")
-                   .arg(i)
-                   .arg(p, 0, 'f', 3)
-                   .arg(ground + QString::number(i))
-                   .toLatin1();
-    }
-    testsupport::writeBytes(base + ".SEZ", sez);
     QFile::remove(base + ".LIV");
     QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=3\r\nUCODICE=3\r\n";
     const char *projects[] = {"Scuola", "Palestra", "Mensa"};
@@ -164,35 +104,6 @@ void layOutProject(const QString &base, const QString &ground, const QString &wo
            "QUOTAED@=99.5000\r\nVERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n";
     testsupport::writeBytes(base + ".TOP_VXK", vxk);
     structureFolder(work, "Officina");
-}
-
-QWidget *shown(shell::Tmainform &w, const char *editor)
-{
-    QWidget *e = w.Editors().Editor(q(editor));
-    return e && e->isVisible() ? e : nullptr;
-}
-
-using TOpen = std::function<QWidget *(shell::Tmainform &)>;
-
-TOpen byMenu(const char *action, const char *editor)
-{
-    return [=](shell::Tmainform &w) {
-        w.findChild<QAction *>(q(action))->trigger();
-        return shown(w, editor);
-    };
-}
-
-// A list opened by the menu, whose button opens its first row in its rows' window.
-TOpen throughList(const char *action, const char *list, const char *button, const char *editor)
-{
-    return [=](shell::Tmainform &w) -> QWidget * {
-        QWidget *l = byMenu(action, list)(w);
-        if (!l)
-            return nullptr;
-        FormDriver(l).pickCell(l->findChild<QTableView *>()->objectName(), 1, 1);
-        FormDriver(l).click(q(button));
-        return shown(w, editor);
-    };
 }
 
 enum TTrait : unsigned {
@@ -222,11 +133,12 @@ struct TWindow {
 
 // "%W" stands for the work folder.
 const TWindow kWindows[] = {
-    {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree"), 1,
+    {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First), 1,
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByButton},
     {"contours", byMenu("Vertici2", "TFormAree"), 1, {{q("Edit_Nome"), q("Orto")}}, {{q("Edit_Nome"), q("Vigna")}},
      {{q("Edit_Nome"), q("Campo")}}},
-    {"3D model vertices", throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D"), 1,
+    {"3D model vertices",
+     throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D", TListRow::First), 1,
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByBoth},
     {"3D models", byMenu("Modelli3DDTM", "TFormModelli3D"), 1, {{q("Edit_Nome"), q("MA")}}, {{q("Edit_Nome"), q("MB")}},
      {{q("Edit_Nome"), q("MC")}}},
@@ -237,77 +149,42 @@ const TWindow kWindows[] = {
      {{q("Edit_VERTICE1"), q("P9")}, {q("Edit_VERTICE2"), q("P7")}}, kCadInput | kNextByBoth},
     {"DTM boundary", byMenu("FrontieraDTM1", "TFormLimitDTM"), 1, {{q("Edit_VERTICE1"), q("P5")}}, {{q("Edit_VERTICE1"), q("P6")}},
      {{q("Edit_VERTICE1"), q("P7")}}, kCadInput | kNextByBoth},
-    {"section editor", throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ"), 2,
+    {"section editor", throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ", TListRow::First), 2,
      {{q("Edit_Prog"), q("-4")}}, {{q("Edit_Prog"), q("-2")}}, {{q("Edit_Prog"), q("5")}}, kCadInput | kNextByBoth},
-    {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez"), 2,
+    {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First), 2,
      {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, {{q("Edit_prog"), q("300")}}, kCadInput},
     {"sections book", byMenu("PicchettieQuote1", "TFormSEZ"), 2, {{q("Edit_E1"), q("50")}}, {{q("Edit_E1"), q("60")}},
      {{q("Edit_E1"), q("250")}}, kCadInput},
-    {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
+    {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI", TListRow::First), 2,
      {{q("Edit_Prog"), q("55")}}, {}, {}, kProposalWritten},
-    {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
+    {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici", TListRow::First), 1,
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByBoth},
     {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, {{q("Edit_Nome"), q("Fosso")}}, {{q("Edit_Nome"), q("Argine")}},
      {{q("Edit_Nome"), q("Roggia")}}},
-    {"traverse vertices",
-     [](shell::Tmainform &w) -> QWidget * {
-         QWidget *list = byMenu("TopPolVert", "TFormPoligTopog")(w);
-         if (!list)
-             return nullptr;
-         FormDriver(list).pickRow(q("gridPolig"), 0); // T1, the list closed on it
-         FormDriver(list).click(q("esci_butt"));
-         return shown(w, "TFormVERTPOL");
-     },
+    {"traverse vertices", traverseVerticesOfT1(),
      1, {{q("Edit_Dist_I"), q("12")}}, {}, {}, kProposalWritten, 2},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}},
      {{q("Edit_Nome"), q("T7")}}},
-    {"structural project data", throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix"), 1,
+    {"structural project data",
+     throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix", TListRow::First), 1,
      {{q("Edit_VERTICE"), q("4")}}, {{q("Edit_VERTICE"), q("5")}}, {{q("Edit_VERTICE"), q("6")}}, kCadInput | kNextByBoth},
     {"structural projects", byMenu("InportadaStavix1", "TFormStavix"), 1, {{q("Edit_Nome"), q("%W/Officina/")}}, {}, {},
      kFolderChooser},
-    {"readings book",
-     [](shell::Tmainform &w) -> QWidget * {
-         QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
-         if (book)
-             FormDriver(book).chooseItem(q("ComboStazione"), q("A"));
-         return book;
-     },
+    {"readings book", readingsBookOnA(),
      1, {{q("Edit_punto"), q("R5")}, {q("Edit_Dist"), q("12")}}, {{q("Edit_punto"), q("R6")}, {q("Edit_Dist"), q("14")}},
      {{q("Edit_punto"), q("R7")}, {q("Edit_Dist"), q("16")}}, kCadInput | kNextByBoth},
     {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), 1, {{q("Edit_Nome"), q("D")}}, {{q("Edit_Nome"), q("E")}},
      {{q("Edit_Nome"), q("F")}}, kCadInput | kNextByBoth},
     // The grade line of the road axis lies on the layer after the ground: the windows before
     // work on the ground.
-    {"grade line",
-     [](shell::Tmainform &w) -> QWidget * {
-         w.SelectLayer(1);
-         const QString layer = w.LayerMenu()->actions()[1]->text();
-         if (!QFile::exists(w.BaseName() + q(".LIV")))
-             testsupport::writeBytes(w.BaseName() + q(".LIV"), "[Strada@" + layer.toLatin1() +
-                                                                   "]\r\nNUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=200\r\nQUOTA@2=102\r\n"
-                                                                   "PROG@3=400\r\nQUOTA@3=104\r\n");
-         return throughList("Livellette1", "TFormPolig", "butt_FormVerticiAssi", "TFormMODLIV")(w);
-     },
+    {"grade line", gradeLine("NUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=200\r\nQUOTA@2=102\r\nPROG@3=400\r\nQUOTA@3=104\r\n", true,
+                             TListRow::First),
      2, {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("150")}}, {{q("Edit_Prog"), q("300")}}, kCadInput | kNextByBoth},
     // Last: every window before takes its points from the book.
     {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, {{q("Edit_punto"), q("N7")}, {q("Edit_E"), q("1500")}},
      {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, {{q("Edit_punto"), q("N9")}, {q("Edit_E"), q("1700")}},
      kCadInput | kGeographic | kNextByBoth, -1, "Combo_codice", 5},
 };
-
-const char *const kWindowClasses[] = {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormPg_sez", "TFormMODCIGLI",
-                                      "TFormVertici", "TFormMODLIV", "TFormVERTPOL", "TFormDatiStavix", "TFormAree", "TFormModelli3D",
-                                      "TFormSquadri", "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormPoligTopog",
-                                      "TFormStavix", "TFormBattute", "TFormStazioni", "TFormCoord", "TFormPolig"};
-
-// The grid editor of a window that has an edit bar; null when it has none.
-foundation::TGridEditor *editBarOf(const QWidget *w)
-{
-    for (foundation::TGridEditor *editor : w->findChildren<foundation::TGridEditor *>())
-        if (editor->Form() == w && editor->HasEditBar())
-            return editor;
-    return nullptr;
-}
 
 // The same text, or the same number (an empty cell shown as 0).
 bool sameCell(const QString &a, const QString &b)
@@ -455,17 +332,6 @@ struct TBoxes {
     ~TBoxes() { dialogs::setProvider(previous); }
 };
 
-// Counts the CAD window's "input ended" codes sent to a receiver.
-struct TEndCounter : QObject {
-    int ends = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event)) == 253)
-            ++ends;
-        return false;
-    }
-};
-
 QString expand(const QString &text, const QString &work)
 {
     QString out = text;
@@ -486,16 +352,6 @@ void confirm(FormDriver &drive, bool byReturn)
         drive.pressKey(Qt::Key_Return);
     else
         drive.click(QStringLiteral("RETURN_BUTT"));
-}
-
-// Closes every window still shown, answering its questions with the boxes (Yes: saved).
-void closeWindows(shell::Tmainform &w)
-{
-    for (const char *e : kWindowClasses)
-        if (QWidget *window = shown(w, e)) {
-            FormDriver(window).click(QStringLiteral("esci_butt"));
-            window->hide();
-        }
 }
 
 enum class TGesture { InsertByReturn, InsertByButton, GiveUpByNuovo, GiveUpByClick, GiveUpByEsc, GiveUpByChooser, DeleteThenConfirm };
@@ -751,10 +607,10 @@ const char *gestureName(TGesture g)
 void everyWindow(TGesture g)
 {
     SCOPED_TRACE(gestureName(g));
-    shelltest::TProgramOnModule program;
-    ASSERT_TRUE(program.Start("rilievo"));
-    shell::Tmainform &w = program.w;
-    const QString work = program.folders.work.path();
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
     {   // Every window of the program with an edit bar over a grid is in the table.
         QStringList withEditBar, inTable;
         for (QWidget *window : QApplication::topLevelWidgets())

@@ -121,31 +121,16 @@ std::vector<std::pair<double, double>> profilePairs(const QString &file)
     return out;
 }
 
-void chooseEverySection(QDialog &d)
-{
-    FormDriver form(&d);
-    for (int row = 0; row < form.find<QTreeWidget>(QStringLiteral("Lista_sezione"))->topLevelItemCount(); ++row)
-        form.tickItem(QStringLiteral("Lista_sezione"), row);
-    form.click(QStringLiteral("BitBtn1"));
-}
-
 } // namespace
 
-TEST(ModelCoverage, EveryCommandRefusesAFarModelAndAsksAboutOneCoveringHalf)
+using ModelCoverage = TModelProjectTest;
+
+TEST_F(ModelCoverage, EveryCommandRefusesAFarModelAndAsksAboutOneCoveringHalf)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("strada"));
-    const QString base = w.BaseName();
+    open("strada");
     storeSquareModel(base, 10, 0.1); // E 0-40, N 0-40
-    QDir(fx.project("")).mkpath(QStringLiteral("altri"));
-    const QString far = fx.project("altri/lontano"), half = fx.project("altri/meta");
-    storeSquareModel(far, 10, 0, 4, 3000, 3000);
-    storeSquareModel(half, 8, 0.2, 4, 20, 0, 0.01); // E 20-60
-    for (const QString &other : {far, half})
-        testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
+    const QString far = storeOtherProjectModel(fx.project("altri/lontano"), 10, 0, 4, 3000, 3000);
+    const QString half = storeOtherProjectModel(fx.project("altri/meta"), 8, 0.2, 4, 20, 0, 0.01); // E 20-60
     testsupport::writeBytes(base + ".SEZ", sectionsFile({kTraces[0], kTraces[1], kTraces[2], kTraces[3], kTraces[4]}));
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n"
                                            "[A1]\r\nNUM@=2\r\nVERTICE1==2,20\r\nVERTICE2==38,20\r\n");
@@ -160,28 +145,23 @@ TEST(ModelCoverage, EveryCommandRefusesAFarModelAndAsksAboutOneCoveringHalf)
     // The commands on a chosen model as the user answers their dialogs; `answer` is what the
     // user answers the refusal or the question about the model (-1: the model covers the work,
     // nothing is asked).
-    const auto sectionsFromModel = [&](const QString &other, int answer) {
-        w.SelectLayer(0);
-        dialogs.expectMessage();
-        dialogs.expectFile(other + ".OBJDTM3D", 1);
-        dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), chooseEverySection);
-        if (answer >= 0)
-            dialogs.expectMessage(answer);
-        if (other == half && answer == platform::dialogs::Yes)
-            dialogs.expectMessage(); // the sections without ground, named
-        item(w, "CalcoladaDTM1")->trigger();
-    };
-    const auto levelsFromModel = [&](const QString &other, int answer) {
-        w.SelectLayer(1);
-        dialogs.expectMessage();
-        dialogs.expectFile(other + ".OBJDTM3D", 1);
-        dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), chooseEverySection);
-        if (answer >= 0)
-            dialogs.expectMessage(answer);
-        if (other == half && answer == platform::dialogs::Yes)
+    // The sections' ground (on layer 0) or the axis levels (on layer 1), by `command`: after "Sì"
+    // on the half model the sections left without, named.
+    const auto onChosenSections = [&](int layer, const char *command) {
+        return [&, layer, command](const QString &other, int answer) {
+            w.SelectLayer(layer);
             dialogs.expectMessage();
-        item(w, "DaDTM1")->trigger();
+            dialogs.expectFile(other + ".OBJDTM3D", 1);
+            dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), chooseEverySection);
+            if (answer >= 0)
+                dialogs.expectMessage(answer);
+            if (other == half && answer == platform::dialogs::Yes)
+                dialogs.expectMessage();
+            item(w, command)->trigger();
+        };
     };
+    const auto sectionsFromModel = onChosenSections(0, "CalcoladaDTM1");
+    const auto levelsFromModel = onChosenSections(1, "DaDTM1");
     const auto profileFromModel = [&](const QString &other, int answer) {
         w.SelectLayer(1);
         dialogs.expectMessage();
@@ -383,14 +363,9 @@ TEST(ModelCoverage, EveryCommandRefusesAFarModelAndAsksAboutOneCoveringHalf)
 // trace: with points 10 m apart a trace between their rows gets none, one passing near a single
 // point gets that one. Neither is a ground line: both keep the line they had and are named; only
 // the trace along a row of points is computed, from those points.
-TEST(ModelCoverage, ProjectionFromThePointsNamesTheSectionsItGivesNoGroundLine)
+TEST_F(ModelCoverage, ProjectionFromThePointsNamesTheSectionsItGivesNoGroundLine)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("punti"));
-    const QString base = w.BaseName();
+    open("punti");
     storeSquareModel(base, 10, 0.1); // points every 10 m, z = 10 + 0.1 E
     const TTrace traces[] = {{"S1", 5, 20, 35, 20, 15}, {"S2", 5, 25, 35, 25, 15}, {"S3", 5, 10.5, 35, 12.9, 15}};
     testsupport::writeBytes(base + ".SEZ", sectionsFile({traces[0], traces[1], traces[2]}));

@@ -122,6 +122,31 @@ QString sdrPad(const QString &text, int width)
     return text.leftJustified(width, u' ');
 }
 
+// An SDR set-up record of station 1 at (e, 2000, 100) with instrument height hi.
+QString sdrSetUp(double e, double hi)
+{
+    return "02TP0001" + sdrPad("2000.000", 10) + sdrPad(fixed(e, 3), 10) + sdrPad("100.000", 10) + sdrPad(fixed(hi, 3), 10)
+           + sdrPad("", 16) + u'\n';
+}
+
+// A GSI set-up line of S1 at (e, 2000, 100) with instrument height hi, as the coordinate kinds
+// record it.
+QString gsiSetUpAt(double e, double hi)
+{
+    return QStringList{"110001+000000S1", gsiMm("84..40", e), gsiMm("85..40", 2000), gsiMm("86..40", 100), gsiMm("88..10", hi)}
+               .join(u' ')
+           + u'\n';
+}
+
+// A GSI line of the point at (e, 2000, q), its target height 1.500.
+QString gsiPointAt(const char *name, double e, double q)
+{
+    return QStringList{QStringLiteral("110002+000000") + QLatin1String(name), gsiMm("81..00", e), gsiMm("82..00", 2000),
+                       gsiMm("83..00", q), gsiMm("87..10", 1.5)}
+               .join(u' ')
+           + u'\n';
+}
+
 const TFamily kFamilies[] = {
     {"Geodimeter/Trimble", 5, 0, "S1", "A1", "B1",
      [](double e2, double hi2) {
@@ -135,28 +160,20 @@ const TFamily kFamilies[] = {
      }},
     {"Sokkia SDR, polar readings", 4, 0, "1", "2", "3",
      [](double e2, double hi2) {
-         const auto setUp = [](double e, double hi) {
-             return "02TP0001" + sdrPad("2000.000", 10) + sdrPad(fixed(e, 3), 10) + sdrPad("100.000", 10) + sdrPad(fixed(hi, 3), 10)
-                    + sdrPad("", 16) + u'\n';
-         };
          const auto point = [](const char *name, const char *slope) {
              return "09F10001" + sdrPad(QString::fromLatin1(name), 4) + sdrPad(QString::fromLatin1(slope), 10)
                     + sdrPad("100.00000", 10) + sdrPad("100.00000", 10) + sdrPad("", 16) + u'\n';
          };
-         return setUp(1000, 1.5) + "03NM" + sdrPad("1.500", 10) + u'\n' + point("0002", "20.000") + setUp(e2, hi2)
+         return sdrSetUp(1000, 1.5) + "03NM" + sdrPad("1.500", 10) + u'\n' + point("0002", "20.000") + sdrSetUp(e2, hi2)
                 + point("0003", "30.000");
      }},
     {"Sokkia SDR, coordinate records", 4, 0, "1", "2", "3",
      [](double e2, double hi2) {
-         const auto setUp = [](double e, double hi) {
-             return "02TP0001" + sdrPad("2000.000", 10) + sdrPad(fixed(e, 3), 10) + sdrPad("100.000", 10) + sdrPad(fixed(hi, 3), 10)
-                    + sdrPad("", 16) + u'\n';
-         };
          const auto point = [](const char *name, double e, double q) {
              return "08TP" + sdrPad(QString::fromLatin1(name), 4) + sdrPad("2000.000", 10) + sdrPad(fixed(e, 3), 10)
                     + sdrPad(fixed(q, 3), 10) + sdrPad("", 16) + u'\n';
          };
-         return setUp(1000, 1.5) + "03NM" + sdrPad("1.500", 10) + u'\n' + point("0002", 1020, 100) + setUp(e2, hi2)
+         return sdrSetUp(1000, 1.5) + "03NM" + sdrPad("1.500", 10) + u'\n' + point("0002", 1020, 100) + sdrSetUp(e2, hi2)
                 + point("0003", e2 + 30, 100 + hi2 - 1.5);
      }},
     {"SOKKISHA -1", 3, 0, "S1", "A1", "B1",
@@ -193,35 +210,15 @@ const TFamily kFamilies[] = {
      }},
     {"Leica GSI, coordinates", 14, 1, "S1", "A1", "B1",
      [](double e2, double hi2) {
-         const auto setUp = [](double e, double hi) {
-             return QStringList{"110001+000000S1", gsiMm("84..40", e), gsiMm("85..40", 2000), gsiMm("86..40", 100), gsiMm("88..10", hi)}
-                        .join(u' ')
-                    + u'\n';
-         };
-         const auto point = [](const char *name, double e, double q) {
-             return QStringList{QStringLiteral("110002+000000") + QLatin1String(name), gsiMm("81..00", e), gsiMm("82..00", 2000),
-                                gsiMm("83..00", q), gsiMm("87..10", 1.5)}
-                        .join(u' ')
-                    + u'\n';
-         };
-         return setUp(1000, 1.5) + point("A1", 1020, 100) + setUp(e2, hi2) + point("B1", e2 + 30, 100 + hi2 - 1.5);
+         return gsiSetUpAt(1000, 1.5) + gsiPointAt("A1", 1020, 100) + gsiSetUpAt(e2, hi2)
+                + gsiPointAt("B1", e2 + 30, 100 + hi2 - 1.5);
      }},
     {"Leica GSI, GPS coordinates", 14, 2, "S1", "A1", "B1",
      [](double e2, double hi2) {
-         const auto setUp = [](double e, double hi) {
-             return QStringList{"110001+000000S1", gsiMm("84..40", e), gsiMm("85..40", 2000), gsiMm("86..40", 100), gsiMm("88..10", hi)}
-                        .join(u' ')
-                    + u'\n';
-         };
-         const auto point = [](const char *name, double e, double q) {
-             return QStringList{QStringLiteral("110002+000000") + QLatin1String(name), gsiMm("81..00", e), gsiMm("82..00", 2000),
-                                gsiMm("83..00", q), gsiMm("87..10", 1.5)}
-                        .join(u' ')
-                    + u'\n';
-         };
          // The first line is the base the readings before any set-up line are taken from.
          return QStringList{"110000+0000BASE", gsiMm("81..00", 900), gsiMm("82..00", 2000), gsiMm("83..00", 100)}.join(u' ') + u'\n'
-                + setUp(1000, 1.5) + point("A1", 1020, 100) + setUp(e2, hi2) + point("B1", e2 + 30, 100 + hi2 - 1.5);
+                + gsiSetUpAt(1000, 1.5) + gsiPointAt("A1", 1020, 100) + gsiSetUpAt(e2, hi2)
+                + gsiPointAt("B1", e2 + 30, 100 + hi2 - 1.5);
      }},
 };
 

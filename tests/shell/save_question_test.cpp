@@ -6,7 +6,7 @@
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/dialogs.h"
-#include "program_on_module.h"
+#include "list_windows.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/activatingboxes.h"
@@ -23,46 +23,17 @@
 
 namespace {
 
+using namespace shelltest::listwindows;
 using testsupport::ActivatingBoxes;
 using testsupport::FormDriver;
 namespace dialogs = platform::dialogs;
 
-QString q(const char *s) { return QString::fromLatin1(s); }
-
-QByteArray lines(const QStringList &cells)
+// Two rows (at least) in every list: the survey's lists and the sections with two rows (points P1..P9,
+// A with two readings, traverses T1 (over A, B, C) and T2, two sections with two ground points
+// each), two contours and a 3D model of two vertices, and a road axis of two vertices.
+void layOutProject(const QString &base, const QString &ground, const QString &)
 {
-    QByteArray out;
-    for (const QString &c : cells)
-        out += c.toLatin1() + "\r\n";
-    return out;
-}
-
-// Two rows (at least) in every list: points P1..P9, stations A, B, C (A with two readings),
-// traverses T1 (over A, B, C) and T2, an offset set of two, two contours and a 3D model of two
-// vertices, two constrained edges, a boundary, a road axis of two vertices and two sections with
-// two ground points each.
-void layOutProject(const QString &base, const QString &ground)
-{
-    QStringList stations;
-    const char *names[] = {"A", "B", "C"};
-    for (int i = 0; i < 3; ++i)
-        stations << QString::number(i + 1) << q(names[i]) << "1.500" << "760.000" << "20.000"
-                 << QString::number(1000 + 100 * i) + ".000" << "2000.000" << "50.000" << "0.00000" << "";
-    testsupport::writeBytes(base + ".STZ", lines(stations));
-    QStringList points;
-    for (int i = 1; i <= 9; ++i)
-        points << QString::number(i) << QStringLiteral("P%1").arg(i) << QString::number(1000 + 10 * i) + ".000"
-               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << "PG" << "PUNTO";
-    testsupport::writeBytes(base + ".ENQ", lines(points));
-    testsupport::writeBytes(base + ".^STAZ##A", lines({"1", "R1", "10.00000", "100.00000", "10.000", "1.500", "PG", "spigolo",
-                                                       "2", "R2", "20.00000", "100.00000", "20.000", "1.500", "PG", "palo"}));
-    testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
-                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n"
-                                              "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n");
-    testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
-                                                  "[SQUADRO@P1 , P2]\r\nNUM@=2\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
-                                                  "No1=1\r\nPunto1=L1\r\nDistanza1=10.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n"
-                                                  "No2=2\r\nPunto2=L2\r\nDistanza2=20.000\r\nSquadro2=6.000\r\nDescrizione2=palo\r\n");
+    layOutRows(base, ground, 2, false);
     testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
                                            "No@2=2\r\nNOME@2=Prato\r\nCAMPITO@2=APERTO\r\nDESCRIZIONE@2=erba\r\n"
                                            "[Lotto]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
@@ -70,52 +41,8 @@ void layOutProject(const QString &base, const QString &ground)
     testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
                                                  "[M]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
                                                  "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\n");
-    testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=2\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n"
-                                           "VERTICEi2=P3\r\nVERTICEf2=P4\r\n"
-                                           "[FRONTIERA_EXT_DTM]\r\nNUM@=2\r\nVERTICE1=P1\r\nVERTICE2=P2\r\n");
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==400.000,0.000,0.000\r\n");
-    QByteArray sez = "[GENERALI]\r\nNUMERO=2\r\nUCODICE=2\r\n";
-    for (int i = 1; i <= 2; ++i) {
-        const double p = 200.0 * (i - 1);
-        sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=10.000\r\nE2=%2\r\nN2=-10.000\r\n"
-                              "Asse=Strada\r\nProgr.=%2\r\nOrigine=10.000\r\nQUOTA_T=100.000\r\nQUOTA_P=100.000\r\nFLAG_QUOTE=3\r\n"
-                              "[%3]\r\nNUMERO=2\r\nPICCHETTO@1=A%1\r\nPROG@1=-10.000\r\nQUOTA@1=100.000\r\n"
-                              "PICCHETTO@2=B%1\r\nPROG@2=10.000\r\nQUOTA@2=100.000\r\n")
-                   .arg(i)
-                   .arg(p, 0, 'f', 3)
-                   .arg(ground + QString::number(i))
-                   .toLatin1();
-    }
-    testsupport::writeBytes(base + ".SEZ", sez);
-}
-
-QWidget *shown(shell::Tmainform &w, const char *editor)
-{
-    QWidget *e = w.Editors().Editor(q(editor));
-    return e && e->isVisible() ? e : nullptr;
-}
-
-using TOpen = std::function<QWidget *(shell::Tmainform &)>;
-
-TOpen byMenu(const char *action, const char *editor)
-{
-    return [=](shell::Tmainform &w) {
-        w.findChild<QAction *>(q(action))->trigger();
-        return shown(w, editor);
-    };
-}
-
-// A list opened by the menu, whose button opens its current row in its rows' editor.
-TOpen throughList(const char *action, const char *list, const char *button, const char *editor)
-{
-    return [=](shell::Tmainform &w) -> QWidget * {
-        QWidget *l = byMenu(action, list)(w);
-        if (!l)
-            return nullptr;
-        FormDriver(l).click(q(button));
-        return shown(w, editor);
-    };
 }
 
 struct TSaveCase {
@@ -131,13 +58,7 @@ struct TSaveCase {
 const TSaveCase kEditors[] = {
     {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, "Edit_Q", "55.5", ".ENQ", "\r\nP1\r\n1010.000\r\n2007.000\r\n55.500\r\n"},
     {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), 1, "Edit_Q", "55.5", ".STZ", "\r\nA\r\n(.*\r\n){5}55.500\r\n"},
-    {"readings book",
-     [](shell::Tmainform &w) -> QWidget * {
-         QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
-         if (book)
-             FormDriver(book).chooseItem(q("ComboStazione"), q("A"));
-         return book;
-     },
+    {"readings book", readingsBookOnA(),
      1, "Edit_Dist", "12", ".^STAZ##A", "\r\nR1\r\n(.*\r\n){2}12.000\r\n"},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1, "Edit_VERTICE", "P5", ".POL",
      "\\[Strada\\]\r\n(.*\r\n)*VERTICE1=P5\r\n"},
@@ -155,37 +76,14 @@ const TSaveCase kEditors[] = {
     {"constrained edges", byMenu("Vincolispigoli1", "TFormlinee_discont"), 1, "Edit_VERTICE1", "P5", ".VIN", "VERTICEi1=P5\r\n"},
     {"3D model vertices", throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D"), 1,
      "Edit_VERTICE", "P5", ".MODELLI3D", "\\[M\\]\r\n(.*\r\n)VERTICE1=P5\r\n"},
-    {"traverse vertices",
-     [](shell::Tmainform &w) -> QWidget * {
-         QWidget *list = byMenu("TopPolVert", "TFormPoligTopog")(w);
-         if (!list)
-             return nullptr;
-         FormDriver(list).pickRow(q("gridPolig"), 0); // T1, the list closed on it
-         FormDriver(list).click(q("esci_butt"));
-         return shown(w, "TFormVERTPOL");
-     },
+    {"traverse vertices", traverseVerticesOfT1(),
      1, "Edit_Dist_I", "12", ".POLTPG", "\\[VERTICI@T1\\]\r\n(.*\r\n)*.*@1=12.000\r\n"},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, "Edit_Nome", "T5", ".POLTPG", "NOME1=T5\r\n"},
     {"offsets", byMenu("MenuSquadri1", "TFormSquadri"), 1, "Edit_D", "12", ".TOPOGRAFIA", "Distanza1=12.000\r\n"},
     // Last: the grade line of the road axis lies on the layer after the ground.
-    {"grade line",
-     [](shell::Tmainform &w) -> QWidget * {
-         w.SelectLayer(1);
-         testsupport::writeBytes(w.BaseName() + q(".LIV"), "[Strada@" + QString(w.LayerMenu()->actions()[1]->text()).toLatin1() +
-                                                               "]\r\nNUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n");
-         return throughList("Livellette1", "TFormPolig", "butt_FormVerticiAssi", "TFormMODLIV")(w);
-     },
+    {"grade line", gradeLine("NUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n", false, TListRow::AsOpened),
      2, "Edit_Prog", "100", ".LIV", "PROG@1=100(\\.0+)?\r\n"},
 };
-
-// The grid the edit bar of the window serves.
-const QTableView *gridOf(const QWidget *w)
-{
-    for (foundation::TGridEditor *editor : w->findChildren<foundation::TGridEditor *>())
-        if (editor->Form() == w && editor->HasEditBar())
-            return editor->Grid();
-    return nullptr;
-}
 
 // Some cell of the grid shows the text (a number as any number equal to it).
 bool gridShows(const QTableView *grid, const QString &text)
@@ -207,29 +105,8 @@ bool gridShows(const QTableView *grid, const QString &text)
 void closeAll(shell::Tmainform &w, ActivatingBoxes &boxes)
 {
     boxes.question = dialogs::No;
-    for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormBattute", "TFormVERTPOL",
-                          "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
-        if (QWidget *editor = shown(w, e)) {
-            FormDriver(editor).click(QStringLiteral("esci_butt"));
-            editor->hide();
-        }
+    closeWindows(w);
 }
-
-struct TOnProject {
-    shelltest::TProgramOnModule program;
-    std::unique_ptr<ActivatingBoxes> boxes;
-    bool started = false;
-
-    TOnProject()
-    {
-        started = program.Start("rilievo");
-        if (!started)
-            return;
-        layOutProject(program.w.BaseName(), program.w.CurrentLayerName());
-        boxes = std::make_unique<ActivatingBoxes>(dialogs::Yes);
-    }
-};
 
 // The save questions asked since the boxes' texts were cleared, each with its buttons.
 QList<int> saveQuestions(const ActivatingBoxes &boxes)
@@ -241,6 +118,79 @@ QList<int> saveQuestions(const ActivatingBoxes &boxes)
     return out;
 }
 
+// The project with its rows, the boxes answering Yes.
+struct TSaveProject : TOnProject {
+    ActivatingBoxes boxes{dialogs::Yes};
+    TSaveProject() : TOnProject(layOutProject) {}
+};
+
+// An editor of the table, with its row 1's value typed and confirmed.
+struct TConfirmed {
+    QWidget *editor = nullptr;
+    const QTableView *grid = nullptr;
+};
+
+// The editor of the case opened, its row 1 chosen by the key column, the value typed over the
+// field and confirmed with Return: `out` set once the grid shows the value.
+void openAndConfirm(shell::Tmainform &w, const TSaveCase &t, TConfirmed &out)
+{
+    QWidget *editor = t.open(w);
+    ASSERT_NE(editor, nullptr);
+    const QTableView *grid = gridOf(editor);
+    ASSERT_NE(grid, nullptr);
+    FormDriver drive(editor);
+    drive.pickCell(grid->objectName(), t.keyColumn, 1);
+    drive.setText(q(t.field), q(t.typed));
+    drive.pressKey(Qt::Key_Return);
+    ASSERT_TRUE(gridShows(grid, q(t.typed))) << "the value typed was not confirmed";
+    out = {editor, grid};
+}
+
+// Every editor of the table that `takes` takes, in turn: opened with the boxes answering Yes, its
+// row 1 typed over and confirmed, then `work`; every window closed after each, its questions
+// answered No. A control the driver does not find has failed the test already, with its name.
+void onEachEditor(TSaveProject &on, const std::function<bool(const TSaveCase &)> &takes,
+                  const std::function<void(const TSaveCase &, const TConfirmed &)> &work)
+{
+    for (const TSaveCase &t : kEditors) {
+        if (!takes(t))
+            continue;
+        SCOPED_TRACE(t.name);
+        const auto step = [&] {
+            on.boxes.question = dialogs::Yes;
+            TConfirmed typed;
+            ASSERT_NO_FATAL_FAILURE(openAndConfirm(on.program.w, t, typed));
+            work(t, typed);
+        };
+        try {
+            step();
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeAll(on.program.w, on.boxes);
+    }
+}
+
+// The step, with every box pushed away, asks the save question once, with "Sì", "No" and "Annulla".
+void expectAskedOncePushedAway(ActivatingBoxes &boxes, const std::function<void()> &step)
+{
+    boxes.question = ActivatingBoxes::kDismissed;
+    boxes.texts.clear();
+    boxes.buttons.clear();
+    step();
+    const QList<int> asked = saveQuestions(boxes);
+    ASSERT_EQ(asked.size(), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(asked.first(), dialogs::Yes | dialogs::No | dialogs::Cancel);
+}
+
+// The project's file (named by its extension) holds the pattern.
+::testing::AssertionResult savedIn(shell::Tmainform &w, const char *file, const char *pattern)
+{
+    const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(file)));
+    if (saved.contains(QRegularExpression(q(pattern))))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << saved.toStdString();
+}
+
 } // namespace
 
 // A row's value typed and confirmed with Return, then "Esci": the save question pushed away by
@@ -249,52 +199,29 @@ QList<int> saveQuestions(const ActivatingBoxes &boxes)
 // the window closed and what was typed was lost.
 TEST(SaveQuestion, PushedAwayKeepsTheWindowOpenWithWhatWasTypedAndSiSavesIt)
 {
-    TOnProject on;
+    TSaveProject on;
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
-    ActivatingBoxes &boxes = *on.boxes;
+    ActivatingBoxes &boxes = on.boxes;
     std::size_t worked = 0;
-    for (const TSaveCase &t : kEditors) {
-        SCOPED_TRACE(t.name);
-        // A control the driver does not find has failed the test already, with its name.
-        const auto work = [&] {
-            boxes.question = dialogs::Yes;
-            QWidget *editor = t.open(w);
-            ASSERT_NE(editor, nullptr);
-            const QTableView *grid = gridOf(editor);
-            ASSERT_NE(grid, nullptr);
-            FormDriver drive(editor);
-            drive.pickCell(grid->objectName(), t.keyColumn, 1);
-            drive.setText(q(t.field), q(t.typed));
-            drive.pressKey(Qt::Key_Return);
-            ASSERT_TRUE(gridShows(grid, q(t.typed))) << "the value typed was not confirmed";
+    onEachEditor(
+        on, [](const TSaveCase &) { return true; },
+        [&](const TSaveCase &t, const TConfirmed &typed) {
+            FormDriver drive(typed.editor);
             for (const char *away : {"Esc", "the box's close"}) {
                 SCOPED_TRACE(away);
-                boxes.question = ActivatingBoxes::kDismissed;
-                boxes.texts.clear();
-                boxes.buttons.clear();
-                drive.click(QStringLiteral("esci_butt"));
-                const QList<int> asked = saveQuestions(boxes);
-                ASSERT_EQ(asked.size(), 1) << boxes.texts.join(u'|').toStdString();
-                EXPECT_EQ(asked.first(), dialogs::Yes | dialogs::No | dialogs::Cancel);
-                ASSERT_TRUE(editor->isVisible()) << "closed by a box pushed away";
-                EXPECT_TRUE(gridShows(grid, q(t.typed))) << "the value typed is gone";
+                ASSERT_NO_FATAL_FAILURE(expectAskedOncePushedAway(boxes, [&] { drive.click(QStringLiteral("esci_butt")); }));
+                ASSERT_TRUE(typed.editor->isVisible()) << "closed by a box pushed away";
+                EXPECT_TRUE(gridShows(typed.grid, q(t.typed))) << "the value typed is gone";
             }
             boxes.question = dialogs::Yes;
             boxes.texts.clear();
             drive.click(QStringLiteral("esci_butt"));
             EXPECT_EQ(saveQuestions(boxes).size(), 1) << boxes.texts.join(u'|').toStdString();
-            EXPECT_FALSE(editor->isVisible());
-            const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(t.file)));
-            EXPECT_TRUE(saved.contains(QRegularExpression(q(t.saved)))) << saved.toStdString();
+            EXPECT_FALSE(typed.editor->isVisible());
+            EXPECT_TRUE(savedIn(w, t.file, t.saved));
             ++worked;
-        };
-        try {
-            work();
-        } catch (const testsupport::ELookupFailed &) {
-        }
-        closeAll(w, boxes);
-    }
+        });
     EXPECT_EQ(worked, std::size(kEditors));
 }
 
@@ -303,10 +230,10 @@ TEST(SaveQuestion, PushedAwayKeepsTheWindowOpenWithWhatWasTypedAndSiSavesIt)
 // and the value, the chooser back on A; "Sì" at the next change saves A's readings with it.
 TEST(SaveQuestion, AChangeOfStationInTheReadingsBookAsksAndKeepsTheStationOnAnnulla)
 {
-    TOnProject on;
+    TSaveProject on;
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
-    ActivatingBoxes &boxes = *on.boxes;
+    ActivatingBoxes &boxes = on.boxes;
     QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
     ASSERT_NE(book, nullptr);
     FormDriver drive(book);
@@ -316,15 +243,11 @@ TEST(SaveQuestion, AChangeOfStationInTheReadingsBookAsksAndKeepsTheStationOnAnnu
     drive.pickCell(grid->objectName(), 1, 1);
     drive.setText(q("Edit_Dist"), q("12"));
 
-    boxes.question = ActivatingBoxes::kDismissed;
-    boxes.texts.clear();
-    boxes.buttons.clear();
     auto *chooser = drive.find<QComboBox>(q("ComboStazione"));
-    chooser->setFocus(Qt::TabFocusReason);
-    drive.pressKey(Qt::Key_Down); // to B, as the keyboard chooses
-    const QList<int> asked = saveQuestions(boxes);
-    ASSERT_EQ(asked.size(), 1) << boxes.texts.join(u'|').toStdString();
-    EXPECT_EQ(asked.first(), dialogs::Yes | dialogs::No | dialogs::Cancel);
+    ASSERT_NO_FATAL_FAILURE(expectAskedOncePushedAway(boxes, [&] {
+        chooser->setFocus(Qt::TabFocusReason);
+        drive.pressKey(Qt::Key_Down); // to B, as the keyboard chooses
+    }));
     EXPECT_EQ(chooser->currentText(), q("A"));
     EXPECT_TRUE(gridShows(grid, q("R1")));
     EXPECT_TRUE(gridShows(grid, q("12"))) << "the distance typed is gone";
@@ -334,8 +257,7 @@ TEST(SaveQuestion, AChangeOfStationInTheReadingsBookAsksAndKeepsTheStationOnAnnu
     drive.chooseItem(q("ComboStazione"), q("B"));
     EXPECT_EQ(saveQuestions(boxes).size(), 1) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(chooser->currentText(), q("B"));
-    const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(".^STAZ##A")));
-    EXPECT_TRUE(saved.contains(QRegularExpression(q("\r\nR1\r\n(.*\r\n){2}12.000\r\n")))) << saved.toStdString();
+    EXPECT_TRUE(savedIn(w, ".^STAZ##A", "\r\nR1\r\n(.*\r\n){2}12.000\r\n"));
     closeAll(w, boxes);
 }
 
@@ -345,10 +267,10 @@ TEST(SaveQuestion, AChangeOfStationInTheReadingsBookAsksAndKeepsTheStationOnAnnu
 // them.
 TEST(SaveQuestion, TheAxisChosenAgainWhileEditingKeepsTheRowsWhenPushedAway)
 {
-    TOnProject on;
+    TSaveProject on;
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
-    ActivatingBoxes &boxes = *on.boxes;
+    ActivatingBoxes &boxes = on.boxes;
     struct TChosenAgain {
         const char *editor, *list, *button;
     };
@@ -356,46 +278,24 @@ TEST(SaveQuestion, TheAxisChosenAgainWhileEditingKeepsTheRowsWhenPushedAway)
                                         {"crossfall nodes", "TFormPolig", "butt_FormVerticiAssi"},
                                         {"section editor", "TFormSEZ", "butt_modSezioneSel"},
                                         {"grade line", "TFormPolig", "butt_FormVerticiAssi"}};
-    for (const TSaveCase &t : kEditors) {
-        const auto again = std::find_if(std::begin(chosenAgain), std::end(chosenAgain),
-                                        [&](const TChosenAgain &c) { return q(c.editor) == q(t.name); });
-        if (again == std::end(chosenAgain))
-            continue;
-        SCOPED_TRACE(t.name);
-        const auto work = [&] {
-            boxes.question = dialogs::Yes;
-            QWidget *editor = t.open(w);
-            ASSERT_NE(editor, nullptr);
-            QWidget *list = shown(w, again->list);
+    const auto againOf = [&](const TSaveCase &t) {
+        return std::find_if(std::begin(chosenAgain), std::end(chosenAgain),
+                            [&](const TChosenAgain &c) { return q(c.editor) == q(t.name); });
+    };
+    onEachEditor(
+        on, [&](const TSaveCase &t) { return againOf(t) != std::end(chosenAgain); },
+        [&](const TSaveCase &t, const TConfirmed &typed) {
+            const TChosenAgain &again = *againOf(t);
+            QWidget *list = shown(w, again.list);
             ASSERT_NE(list, nullptr);
-            const QTableView *grid = gridOf(editor);
-            ASSERT_NE(grid, nullptr);
-            FormDriver drive(editor);
-            drive.pickCell(grid->objectName(), t.keyColumn, 1);
-            drive.setText(q(t.field), q(t.typed));
-            drive.pressKey(Qt::Key_Return);
-            ASSERT_TRUE(gridShows(grid, q(t.typed))) << "the value typed was not confirmed";
 
-            boxes.question = ActivatingBoxes::kDismissed;
-            boxes.texts.clear();
-            boxes.buttons.clear();
-            FormDriver(list).click(q(again->button));
-            const QList<int> asked = saveQuestions(boxes);
-            ASSERT_EQ(asked.size(), 1) << boxes.texts.join(u'|').toStdString();
-            EXPECT_EQ(asked.first(), dialogs::Yes | dialogs::No | dialogs::Cancel);
-            EXPECT_TRUE(editor->isVisible());
-            EXPECT_TRUE(gridShows(grid, q(t.typed))) << "the value typed is gone";
+            ASSERT_NO_FATAL_FAILURE(expectAskedOncePushedAway(boxes, [&] { FormDriver(list).click(q(again.button)); }));
+            EXPECT_TRUE(typed.editor->isVisible());
+            EXPECT_TRUE(gridShows(typed.grid, q(t.typed))) << "the value typed is gone";
 
             boxes.question = dialogs::Yes;
-            FormDriver(list).click(q(again->button));
-            const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(t.file)));
-            EXPECT_TRUE(saved.contains(QRegularExpression(q(t.saved)))) << saved.toStdString();
-            EXPECT_TRUE(gridShows(grid, q(t.typed))) << "read back without the value";
-        };
-        try {
-            work();
-        } catch (const testsupport::ELookupFailed &) {
-        }
-        closeAll(w, boxes);
-    }
+            FormDriver(list).click(q(again.button));
+            EXPECT_TRUE(savedIn(w, t.file, t.saved));
+            EXPECT_TRUE(gridShows(typed.grid, q(t.typed))) << "read back without the value";
+        });
 }

@@ -14,6 +14,7 @@
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_VERTPOL.h"
 #include "survey/forms/form_battute.h"
+#include "list_windows.h"
 #include "program_on_module.h"
 
 #include <QAbstractButton>
@@ -38,29 +39,17 @@ using testsupport::FormDriver;
 
 namespace {
 
-QByteArray lines(const QStringList &cells)
-{
-    QByteArray out;
-    for (const QString &c : cells)
-        out += c.toLatin1() + "\r\n";
-    return out;
-}
-
 // Stations A, B, C with A's readings, a points book, a traverse over the stations, an offset
 // set, a contour, a 3D model and a constrained edge.
 void layOutSurvey(const QString &base)
 {
-    QStringList stations;
-    const char *names[] = {"A", "B", "C"};
-    for (int i = 0; i < 3; ++i)
-        stations << QString::number(i + 1) << QString::fromLatin1(names[i]) << "1.500" << "760.000" << "20.000"
-                 << QString::number(1000 + 100 * i) + ".000" << "2000.000" << "50.000" << "0.00000" << "";
-    testsupport::writeBytes(base + ".STZ", lines(stations));
+    shelltest::listwindows::writeStations(base);
     testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "A"),
-                            lines({"1", "P1", "50.00000", "100.00000", "35.210", "1.500", "", ""}));
-    testsupport::writeBytes(base + ".ENQ", lines({"1", "P1", "1000.000", "2000.000", "100.000", "", "PUNTO", //
-                                                  "2", "P2", "1030.000", "2000.000", "101.000", "", "PUNTO", //
-                                                  "3", "P3", "1030.000", "2040.000", "102.000", "", "PUNTO"}));
+                            shelltest::listwindows::lines({"1", "P1", "50.00000", "100.00000", "35.210", "1.500", "", ""}));
+    testsupport::writeBytes(base + ".ENQ",
+                            shelltest::listwindows::lines({"1", "P1", "1000.000", "2000.000", "100.000", "", "PUNTO", //
+                                                           "2", "P2", "1030.000", "2000.000", "101.000", "", "PUNTO", //
+                                                           "3", "P3", "1030.000", "2040.000", "102.000", "", "PUNTO"}));
     testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
                                               "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n"
                                               "Distanza Av@1=100.000\r\nLettura Av@1=100.00000\r\n"
@@ -339,21 +328,6 @@ TEST(ClosingInputOnTheCadModule, NoPromptOfAClosedPointsBookWaitsInTheCadWindow)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
-namespace {
-
-// Counts the input-ended codes (253) the CAD window sends to an editor's receiver.
-struct TEndCounter : QObject {
-    int ends = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event)) == 253)
-            ++ends;
-        return false;
-    }
-};
-
-} // namespace
-
 // Mended: the abort button of the CAD window (or Esc on its command line) while an editor's "Nuovo"
 // waited for points showed "Abort - Command :", but the editor was never told: its button stayed
 // pressed and its blank row stayed. The abort tells the editor once that its input ended; an
@@ -391,7 +365,7 @@ TEST(ClosingInputOnTheCadModule, AnAbortInTheCadWindowEndsTheEditorsInput)
             FormDriver drive(editor);
             auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
             auto *grid = drive.find<QAbstractItemView>(QString::fromLatin1(c.grid));
-            TEndCounter counter;
+            shelltest::listwindows::TEndCounter counter;
             drive.find<QWidget>(QStringLiteral("Edit_ricev"))->installEventFilter(&counter);
             const int rows = grid->model()->rowCount();
 

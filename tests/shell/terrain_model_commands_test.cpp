@@ -41,21 +41,14 @@ QString archiveText(const QString &folder)
 
 } // namespace
 
-TEST(TerrainModelCommands, VolumesAgainstAnotherProjectsModelAreShownAndListed)
+using TerrainModelCommands = TModelProjectTest;
+
+TEST_F(TerrainModelCommands, VolumesAgainstAnotherProjectsModelAreShownAndListed)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("v"));
-    const QString base = w.BaseName();
+    open("v");
     storeSquareModel(base, 10);
-    QDir(fx.project("")).mkpath(QStringLiteral("altri"));
-    const QString higher = fx.project("altri/alto"), lower = fx.project("altri/basso");
-    storeSquareModel(higher, 11);
-    storeSquareModel(lower, 9.9921875);
-    for (const QString &other : {higher, lower})
-        testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
+    const QString higher = storeOtherProjectModel(fx.project("altri/alto"), 11);
+    const QString lower = storeOtherProjectModel(fx.project("altri/basso"), 9.9921875);
 
     struct Case {
         QString other;
@@ -98,13 +91,9 @@ TEST(TerrainModelCommands, VolumesAgainstAnotherProjectsModelAreShownAndListed)
 
 // The other project's points book holds more points than a model takes: its refusal is the
 // last word, and no volumes are shown or listed.
-TEST(TerrainModelCommands, VolumesAgainstABookPastTheModelsCapacityAreRefused)
+TEST_F(TerrainModelCommands, VolumesAgainstABookPastTheModelsCapacityAreRefused)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("v"));
+    open("v");
     storeSquareModel(w.BaseName(), 10);
     QDir(fx.project("")).mkpath(QStringLiteral("altri"));
     const QString big = fx.project("altri/grande");
@@ -140,20 +129,12 @@ TEST(TerrainModelCommands, VolumesAgainstABookPastTheModelsCapacityAreRefused)
 // Mended: elevation limits set in the model's dialog after its model was stored leave points of
 // which no model was made; the volumes named the stored model file (32 triangles) as the model
 // without triangles. The message now names what has none: the points those limits leave.
-TEST(TerrainModelCommands, VolumesFromPointsTheLimitsLeaveWithoutAModelSaySo)
+TEST_F(TerrainModelCommands, VolumesFromPointsTheLimitsLeaveWithoutAModelSaySo)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("v"));
-    const QString base = w.BaseName();
+    open("v");
     storeSquareModel(base, 10, 0.1); // levels 10 (E 0) to 14 (E 40)
     const QByteArray stored = testsupport::readBytes(base + ".OBJDTM3D");
-    QDir(fx.project("")).mkpath(QStringLiteral("altri"));
-    const QString other = fx.project("altri/alto");
-    storeSquareModel(other, 11);
-    testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
+    const QString other = storeOtherProjectModel(fx.project("altri/alto"), 11);
 
     // "Gestione Modello numerico": from 13.5 m up only the five points at E 40 are left, in line.
     dialogs.expectForm(QStringLiteral("Dialogo_DTM"), [&](QDialog &d) {
@@ -185,15 +166,10 @@ TEST(TerrainModelCommands, VolumesFromPointsTheLimitsLeaveWithoutAModelSaySo)
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
-TEST(TerrainModelCommands, TheModelsListDrawsEveryModelAndOpensTheChosenOne)
+TEST_F(TerrainModelCommands, TheModelsListDrawsEveryModelAndOpensTheChosenOne)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
     testsupport::AttachChannel(fx.cad);
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("m"));
-    const QString base = w.BaseName();
+    open("m");
     dialogs.expectMessage();
     item(w, "Modelli3DDTM")->trigger();
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Genera prima il libretto dei punti !"));
@@ -248,14 +224,9 @@ QString keyOf(const QString &text, const QString &section, const QString &key)
 
 } // namespace
 
-TEST(TerrainModelCommands, SectionsAndAxisLevelsFromAStoredModelFillOnlyTheChosenSections)
+TEST_F(TerrainModelCommands, SectionsAndAxisLevelsFromAStoredModelFillOnlyTheChosenSections)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("s"));
-    const QString base = w.BaseName();
+    open("s");
     storeSquareModel(base, 10, 0.1); // z = 10 + 0.1 E: 12 at the sections' origins
     dialogs.expectMessage();
     item(w, "CalcoladaDTM1")->trigger();
@@ -305,14 +276,9 @@ TEST(TerrainModelCommands, SectionsAndAxisLevelsFromAStoredModelFillOnlyTheChose
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
-TEST(TerrainModelCommands, TheProfileOfAnAxisOnAStoredModelIsWrittenForTheProfileDrawing)
+TEST_F(TerrainModelCommands, TheProfileOfAnAxisOnAStoredModelIsWrittenForTheProfileDrawing)
 {
-    TShellFixture fx;
-    Tmainform w;
-    w.FirstIdle();
-    testsupport::ScriptedDialogs dialogs;
-    createProject(w, dialogs, fx.project("p"));
-    const QString base = w.BaseName();
+    open("p");
     storeSquareModel(base, 10, 0.1);
     fx.cad.Calls.clear();
     dialogs.expectMessage();

@@ -1,15 +1,20 @@
 // Terrain models and sections laid out on disk for the tests of the commands that read a model.
 #pragma once
 
+#include "shell_fixture.h"
 #include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
 #include "terrain/forms/Dialogo_DTM.h"
 
 #include <QByteArray>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace shelltest {
@@ -38,6 +43,45 @@ inline void storeSquareModel(const QString &base, double level, double slope = 0
     dtm.Engine().Triangulate();
     ASSERT_TRUE(dtm.Engine().Valid);
     ASSERT_TRUE(dtm.Engine().SaveModel());
+}
+
+// The main window on the recording double, idle, with the scripted dialogs; `open` makes a new
+// project of that name in the work folder, its base name `base`.
+class TModelProjectTest : public ::testing::Test {
+protected:
+    struct TIdleWindow : Tmainform {
+        TIdleWindow() { FirstIdle(); }
+    };
+    TShellFixture fx;
+    TIdleWindow w;
+    testsupport::ScriptedDialogs dialogs;
+    QString base;
+
+    void open(const char *name)
+    {
+        createProject(w, dialogs, fx.project(name));
+        base = w.BaseName();
+    }
+};
+
+// Another project's model (at the base name `other`, its folder made, with a project file of its
+// own), as a command is pointed at it: the same square as storeSquareModel's.
+inline QString storeOtherProjectModel(const QString &other, double level, double slope = 0, int cells = 4, double x0 = 0,
+                                      double y0 = 0, double slopeY = 0)
+{
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    storeSquareModel(other, level, slope, cells, x0, y0, slopeY);
+    testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
+    return other;
+}
+
+// The sections' chooser with every section ticked, confirmed.
+inline void chooseEverySection(QDialog &d)
+{
+    testsupport::FormDriver form(&d);
+    for (int row = 0; row < form.find<QTreeWidget>(QStringLiteral("Lista_sezione"))->topLevelItemCount(); ++row)
+        form.tickItem(QStringLiteral("Lista_sezione"), row);
+    form.click(QStringLiteral("BitBtn1"));
 }
 
 // Two free sections across the model at N 20 and N 30, from E 5 to E 35, their origins at E 20.

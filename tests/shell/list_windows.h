@@ -1,0 +1,249 @@
+// The list windows' tests share this: a project laid out with rows in every list, the windows
+// opened from the menus as a user does, their grids found and every window shown closed again.
+#pragma once
+
+#include "foundation/widgets/GridEditor.h"
+#include "platform/widgets/winmsg.h"
+#include "program_on_module.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+#include <QtEndian>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+namespace shelltest::listwindows {
+
+inline QString q(const char *s) { return QString::fromLatin1(s); }
+
+// The cells as the project's files hold them, a line each.
+inline QByteArray lines(const QStringList &cells)
+{
+    QByteArray out;
+    for (const QString &c : cells)
+        out += c.toLatin1() + "\r\n";
+    return out;
+}
+
+// Stations A, B, C, 100 m apart along E.
+inline void writeStations(const QString &base)
+{
+    QStringList stations;
+    const char *names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+        stations << QString::number(i + 1) << q(names[i]) << "1.500" << "760.000" << "20.000"
+                 << QString::number(1000 + 100 * i) + ".000" << "2000.000" << "50.000" << "0.00000" << "";
+    testsupport::writeBytes(base + ".STZ", lines(stations));
+}
+
+// `rows` rows (2 or 3) in the survey's lists and the sections: stations A, B, C (A with `rows`
+// readings), points P1..P9 (the even ones without a code where `evenUncoded`), traverses T1 (over
+// A, B, C) to T`rows`, an offset set of `rows`, constrained edges and a boundary of `rows`, and
+// sections S1.. on the axis Strada with `rows` ground points each on the layer `ground`.
+inline void layOutRows(const QString &base, const QString &ground, int rows, bool evenUncoded)
+{
+    writeStations(base);
+    QStringList points;
+    for (int i = 1; i <= 9; ++i)
+        points << QString::number(i) << QStringLiteral("P%1").arg(i) << QString::number(1000 + 10 * i) + ".000"
+               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << (evenUncoded && i % 2 == 0 ? "" : "PG") << "PUNTO";
+    testsupport::writeBytes(base + ".ENQ", lines(points));
+    const char *what[] = {"spigolo", "palo", "albero"};
+    QStringList readings;
+    for (int r = 1; r <= rows; ++r)
+        readings << QString::number(r) << QStringLiteral("R%1").arg(r) << QStringLiteral("%1.00000").arg(10 * r) << "100.00000"
+                 << QStringLiteral("%1.000").arg(10 * r) << "1.500" << "PG" << q(what[r - 1]);
+    testsupport::writeBytes(base + ".^STAZ##A", lines(readings));
+    QByteArray traverses = "[POLIGONALI]\r\nNUM@=" + QByteArray::number(rows) + "\r\n";
+    for (int r = 1; r <= rows; ++r)
+        traverses += QStringLiteral("NOME%1=T%1\r\nTIPO%1=Plano altimetrica\r\n").arg(r).toLatin1();
+    testsupport::writeBytes(base + ".POLTPG", traverses + "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n");
+    QByteArray offsets = "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n[SQUADRO@P1 , P2]\r\nNUM@=" + QByteArray::number(rows) +
+                         "\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n";
+    for (int r = 1; r <= rows; ++r)
+        offsets += QStringLiteral("No%1=%1\r\nPunto%1=L%1\r\nDistanza%1=%2.000\r\nSquadro%1=%3.000\r\nDescrizione%1=%4\r\n")
+                       .arg(r)
+                       .arg(10 * r)
+                       .arg(4 + r)
+                       .arg(q(what[r - 1]))
+                       .toLatin1();
+    testsupport::writeBytes(base + ".TOPOGRAFIA", offsets);
+    QByteArray edges = "[VINCOLI SPIGOLI]\r\nNUM@=" + QByteArray::number(rows) + "\r\n";
+    for (int r = 1; r <= rows; ++r)
+        edges += QStringLiteral("VERTICEi%1=P%2\r\nVERTICEf%1=P%3\r\n").arg(r).arg(2 * r - 1).arg(2 * r).toLatin1();
+    edges += "[FRONTIERA_EXT_DTM]\r\nNUM@=" + QByteArray::number(rows) + "\r\n";
+    for (int r = 1; r <= rows; ++r)
+        edges += QStringLiteral("VERTICE%1=P%1\r\n").arg(r).toLatin1();
+    testsupport::writeBytes(base + ".VIN", edges);
+    QByteArray sez = "[GENERALI]\r\nNUMERO=" + QByteArray::number(rows) + "\r\nUCODICE=" + QByteArray::number(rows) + "\r\n";
+    for (int i = 1; i <= rows; ++i) {
+        const QString p = QString::number(200.0 * (i - 1), 'f', 3);
+        sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=10.000\r\nE2=%2\r\nN2=-10.000\r\n"
+                              "Asse=Strada\r\nProgr.=%2\r\nOrigine=10.000\r\nQUOTA_T=100.000\r\nQUOTA_P=100.000\r\nFLAG_QUOTE=3\r\n"
+                              "[%3]\r\nNUMERO=%4\r\n")
+                   .arg(QString::number(i), p, ground + QString::number(i), QString::number(rows))
+                   .toLatin1();
+        // The ground points evenly from 10 m left of the origin to 10 m right.
+        for (int k = 1; k <= rows; ++k)
+            sez += QStringLiteral("PICCHETTO@%1=%2%3\r\nPROG@%1=%4\r\nQUOTA@%1=100.000\r\n")
+                       .arg(QString::number(k), QString(QChar(char16_t(u'A' + k - 1))), QString::number(i),
+                            QString::number(-10.0 + 20.0 * (k - 1) / (rows - 1), 'f', 3))
+                       .toLatin1();
+    }
+    testsupport::writeBytes(base + ".SEZ", sez);
+}
+
+// A joint of a structural project's folder: its local x, y and number.
+inline QByteArray jointRecord(float x, float y, std::int16_t k)
+{
+    QByteArray r(30, '\0');
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, 4);
+    qToLittleEndian(bits, r.data());
+    std::memcpy(&bits, &y, 4);
+    qToLittleEndian(bits, r.data() + 4);
+    qToLittleEndian(k, r.data() + 28);
+    return r;
+}
+
+// The program's editor of that class, when it is shown.
+inline QWidget *shown(shell::Tmainform &w, const char *editor)
+{
+    QWidget *e = w.Editors().Editor(q(editor));
+    return e && e->isVisible() ? e : nullptr;
+}
+
+// Opens a window as the user does: the window shown, or null.
+using TOpen = std::function<QWidget *(shell::Tmainform &)>;
+
+inline TOpen byMenu(const char *action, const char *editor)
+{
+    return [=](shell::Tmainform &w) {
+        w.findChild<QAction *>(q(action))->trigger();
+        return shown(w, editor);
+    };
+}
+
+// Which row of a list its button opens in the rows' window.
+enum class TListRow { AsOpened, First };
+
+// A list opened by the menu, whose button opens its current row (the first, clicked, where
+// `row` says so) in its rows' window.
+inline TOpen throughList(const char *action, const char *list, const char *button, const char *editor,
+                         TListRow row = TListRow::AsOpened)
+{
+    return [=](shell::Tmainform &w) -> QWidget * {
+        QWidget *l = byMenu(action, list)(w);
+        if (!l)
+            return nullptr;
+        if (row == TListRow::First)
+            testsupport::FormDriver(l).pickCell(l->findChild<QTableView *>()->objectName(), 1, 1);
+        testsupport::FormDriver(l).click(q(button));
+        return shown(w, editor);
+    };
+}
+
+// The readings book on station A.
+inline TOpen readingsBookOnA()
+{
+    return [](shell::Tmainform &w) -> QWidget * {
+        QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
+        if (book)
+            testsupport::FormDriver(book).chooseItem(q("ComboStazione"), q("A"));
+        return book;
+    };
+}
+
+// The vertices of traverse T1: its list closed on it.
+inline TOpen traverseVerticesOfT1()
+{
+    return [](shell::Tmainform &w) -> QWidget * {
+        QWidget *list = byMenu("TopPolVert", "TFormPoligTopog")(w);
+        if (!list)
+            return nullptr;
+        testsupport::FormDriver(list).pickRow(q("gridPolig"), 0);
+        testsupport::FormDriver(list).click(q("esci_butt"));
+        return shown(w, "TFormVERTPOL");
+    };
+}
+
+// The grade line of the road axis Strada, on the layer after the ground: its levels (the lines
+// of its group) written, unless `keep` and the file is there, then its editor opened.
+inline TOpen gradeLine(const QByteArray &levels, bool keep, TListRow row)
+{
+    return [=](shell::Tmainform &w) -> QWidget * {
+        w.SelectLayer(1);
+        const QString layer = w.LayerMenu()->actions()[1]->text();
+        if (!keep || !QFile::exists(w.BaseName() + q(".LIV")))
+            testsupport::writeBytes(w.BaseName() + q(".LIV"), "[Strada@" + layer.toLatin1() + "]\r\n" + levels);
+        return throughList("Livellette1", "TFormPolig", "butt_FormVerticiAssi", "TFormMODLIV", row)(w);
+    };
+}
+
+// Every window of the program with an edit bar over a grid, the rows' windows before their lists.
+inline const char *const kWindowClasses[] = {
+    "TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormPg_sez", "TFormMODCIGLI", "TFormVertici", "TFormMODLIV",
+    "TFormVERTPOL", "TFormDatiStavix", "TFormAree", "TFormModelli3D", "TFormSquadri", "TFormlinee_discont", "TFormLimitDTM",
+    "TFormSEZ", "TFormPoligTopog", "TFormStavix", "TFormBattute", "TFormStazioni", "TFormCoord", "TFormPolig"};
+
+// The grid editor of a window that has an edit bar; null when it has none.
+inline foundation::TGridEditor *editBarOf(const QWidget *w)
+{
+    for (foundation::TGridEditor *editor : w->findChildren<foundation::TGridEditor *>())
+        if (editor->Form() == w && editor->HasEditBar())
+            return editor;
+    return nullptr;
+}
+
+// The grid the edit bar of the window serves.
+inline const QTableView *gridOf(const QWidget *w)
+{
+    const foundation::TGridEditor *bar = editBarOf(w);
+    return bar ? bar->Grid() : nullptr;
+}
+
+// Closes every window still shown by "Esci" (its questions answered by the test's boxes).
+inline void closeWindows(shell::Tmainform &w)
+{
+    for (const char *e : kWindowClasses)
+        if (QWidget *window = shown(w, e)) {
+            testsupport::FormDriver(window).click(QStringLiteral("esci_butt"));
+            window->hide();
+        }
+}
+
+// The program shown on the CAD module with a new project "rilievo", its files laid out by
+// `layOut` (given the base name, the ground layer's name and the work folder) when there is one.
+struct TOnProject {
+    using TLayOut = std::function<void(const QString &base, const QString &ground, const QString &work)>;
+    shelltest::TProgramOnModule program;
+    bool started = false;
+
+    explicit TOnProject(const TLayOut &layOut = {})
+    {
+        started = program.Start("rilievo");
+        if (started && layOut)
+            layOut(program.w.BaseName(), program.w.CurrentLayerName(), program.folders.work.path());
+    }
+};
+
+// Counts the CAD window's "input ended" codes (253) sent to a receiver.
+struct TEndCounter : QObject {
+    int ends = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event)) == 253)
+            ++ends;
+        return false;
+    }
+};
+
+} // namespace shelltest::listwindows
