@@ -6,6 +6,7 @@
 #include "platform/widgets/handlers.h"
 
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -16,8 +17,18 @@ namespace foundation {
 TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_editor(editor), m_store(std::move(store))
 {
     watchGrid();
+    // A reset is watched again once it is over, and only while the grid stands: a grid's own
+    // model resets while the grid is being destroyed (its children go before it).
     if (QAbstractItemModel *model = m_editor.Grid()->model())
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { watchGrid(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this, grid = QPointer<QTableView>(m_editor.Grid())] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, grid] {
+                    if (grid)
+                        watchGrid();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TRowLife::watchGrid()
