@@ -106,6 +106,10 @@ bool TRowLife::Sweep()
     m_sweepQueued = false;
     if (!m_store.sweep)
         return false;
+    if (m_store.anyNew && !m_store.anyNew()) {
+        m_opened = false;
+        return false;
+    }
     const int current = Current();
     const auto isNew = [this](int r) { return m_store.isNew && m_store.isNew(r); };
     const bool givenUp = current >= 1 && current <= Count() && isNew(current);

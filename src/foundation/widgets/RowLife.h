@@ -22,6 +22,9 @@ struct TRowStore {
     std::function<int()> count;
     // A row opened and not yet confirmed.
     std::function<bool(int row)> isNew;
+    // Whether any row is new, where the store knows it without reading every row (a sweep with
+    // none then reads no row). Optional.
+    std::function<bool()> anyNew;
     // Takes every new row out of the store; true when any went.
     std::function<bool()> sweep;
     // A new row after `after` (1..count) into the store; answers it (0: none was opened).

@@ -196,6 +196,8 @@ public:
     void RedrawRowList(const std::vector<int> &rows, bool hide);
     // Answers the rows removed (their indexes before the purge, ascending).
     std::vector<int> PurgeEmptyRows();
+    // Some row has no name (the name index knows, without a scan).
+    bool HasUnnamedRows() const { return m_names.contains(QString()); }
     // Inserts an empty row after the current one (the last when none) and makes it current;
     // the number field goes up by one.
     int InsertRowAfterCurrent();

@@ -252,6 +252,7 @@ void TFormCoord::FormCreate()
     foundation::TRowStore rows = BookRowStore(m_book, *m_model, colName, [this] { return m_book.PurgeEmptyRows(); });
     rows.show = [this](int r) { setCurrentRow(r); };
     rows.showNone = [this] { showNoPoint(); };
+    rows.anyNew = [this] { return m_book.HasUnnamedRows(); };
     m_rowLife = &m_editor->BindRowLife(std::move(rows));
     // Rows are dropped on the book from the readings editor and from the secondary grid.
     ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {
