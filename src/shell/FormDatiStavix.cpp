@@ -637,20 +637,22 @@ void TFormDatiStavix::closeEvent(QCloseEvent *event)
             const bool changed = savedState() != m_savedState || (m_book && m_book->PointBookModified());
             return !m_batch && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
         },
-        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
-void TFormDatiStavix::FormClose(foundation::TSaveAnswer answer)
+bool TFormDatiStavix::FormClose(foundation::TSaveAnswer answer)
 {
     ui->Pagine->setCurrentIndex(0);
     EndInput();
+    // A save that failed keeps the window with its data and its CAD link.
+    if (!foundation::SaveOnAnswer(answer, [] { return true; }, [this] { SaveProjectData(); }))
+        return false;
     m_editor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save)
-        SaveProjectData();
     if (m_book)
         m_book->ShowPointBook(false);
     hide();
     m_joints = {};
+    return true;
 }
 
 } // namespace shell

@@ -267,9 +267,15 @@ bool TProjectLog::Write(const QString &base, const QString &text, QString *error
     if (isNew)
         out += (stamp + QStringLiteral(" LOGIN : ") + UserLabel() + QStringLiteral("\r\n")).toUtf8();
     out += (stamp + QStringLiteral(" MESSAGGIO : ") + text + QStringLiteral("\r\n")).toUtf8();
+    const qint64 size = isNew ? 0 : log.size();
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(out) != out.size() || !log.flush()) {
         if (error)
             *error = log.fileName() + QStringLiteral(" : ") + log.errorString();
+        // A line cut by a full disk is taken back: the log keeps whole lines only.
+        if (isNew)
+            log.remove();
+        else if (log.isOpen())
+            log.resize(size);
         return false;
     }
     return true;

@@ -227,14 +227,14 @@ void Tmainform::OpenRecentClick(QAction *sender)
     }
 }
 
-void Tmainform::WriteLog(const QString &text)
+void Tmainform::WriteLog(const QString &text, bool warn)
 {
     QString error;
     if (TProjectLog::Write(m_baseName, text, &error))
         return;
     qWarning().noquote() << "project log not written:" << error;
     // Said once per project: the log must never stand in the way of the message it records.
-    if (m_logWarnedFor == m_baseName)
+    if (!warn || m_logWarnedFor == m_baseName)
         return;
     m_logWarnedFor = m_baseName;
     dialogs::showWarning(this, error);

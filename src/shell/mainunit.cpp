@@ -508,7 +508,8 @@ void Tmainform::ShowError(const QString &message)
 void Tmainform::EventiApplicazioneException(QWidget *where, const QString &message)
 {
     qCritical().noquote() << "handler of" << (where ? where->objectName() : QStringLiteral("(no window)")) << "failed:" << message;
-    WriteLog(message);
+    // One failure, one box: a log that cannot be written either (a full disk) is not told beside it.
+    WriteLog(message, false);
     platform::dialogs::showError(where ? where : this, message);
 }
 

@@ -107,7 +107,9 @@ public:
     bool QueryKeepDrawings();
     void UpdateRecentMenu();
     void OpenRecentClick(QAction *sender);
-    void WriteLog(const QString &text);
+    // A line in the project's log; a log that cannot be written is told once per project, where
+    // warn (not beside an error box of its own).
+    void WriteLog(const QString &text, bool warn = true);
     void LoadDxfFileList(const QString &base);
     // The background plan: "*" puts the project's default drawing back, an existing drawing
     // becomes the project's drawing, anything else only switches the plan off.

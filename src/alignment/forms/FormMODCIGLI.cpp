@@ -696,11 +696,14 @@ void TFormMODCIGLI::FormShow()
     cad_buttClick();
 }
 
-void TFormMODCIGLI::FormClose(foundation::TSaveAnswer answer)
+bool TFormMODCIGLI::FormClose(foundation::TSaveAnswer answer)
 {
+    // Saved first: a save that failed keeps the window with its rows and its CAD link.
+    if (!SaveNodes(answer))
+        return false;
     StopPointInput();
     m_editor->ReleaseCad();
-    SaveNodes(answer);
+    return true;
 }
 
 void TFormMODCIGLI::closeEvent(QCloseEvent *event)
@@ -712,8 +715,7 @@ void TFormMODCIGLI::closeEvent(QCloseEvent *event)
             return true;
         },
         [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
-        // A save that fails is reported; the window goes all the same.
-        [this](foundation::TSaveAnswer answer) { platform::handlers::guarded(this, [&] { FormClose(answer); }); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
 } // namespace alignment

@@ -88,7 +88,7 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormShow();
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

@@ -893,39 +893,31 @@ bool TFormMODLIV::FormCloseQuery()
     return true;
 }
 
-void TFormMODLIV::FormClose(foundation::TSaveAnswer answer)
+bool TFormMODLIV::FormClose(foundation::TSaveAnswer answer)
 {
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        auto restore = qScopeGuard([this] {
+            QApplication::restoreOverrideCursor();
+            setEnabled(true);
+        });
+        // Saved first: a save that failed keeps the window with its rows and its CAD link.
+        if (!SaveGradeLine(answer))
+            return false;
+    }
     StopPointInput();
     m_editor->ReleaseCad();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
-    auto restore = qScopeGuard([this] {
-        QApplication::restoreOverrideCursor();
-        setEnabled(true);
-    });
-    SaveGradeLine(answer);
+    return true;
 }
 
 void TFormMODLIV::closeEvent(QCloseEvent *event)
 {
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
     // Asked while the window may still stay: Annulla keeps it open as it was.
-    auto answer = foundation::TSaveAnswer::Discard;
-    platform::handlers::guarded(this, [&] {
-        if (changesToSave())
-            answer = m_editor->AskSaveChanges();
-    });
-    if (answer == foundation::TSaveAnswer::Keep) {
-        event->ignore();
-        return;
-    }
-    // The form is hidden whatever the save did.
-    platform::handlers::guarded(this, [&] { FormClose(answer); });
-    if (allowed)
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardSaveClose(
+        event, [this] { return FormCloseQuery(); },
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
 bool TFormMODLIV::eventFilter(QObject *watched, QEvent *event)

@@ -118,7 +118,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

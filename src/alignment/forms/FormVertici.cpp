@@ -345,12 +345,15 @@ bool TFormVertici::SaveVertices()
 
 bool TFormVertici::SaveVertices(foundation::TSaveAnswer answer)
 {
-    if (answer == foundation::TSaveAnswer::Keep)
-        return false;
     if (answer == foundation::TSaveAnswer::Discard) {
         GiveUpChanges();
         return true;
     }
+    return foundation::SaveOnAnswer(answer, [] { return true; }, [this] { WriteVertices(); });
+}
+
+void TFormVertici::WriteVertices()
+{
     if (m_book)
         m_book->SavePointBook();
     RemoveBlankRows();
@@ -373,7 +376,6 @@ bool TFormVertici::SaveVertices(foundation::TSaveAnswer answer)
         check(m_cad->Salva_disegno(dxf), "Salva_disegno");
         check(m_cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
     }
-    return true;
 }
 
 void TFormVertici::SetAxis(const TAxisRecord &axis)
@@ -1357,15 +1359,17 @@ bool TFormVertici::FormCloseQuery()
     return true;
 }
 
-void TFormVertici::FormClose(foundation::TSaveAnswer answer)
+bool TFormVertici::FormClose(foundation::TSaveAnswer answer)
 {
+    // Saved first: a save that failed keeps the window with its rows and its CAD link.
+    if (ChangedSinceSaved() && !SaveVertices(answer))
+        return false;
     m_pageRefresh = {};
     StopPointInput();
     m_editor->ReleaseCad();
-    if (ChangedSinceSaved())
-        SaveVertices(answer);
     if (m_book)
         m_book->ShowPointBook(false);
+    return true;
 }
 
 void TFormVertici::closeEvent(QCloseEvent *event)
@@ -1373,7 +1377,7 @@ void TFormVertici::closeEvent(QCloseEvent *event)
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
         [this] { return !m_batch && ChangedSinceSaved() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
-        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
 } // namespace alignment

@@ -53,9 +53,12 @@ public:
     // True when closing has something to save: vertices that differ from the file, values
     // mended on reading, an accepted recomputation or a changed points book.
     bool ChangedSinceSaved() const;
-    // "Vuoi salvare le modifiche ?": Sì saves, No gives the changes up; false for Annulla.
+    // "Vuoi salvare le modifiche ?": Sì saves, No gives the changes up; false for Annulla
+    // and for a save that failed (told in a box).
     bool SaveVertices();
     bool SaveVertices(foundation::TSaveAnswer answer);
+    // The rows, the points book, the listing and the drawing written; raises when a write fails.
+    void WriteVertices();
     void SetAxis(const TAxisRecord &axis) override;
     void EditAxis(const TAxisRecord &axis);
     void RedrawAxis(bool zoom) override;
@@ -139,7 +142,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

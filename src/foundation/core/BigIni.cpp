@@ -316,6 +316,8 @@ void TBigIniFile::SetDamagedOverwriteQuestion(TDamagedOverwriteQuestion question
 
 TBigIniFile::~TBigIniFile()
 {
+    if (m_failedChanges == m_changes)
+        return;
     try {
         UpdateFile();
     } catch (const ETerravox &e) {
@@ -679,9 +681,12 @@ void TBigIniFile::UpdateFile()
         // Through a temporary file and a rename: a failed write leaves the old file whole,
         // and the store stays modified so that the caller may try again.
         QString error;
-        if (!platform::writeTextLines(m_fileName, lines, &error))
+        if (!platform::writeTextLines(m_fileName, lines, &error)) {
+            m_failedChanges = m_changes;
             throw EInOutError(error);
+        }
     }
+    m_failedChanges.reset();
     m_modified = false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -87,7 +88,8 @@ private:
 //
 // Load and write failures raise EInOutError. The destructor writes a modified store too, but
 // it cannot raise: a caller that must know whether the file was saved calls UpdateFile first;
-// otherwise the failure goes to the write-failure handler.
+// otherwise the failure goes to the write-failure handler. A content whose UpdateFile raised is
+// not written again by the destructor (the caller was told).
 class TBigIniFile
 {
 public:
@@ -185,6 +187,9 @@ private:
     bool m_damagedText = false;
     bool m_overwriteAccepted = false;
     std::uint64_t m_changes = 0;
+    // The content whose write last raised (ChangeCount then): the destructor does not write it
+    // again, so a failure the caller was told of is not told a second time.
+    std::optional<std::uint64_t> m_failedChanges;
     int m_lastHitSection = 0;
     // The sections whose lines the next load skips (the constructor's only).
     QStringList m_leftOutSections;

@@ -540,9 +540,10 @@ void TGridEditor::GuardClose(QCloseEvent *event, const std::function<bool()> &qu
 }
 
 void TGridEditor::GuardSaveClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<TSaveAnswer()> &ask,
-                                 const std::function<void(TSaveAnswer)> &close) const
+                                 const std::function<bool(TSaveAnswer)> &close) const
 {
     auto answer = TSaveAnswer::Discard;
+    bool closing = false;
     GuardClose(
         event,
         [&] {
@@ -551,7 +552,9 @@ void TGridEditor::GuardSaveClose(QCloseEvent *event, const std::function<bool()>
             answer = ask();
             return answer != TSaveAnswer::Keep;
         },
-        [&] { close(answer); });
+        [&] { closing = close(answer); });
+    if (!closing)
+        event->ignore();
 }
 
 void TGridEditor::AcceptPointsBookDrops(std::function<void(const std::vector<int> &rows)> drop)
@@ -898,7 +901,7 @@ bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, cons
     if (answer == TSaveAnswer::Keep)
         return false;
     if (answer == TSaveAnswer::Save && changed())
-        save();
+        return guarded(QApplication::activeWindow(), save); // the failure told once, by the handlers' reporter
     return true;
 }
 

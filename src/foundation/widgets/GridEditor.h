@@ -89,7 +89,10 @@ enum class TSaveAnswer { Save, Discard, Keep };
 // A save question of the editor's own text, with Sì / No / Annulla (see TSaveAnswer).
 TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion = false);
 // What follows the answer: false for Annulla (the window stays as it was); after Sì, save runs
-// when changed() still holds; true otherwise. changed() is asked only after a Sì.
+// when changed() still holds; true otherwise. changed() is asked only after a Sì. A save that
+// fails (save throws: a full disk, a read-only file) is told in one box and answers false too:
+// the caller keeps its window, its rows and its parent as they were, as for Annulla, so that the
+// user may free the disk and save again. The files themselves are written whole or not at all.
 bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, const std::function<void()> &save);
 
 // The editor's points-book button follows the book's window from now on: pressed while it is
@@ -268,9 +271,10 @@ public:
     void GuardClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<void()> &close) const;
     // The same with the save question: once query said yes, ask gives the answer (Discard when
     // nothing is asked), asked while the window may still stay: Annulla (Keep) keeps it open as
-    // it was; any other answer goes to close.
+    // it was; any other answer goes to close, which saves first (SaveOnAnswer) and answers false
+    // when the save failed: the window then stays open as it was, and the next close asks again.
     void GuardSaveClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<TSaveAnswer()> &ask,
-                        const std::function<void(TSaveAnswer)> &close) const;
+                        const std::function<bool(TSaveAnswer)> &close) const;
     // "Vuoi salvare le modifiche ?" (translated, Sì / No / Annulla). An editor asks it before it
     // lets anything of its window go, so that Annulla keeps the window as it was.
     TSaveAnswer AskSaveChanges(bool asQuestion = false) const;

@@ -490,7 +490,7 @@ bool TSectionEditor::ChangedSinceLoad(const QString &commandText) const
            || a.Right != b.Right || (now.relatedFramesSet && !m_saved.relatedFramesSet);
 }
 
-void TSectionEditor::SaveLayer(const QString &commandText)
+void TSectionEditor::SaveLayer(const QString &commandText, bool toFile)
 {
     // Without a section there is nothing to key the parts by: "TERRENO0" would be no section's.
     if (!m_store || m_section.Code <= 0)
@@ -517,6 +517,8 @@ void TSectionEditor::SaveLayer(const QString &commandText)
                 ini.WriteString(section, pointKey(j, r), m_points[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)]);
     }
     SaveRelatedClipping();
+    if (toFile)
+        m_store->Flush();
     m_saved = savedLayer(commandText);
 }
 

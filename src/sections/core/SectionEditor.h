@@ -176,8 +176,10 @@ public:
     // section, numbers that are no finite number), as the user's message; empty when whole.
     QString LoadDamageMessage() const;
     // Writes the command text, the clipping, the current layer and the clipping handed on to
-    // child sections into the store. Nothing without a store or a section code.
-    void SaveLayer(const QString &commandText);
+    // child sections into the store. Nothing without a store or a section code. With toFile the
+    // store is written to its file too: a write that fails raises, and the layer then still
+    // counts as changed (ChangedSinceLoad), so the next close asks again.
+    void SaveLayer(const QString &commandText, bool toFile = false);
     // A save with that command text would write something other than the last LoadLayers read
     // or the last SaveLayer wrote: the points of the current layer (blank rows and row numbers
     // left out), the clipping, the command text (as stored), or related clippings worked out

@@ -58,16 +58,7 @@ TSectionsStore::~TSectionsStore() = default; // TBigIniFile writes itself back
 
 void TSectionsStore::Flush()
 {
-    try {
-        m_ini.UpdateFile();
-        m_toldFailure.clear();
-    } catch (const foundation::EInOutError &e) {
-        if (e.message() == m_toldFailure && m_ini.ChangeCount() == m_toldAtChange)
-            return;
-        m_toldFailure = e.message();
-        m_toldAtChange = m_ini.ChangeCount();
-        throw;
-    }
+    m_ini.UpdateFile();
 }
 
 void TSectionsStore::ResetEmpty()

@@ -27,9 +27,9 @@ public:
     foundation::TBigIniFile &Ini() { return m_ini; }
     const QString &Path() const { return m_path; }
 
-    // Writes the file now when anything changed. Raises EInOutError on failure; the old file
-    // stays whole and the store stays modified. The same failure of the same content is raised
-    // once: a second holder's flush then does nothing more.
+    // Writes the file now when anything changed. Raises EInOutError on failure, every time: the
+    // old file stays whole and the store stays modified, so no holder takes an unwritten store
+    // for saved. A save stops at its first failure, so the failure is told once.
     void Flush();
     // Forgets every section and makes the file empty (zero bytes).
     void ResetEmpty();
@@ -42,10 +42,6 @@ public:
 private:
     QString m_path;
     foundation::TBigIniFile m_ini;
-    // The last failed write, told to one holder: another holder's flush of the same unchanged
-    // content fails silently rather than tell the user the same failure again.
-    QString m_toldFailure;
-    std::uint64_t m_toldAtChange = 0;
 };
 
 // The key under which a path's store is shared: the absolute, cleaned path.

@@ -528,18 +528,16 @@ foundation::TSaveAnswer TFormMODSEZ::AskSaveLayer(const QString &commands)
 bool TFormMODSEZ::SaveLayer()
 {
     const QString commands = drawingCommands();
-    const foundation::TSaveAnswer answer = AskSaveLayer(commands);
-    SaveLayer(answer, commands);
-    return answer != foundation::TSaveAnswer::Keep;
+    return SaveLayer(AskSaveLayer(commands), commands);
 }
 
-void TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands)
+bool TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands)
 {
-    if (answer != foundation::TSaveAnswer::Save)
-        return;
-    if (isVisible())
-        RemoveBlankRows();
-    m_editor.SaveLayer(commands);
+    return foundation::SaveOnAnswer(answer, [] { return true; }, [&] {
+        if (isVisible())
+            RemoveBlankRows();
+        m_editor.SaveLayer(commands, true);
+    });
 }
 
 void TFormMODSEZ::RefreshPointGrid()
@@ -1294,7 +1292,7 @@ bool TFormMODSEZ::eventFilter(QObject *watched, QEvent *event)
 
 void TFormMODSEZ::closeEvent(QCloseEvent *event)
 {
-    bool ok = true;
+    bool ok = false;
     platform::handlers::guarded(this, [&] {
         if (m_page != 0)
             ui->Pagine->setCurrentIndex(0);
@@ -1311,11 +1309,11 @@ bool TFormMODSEZ::FormClose()
     // Asked while the window may still stay: Annulla keeps it open as it was.
     const QString commands = drawingCommands();
     const foundation::TSaveAnswer answer = AskSaveLayer(commands);
-    if (answer == foundation::TSaveAnswer::Keep)
+    // Saved first: a save that failed keeps the window with its points and its CAD link.
+    if (!SaveLayer(answer, commands))
         return false;
     EndCadInput();
     m_gridEditor->ReleaseCad();
-    SaveLayer(answer, commands);
     ResetForFile(QString(), false, true);
     return true;
 }

@@ -78,7 +78,8 @@ public:
     void SetSectionAndRowCount(const foundation::TSectionRecord &record, int rows);
     void LoadLayers(bool redraw);
     // The section's layer saved: "Vuoi salvare le modifiche alla sezione ? " when a save would
-    // write anything (never when unattended); false for Annulla.
+    // write anything (never when unattended), written to the file; false for Annulla and for a
+    // save that failed (told in a box).
     bool SaveLayer();
     // The point grid shows the editor's rows again (after other windows wrote them).
     void RefreshPointGrid();
@@ -137,7 +138,7 @@ private:
     bool FormClose();
     QString drawingCommands();
     foundation::TSaveAnswer AskSaveLayer(const QString &commands);
-    void SaveLayer(foundation::TSaveAnswer answer, const QString &commands);
+    bool SaveLayer(foundation::TSaveAnswer answer, const QString &commands);
     void FormActivate();
 
     void syncLayerMenu();

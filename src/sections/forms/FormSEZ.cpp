@@ -195,17 +195,19 @@ foundation::TSaveAnswer TFormSEZ::AskSaveSections()
     return foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ? ")), true);
 }
 
-void TFormSEZ::SaveAnsweredSections()
+bool TFormSEZ::SaveAnsweredSections(foundation::TSaveAnswer answer)
 {
-    // What was read of a damaged file replaces it only on a second, informed yes.
-    if (m_list.LoadedDamaged()) {
-        if (!platform::dialogs::askYesNo(
-                this, TranslateText(QStringLiteral("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?"))
-                          .arg(m_list.SectionsFile())))
-            return;
-        m_list.AcceptDamagedLoad();
-    }
-    SaveSections();
+    return foundation::SaveOnAnswer(answer, [] { return true; }, [this] {
+        // What was read of a damaged file replaces it only on a second, informed yes.
+        if (m_list.LoadedDamaged()) {
+            if (!platform::dialogs::askYesNo(
+                    this, TranslateText(QStringLiteral("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?"))
+                              .arg(m_list.SectionsFile())))
+                return;
+            m_list.AcceptDamagedLoad();
+        }
+        SaveSections();
+    });
 }
 
 // --- rows ------------------------------------------------------------------------------------
@@ -652,7 +654,7 @@ bool TFormSEZ::eventFilter(QObject *watched, QEvent *event)
 
 void TFormSEZ::closeEvent(QCloseEvent *event)
 {
-    bool closed = true;
+    bool closed = false;
     platform::handlers::guarded(this, [&] { closed = FormClose(); });
     if (closed)
         event->accept();
@@ -667,11 +669,10 @@ bool TFormSEZ::FormClose()
     EndCadInput();
     // Asked while the window may still stay: Annulla keeps it open with its rows.
     const foundation::TSaveAnswer answer = AskSaveSections();
-    if (answer == foundation::TSaveAnswer::Keep)
+    // A save that failed keeps the window with its rows and its CAD link.
+    if (!SaveAnsweredSections(answer))
         return false;
     m_gridEditor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save)
-        SaveAnsweredSections();
     ResetForFile(QString(), false);
     return true;
 }

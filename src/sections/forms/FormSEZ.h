@@ -57,9 +57,10 @@ public:
     void LoadSections(bool redraw);
     void SaveSections();
     // "Vuoi salvare le modifiche ? " when a save would write anything (Discard when nothing is
-    // asked); the save of a Sì (a damaged file read asks once more).
+    // asked); the save of a Sì (a damaged file read asks once more): false for Annulla and for a
+    // save that failed (told in a box).
     foundation::TSaveAnswer AskSaveSections();
-    void SaveAnsweredSections();
+    bool SaveAnsweredSections(foundation::TSaveAnswer answer);
 
     // --- rows seen through the grid --------------------------------------------------------
     // The list's rows are shown again (after other windows changed them).

@@ -13,6 +13,7 @@
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
+#include "foundation/core/ETerravox.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 #include "sections/core/AxisSettingOut.h"
@@ -574,9 +575,18 @@ bool TFormPg_sez::StoreRoadCrossfalls()
         return false;
     TSectionEditor &editor = m_sectionEditor->Editor();
     editor.ResetForFile(m_sectionsFile, false, false);
-    const auto unbind = qScopeGuard([&] { editor.ResetForFile(QString(), false, false); });
+    // The file is written below, where a failure (a full disk) reaches the caller and is told;
+    // letting go of it then tries the same write again, which a scope guard may not raise.
+    const auto unbind = qScopeGuard([&] {
+        try {
+            editor.ResetForFile(QString(), false, false);
+        } catch (const foundation::EInOutError &) {
+        }
+    });
     if (m_crossfall)
         StoreRoadCrossfallsInto(m_rows, editor, *m_crossfall, *path, m_vertices && m_vertices->OrientSections());
+    if (TSectionsStore *store = editor.Store())
+        store->Flush();
     return true;
 }
 
@@ -615,17 +625,17 @@ foundation::TSaveAnswer TFormPg_sez::AskSaveAll()
     return answer;
 }
 
-void TFormPg_sez::SaveAnswered(foundation::TSaveAnswer answer)
+bool TFormPg_sez::SaveAnswered(foundation::TSaveAnswer answer)
 {
     if (answer == foundation::TSaveAnswer::Discard && !m_unattended) {
         GiveUpChanges();
-        return;
+        return true;
     }
-    if (answer != foundation::TSaveAnswer::Save)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    SaveAll();
+    return foundation::SaveOnAnswer(answer, [] { return true; }, [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        SaveAll();
+    });
 }
 
 void TFormPg_sez::GiveUpChanges()
@@ -1305,7 +1315,7 @@ bool TFormPg_sez::FormCloseQuery()
 
 void TFormPg_sez::closeEvent(QCloseEvent *event)
 {
-    bool allowed = true;
+    bool allowed = false;
     platform::handlers::guarded(this, [&] { allowed = FormCloseQuery() && FormClose(); });
     if (allowed)
         event->accept();
@@ -1320,8 +1330,10 @@ bool TFormPg_sez::FormClose()
     if (answer == foundation::TSaveAnswer::Keep)
         return false;
     EndCadInput();
+    // A save that failed keeps the window with its rows and its CAD link.
+    if (!SaveAnswered(answer))
+        return false;
     m_gridEditor->ReleaseCad();
-    SaveAnswered(answer);
     if (sectionEditorVisible())
         m_sectionEditor->hide();
     m_otherSectionRows.clear();

@@ -87,7 +87,8 @@ public:
     // editor's own question after a Sì while it is shown: Keep for Annulla at either.
     foundation::TSaveAnswer AskSaveAll();
     // A Sì saves everything, a No gives the changes up.
-    void SaveAnswered(foundation::TSaveAnswer answer);
+    // False when the save failed (told in a box).
+    bool SaveAnswered(foundation::TSaveAnswer answer);
     // "No" to the save question: the sections list reads its file again, so the rows given up do
     // not come back with the next axis chosen nor reach the file with the next save.
     void GiveUpChanges();

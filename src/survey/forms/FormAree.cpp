@@ -282,25 +282,29 @@ void TFormAree::showEvent(QShowEvent *event)
     guarded(this, [this] { m_receiver->SyncSwitch(); });
 }
 
-void TFormAree::FormClose()
+bool TFormAree::FormClose()
 {
-    // Written only after a change: an unchanged list leaves its file as it was.
-    if (m_list.Rows().ContentCells() != m_savedCells)
-        SaveContours();
+    // Written only after a change: an unchanged list leaves its file as it was. A save that
+    // failed keeps the window with its rows; the next close tries again.
+    if (m_list.Rows().ContentCells() != m_savedCells
+        && !foundation::SaveOnAnswer(foundation::TSaveAnswer::Save, [] { return true; }, [this] { SaveContours(); }))
+        return false;
     ResetForFile(QString());
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    return true;
 }
 
 void TFormAree::closeEvent(QCloseEvent *event)
 {
     ui->gridPolig->setFocus();
-    if (ui->gridPolig->hasFocus() || !isVisible() || !ui->gridPolig->isVisible()) {
-        guarded(this, [this] { FormClose(); });
+    bool closing = !isVisible() || !ui->gridPolig->isVisible() || ui->gridPolig->hasFocus();
+    if (closing)
+        guarded(this, [&] { closing = FormClose(); });
+    if (closing)
         event->accept();
-    } else {
+    else
         event->ignore();
-    }
 }
 
 } // namespace survey

@@ -67,7 +67,8 @@ protected:
 private:
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // False when the list is kept open (its save failed, told in a box).
+    bool FormClose();
 
     void new_buttClick();
     void del_buttClick();

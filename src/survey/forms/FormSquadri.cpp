@@ -210,11 +210,11 @@ void TFormSquadri::LoadOffsetSet(bool draw)
     }
 }
 
-void TFormSquadri::SaveOffsetSet()
+void TFormSquadri::SaveOffsetSet(bool closing)
 {
     if (m_readOnly || m_current < 0 || m_fileName.isEmpty())
         return;
-    if (isVisible() && !BaseLine().Valid())
+    if (!closing && isVisible() && !BaseLine().Valid())
         return;
     m_editor->SweepBlankRows();
     foundation::TBigIniFile ini(m_fileName);
@@ -679,19 +679,19 @@ void TFormSquadri::showEvent(QShowEvent *event)
     guarded(this, [this] { cad_buttClick(); });
 }
 
-void TFormSquadri::FormClose(foundation::TSaveAnswer answer)
+bool TFormSquadri::FormClose(foundation::TSaveAnswer answer)
 {
+    // Saved first: a save that failed keeps the window with its rows and its CAD link.
+    if (!foundation::SaveOnAnswer(answer, [] { return true; }, [this] { SaveOffsetSet(true); }))
+        return false;
     StopPointInput();
     m_editor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save) {
-        hide();
-        SaveOffsetSet();
-    }
     if (m_book) {
         m_book->ShowPointBook(false);
         m_book->ResetForFile(QString(), false);
     }
     ResetForFile(QString(), false, nullptr);
+    return true;
 }
 
 void TFormSquadri::closeEvent(QCloseEvent *event)
@@ -706,8 +706,7 @@ void TFormSquadri::closeEvent(QCloseEvent *event)
             return !m_readOnly && m_current >= 0 && savedState() != m_savedState ? m_editor->AskSaveChanges()
                                                                                  : foundation::TSaveAnswer::Discard;
         },
-        // A save that fails is reported; the window goes all the same.
-        [this](foundation::TSaveAnswer answer) { guarded(this, [&] { FormClose(answer); }); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
 } // namespace survey

@@ -37,7 +37,8 @@ public:
     void AttachCad(kelvast::IComKelvast *cad);
     void ResetForFile(const QString &path, bool readOnly, TFormCoord *book);
     void LoadOffsetSet(bool draw);
-    void SaveOffsetSet();
+    // The set in hand written (on closing also without a valid base line); raises when the write fails.
+    void SaveOffsetSet(bool closing = false);
     // Every set's points computed into the points book.
     void ComputeAllOffsets();
     // Every set drawn in turn, each drawing kept (the plan drawing's offsets layer).
@@ -59,7 +60,7 @@ private:
     void bindHandlers();
     void FormCreate();
     // The window's close once the save question is answered (not Annulla).
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

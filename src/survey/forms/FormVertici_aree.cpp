@@ -824,14 +824,16 @@ void TFormVertici_aree::showEvent(QShowEvent *event)
     });
 }
 
-void TFormVertici_aree::FormClose(foundation::TSaveAnswer answer)
+bool TFormVertici_aree::FormClose(foundation::TSaveAnswer answer)
 {
+    // Saved first: a save that failed keeps the window with its rows and its CAD link.
+    if (!foundation::SaveOnAnswer(answer, [] { return true; }, [this] { SaveContourVertices(); }))
+        return false;
     StopPointInput();
     m_editor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save)
-        SaveContourVertices();
     if (m_book)
         m_book->ShowPointBook(false);
+    return true;
 }
 
 void TFormVertici_aree::closeEvent(QCloseEvent *event)
@@ -849,8 +851,7 @@ void TFormVertici_aree::closeEvent(QCloseEvent *event)
             return !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed ? m_editor->AskSaveChanges()
                                                                                                  : foundation::TSaveAnswer::Discard;
         },
-        // A save that fails is reported; the window goes all the same.
-        [this](foundation::TSaveAnswer answer) { guarded(this, [&] { FormClose(answer); }); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
 } // namespace survey

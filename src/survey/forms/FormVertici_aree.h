@@ -80,7 +80,7 @@ private:
     void bindHandlers();
     void FormCreate();
     // The window's close once the save question is answered (not Annulla).
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

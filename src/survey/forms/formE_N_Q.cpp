@@ -1281,7 +1281,17 @@ bool TFormCoord::FormClose()
         if (cad) {
             if (!drawing.openForWriter())
                 throw foundation::EInOutError(platform::describeFileFailure(drawing.failure()));
-            cadCheck(cad->Salva_disegno(drawing.temporaryPath()), "Salva_disegno");
+            try {
+                cadCheck(cad->Salva_disegno(drawing.temporaryPath()), "Salva_disegno");
+            } catch (const platform::EOleSysError &e) {
+                // The drawing is named as the user knows it, never by the hidden name it is
+                // written under.
+                const QString temporary = drawing.temporaryPath();
+                throw platform::EOleSysError(QString(e.message())
+                                                 .replace(temporary, dxf)
+                                                 .replace(QFileInfo(temporary).fileName(), QFileInfo(dxf).fileName()),
+                                             e.status());
+            }
             // A server without an open drawing writes nothing: the book is saved alone.
             drawn = drawing.holdWrittenFile();
         }

@@ -311,15 +311,17 @@ void TFormPoligTopog::closeEvent(QCloseEvent *event)
                 return foundation::TSaveAnswer::Discard;
             return foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?  ")));
         },
-        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
-void TFormPoligTopog::saveOnClosing(foundation::TSaveAnswer answer)
+bool TFormPoligTopog::saveOnClosing(foundation::TSaveAnswer answer)
 {
-    if (answer != foundation::TSaveAnswer::Save || m_chooseOnly || m_fileName.isEmpty() || listState() == m_savedList)
-        return;
-    m_list.Save(m_fileName);
-    m_savedList = listState();
+    return foundation::SaveOnAnswer(
+        answer, [this] { return !m_chooseOnly && !m_fileName.isEmpty() && listState() != m_savedList; },
+        [this] {
+            m_list.Save(m_fileName);
+            m_savedList = listState();
+        });
 }
 
 QStringList TFormPoligTopog::listState() const
@@ -331,15 +333,18 @@ QStringList TFormPoligTopog::listState() const
     return state;
 }
 
-void TFormPoligTopog::FormClose(foundation::TSaveAnswer answer)
+bool TFormPoligTopog::FormClose(foundation::TSaveAnswer answer)
 {
+    // A new row left unconfirmed is given up: no nameless traverse is chosen or saved. A save
+    // that failed keeps the window with its rows.
+    m_editor->SweepBlankRows();
+    if (!saveOnClosing(answer))
+        return false;
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
     ui->Edit_ricev->setEnabled(false);
     if (m_cad)
         check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    // A new row left unconfirmed is given up: no nameless traverse is chosen or saved.
-    m_editor->SweepBlankRows();
     const int row = m_editor->CurrentRow();
     const TTraverseChosen chosen = m_onTraverseChosen;
     if (chosen && m_list.IsAxisRow(row)) {
@@ -347,9 +352,9 @@ void TFormPoligTopog::FormClose(foundation::TSaveAnswer answer)
             check(m_cad->Elimina_Gruppo_entita(m_list.Group(row)), "Elimina_Gruppo_entita");
         chosen(m_list.GetAxisRow(row, {}));
     }
-    saveOnClosing(answer);
     ResetForFile(QString(), false);
     hide();
+    return true;
 }
 
 } // namespace survey

@@ -66,7 +66,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();
@@ -77,7 +77,7 @@ private:
     void gridPoligSelectCell(int row);
     void selectPickedTraverse(const foundation::TCadPoint &at);
 
-    void saveOnClosing(foundation::TSaveAnswer answer);
+    bool saveOnClosing(foundation::TSaveAnswer answer);
     // The named rows as a save writes them (name, kind), to tell a change from the file.
     QStringList listState() const;
     std::int32_t DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly);

@@ -699,10 +699,14 @@ foundation::TSaveAnswer TFormVERTPOL::AskSaveTraverse()
     return m_editor->AskSaveChanges();
 }
 
-void TFormVERTPOL::SaveTraverse(foundation::TSaveAnswer answer)
+bool TFormVERTPOL::SaveTraverse(foundation::TSaveAnswer answer)
 {
-    if (answer != foundation::TSaveAnswer::Save || m_fileName.isEmpty() || m_record.name.isEmpty())
-        return;
+    return foundation::SaveOnAnswer(answer, [this] { return !m_fileName.isEmpty() && !m_record.name.isEmpty(); },
+                                    [this] { WriteTraverse(); });
+}
+
+void TFormVERTPOL::WriteTraverse()
+{
     // Points added or changed in the points book shown from here are saved with the traverse:
     // unbinding the book on closing dropped them without a word.
     const bool bookChanged = this->bookChanged();
@@ -801,17 +805,19 @@ void TFormVERTPOL::closeEvent(QCloseEvent *event)
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
         [this] { return AskSaveTraverse(); },
-        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
-void TFormVERTPOL::FormClose(foundation::TSaveAnswer answer)
+bool TFormVERTPOL::FormClose(foundation::TSaveAnswer answer)
 {
+    // Saved (on a Yes) before the points book lets go of its rows; a save that failed keeps the
+    // window with its rows, its CAD link and its books.
+    if (!SaveTraverse(answer))
+        return false;
     endPickInput();
     m_editor->ReleaseCad();
     if (m_points)
         m_points->hide();
-    // Saved (on a Yes) before the points book lets go of its rows.
-    SaveTraverse(answer);
     if (m_points)
         m_points->ResetForFile(QString(), false);
     if (m_stations)
@@ -820,6 +826,7 @@ void TFormVERTPOL::FormClose(foundation::TSaveAnswer answer)
         m_readings->ResetForFile(QString(), nullptr, false, nullptr);
     ResetForFile(QString(), false, nullptr, nullptr, nullptr);
     hide();
+    return true;
 }
 
 } // namespace survey

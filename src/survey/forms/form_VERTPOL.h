@@ -48,7 +48,9 @@ public:
     void ShowTraverse(const alignment::TAxisRecord &traverse);
     // "Vuoi salvare le modifiche ?" after a change (none nested: Save; none unbound: Discard).
     foundation::TSaveAnswer AskSaveTraverse();
-    void SaveTraverse(foundation::TSaveAnswer answer);
+    // After a Sì: false when the save failed (told in a box).
+    bool SaveTraverse(foundation::TSaveAnswer answer);
+    void WriteTraverse();
     bool bookChanged() const;
     void RedrawTraverse(bool zoom);
 
@@ -69,7 +71,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

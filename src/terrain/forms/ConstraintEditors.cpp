@@ -17,20 +17,23 @@ foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool
     return editor.AskSaveChanges();
 }
 
-void CloseConstraintsEditor(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
+bool CloseConstraintsEditor(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
                             const std::function<void()> &save)
 {
-    editor.ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save) {
+    const bool saved = foundation::SaveOnAnswer(answer, [] { return true; }, [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (book)
             book->SavePointBook();
         editor.SweepBlankRows();
         save();
-    }
+    });
+    if (!saved)
+        return false;
+    editor.ReleaseCad();
     if (book)
         book->ShowPointBook(false);
+    return true;
 }
 
 } // namespace terrain

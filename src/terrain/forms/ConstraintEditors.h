@@ -20,11 +20,11 @@ namespace terrain {
 foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool locked, const QString &fileName, bool rowsModified,
                                            const foundation::IPointsBook *book);
 
-// The editor letting go once the question is answered: the CAD window is released; after a Sì,
-// under the wait cursor, the points book is saved, the blank rows are swept and save writes the
-// editor's rows, listing and drawing (nothing is saved for any other answer); then the points
-// book is hidden.
-void CloseConstraintsEditor(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
+// The editor letting go once the question is answered: after a Sì, under the wait cursor, the
+// points book is saved, the blank rows are swept and save writes the editor's rows, listing and
+// drawing (nothing is saved for any other answer); then the CAD window is released and the points
+// book hidden. False when the save failed (told in a box): the editor then keeps everything.
+bool CloseConstraintsEditor(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
                             const std::function<void()> &save);
 
 } // namespace terrain

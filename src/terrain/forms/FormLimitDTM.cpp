@@ -474,19 +474,21 @@ void TFormLimitDTM::closeEvent(QCloseEvent *event)
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
         [this] { return AskSaveConstraints(*m_editor, m_locked, m_fileName, m_vertices.Modified(), m_book); },
-        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
-void TFormLimitDTM::FormClose(foundation::TSaveAnswer answer)
+bool TFormLimitDTM::FormClose(foundation::TSaveAnswer answer)
 {
     EndCadInput();
-    CloseConstraintsEditor(answer, *m_editor, m_book, [this] {
+    if (!CloseConstraintsEditor(answer, *m_editor, m_book, [this] {
         m_vertices.SaveBoundary(m_fileName);
         m_editor->StoreListingAndDrawing(m_fileName, txBoundary("FRONTIERA DTM"), m_vertices.Listing(),
                                          foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM")));
-    });
+    }))
+        return false;
     ResetForFile(QString(), false, nullptr);
     hide();
+    return true;
 }
 
 } // namespace terrain

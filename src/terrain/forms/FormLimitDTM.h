@@ -62,7 +62,7 @@ private:
     void bindHandlers();
     void FormCreate();
     bool FormCloseQuery();
-    void FormClose(foundation::TSaveAnswer answer);
+    bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick(bool fromUser);
     void del_buttClick();

@@ -743,18 +743,20 @@ void TFormVertici_Modelli3D::closeEvent(QCloseEvent *event)
             const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
             return !m_locked && !m_fileName.isEmpty() && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
         },
-        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
-void TFormVertici_Modelli3D::FormClose(foundation::TSaveAnswer answer)
+bool TFormVertici_Modelli3D::FormClose(foundation::TSaveAnswer answer)
 {
+    // Saved first: a save that failed keeps the window with its rows and its CAD link.
+    if (!foundation::SaveOnAnswer(answer, [] { return true; }, [this] { SaveModelVertices(); }))
+        return false;
     EndCadInput();
     m_editor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save)
-        SaveModelVertices();
     if (m_book)
         m_book->ShowPointBook(false);
     hide();
+    return true;
 }
 
 void TFormVertici_Modelli3D::SaveModelVertices()

@@ -498,21 +498,23 @@ void TFormlinee_discont::closeEvent(QCloseEvent *event)
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
         [this] { return AskSaveConstraints(*m_editor, m_locked, m_fileName, m_edges.Modified(), m_book); },
-        [this](foundation::TSaveAnswer answer) { FormClose(answer); });
+        [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 
-void TFormlinee_discont::FormClose(foundation::TSaveAnswer answer)
+bool TFormlinee_discont::FormClose(foundation::TSaveAnswer answer)
 {
     EndCadInput();
-    CloseConstraintsEditor(answer, *m_editor, m_book, [this] {
+    if (!CloseConstraintsEditor(answer, *m_editor, m_book, [this] {
         // As after every sweep of this grid: the group column stays hidden.
         ui->gridSpigoli->setColumnHidden(TConstrainedEdges::cGroup, true);
         SaveEdges();
         m_editor->StoreListingAndDrawing(m_fileName, txEdges("SPIGOLI VINCOLATI DTM"), m_edges.Listing(),
                                          foundation::CompanionDxfName(m_fileName, QStringLiteral("VincoliDTM")));
-    });
+    }))
+        return false;
     ResetForFile(QString(), false, nullptr);
     hide();
+    return true;
 }
 
 } // namespace terrain

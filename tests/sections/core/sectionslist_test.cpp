@@ -402,9 +402,10 @@ TEST(SectionsEditing, BlankRowsAreDroppedBeforeSaving)
     EXPECT_EQ(list.LastCode(), 3);
 }
 
-// Mended: a failed save of the sections file was told twice, once by each holder of the shared
-// store. The same failure of the same content is told once; a new change that fails is told.
-TEST(SectionsFile, AFailedSaveIsToldOncePerChange)
+// A failed save of the sections file is raised to every holder that flushes, also with nothing
+// changed since: a second holder's flush that did nothing was taken for a save, and the sections
+// were lost without a word. The saves stop at their first failure, so it is told once.
+TEST(SectionsFile, AFailedSaveIsRaisedToEveryFlush)
 {
     TProject p;
     auto list = TSectionsStore::Acquire(p.sez);
@@ -414,7 +415,7 @@ TEST(SectionsFile, AFailedSaveIsToldOncePerChange)
     QFile::remove(p.sez);
     ASSERT_TRUE(QDir().mkdir(p.sez)); // a folder where the file was: no write can succeed
     EXPECT_THROW(list->Flush(), foundation::EInOutError);
-    EXPECT_NO_THROW(editor->Flush());
+    EXPECT_THROW(editor->Flush(), foundation::EInOutError);
     editor->Ini().WriteString(QStringLiteral("GENERALI"), QStringLiteral("UCODICE"), QStringLiteral("3"));
     EXPECT_THROW(editor->Flush(), foundation::EInOutError);
     ASSERT_TRUE(QDir().rmdir(p.sez));

@@ -167,6 +167,79 @@ SmallDisk::~SmallDisk()
         umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
+QMap<QString, QByteArray> folderFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files.insert(name, readBytes(dir.filePath(name)));
+    return files;
+}
+
+UnwritableFolder::UnwritableFolder(const QString &folder, Way way) : m_folder(folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (way == Way::ReadOnly && geteuid() != 0) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            m_permissions.insert(name, int(QFile::permissions(dir.filePath(name))));
+            QFile::setPermissions(dir.filePath(name), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+        m_permissions.insert(QString(), int(QFile::permissions(folder)));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        m_active = true;
+        return;
+    }
+    QByteArray source = path;
+    if (way == Way::FullDisk) {
+        m_disk = std::make_unique<SmallDisk>(1 << 20);
+        if (m_disk->isMounted()) {
+            // The files on the small disk, then the disk filled to its last byte.
+            const QDir copy(m_disk->path() + QStringLiteral("/folder"));
+            copy.mkpath(QStringLiteral("."));
+            const QMap<QString, QByteArray> files = folderFiles(folder);
+            for (auto f = files.cbegin(); f != files.cend(); ++f)
+                writeBytes(copy.filePath(f.key()), f.value());
+            QFile filler(m_disk->path() + QStringLiteral("/filler"));
+            if (filler.open(QIODevice::WriteOnly)) {
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size() && filler.flush()) {
+                }
+            }
+            source = QFile::encodeName(copy.path());
+        } else {
+            // No right to mount: no file of this process may grow.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit r{};
+            getrlimit(RLIMIT_FSIZE, &r);
+            m_savedLimit = static_cast<long long>(r.rlim_cur);
+            r.rlim_cur = 0;
+            m_active = m_limited = setrlimit(RLIMIT_FSIZE, &r) == 0;
+            return;
+        }
+    }
+    m_mounted = mount(source.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
+    if (m_mounted && way == Way::ReadOnly)
+        m_active = mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    else
+        m_active = m_mounted;
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (m_mounted)
+        umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    if (m_limited) {
+        rlimit r{};
+        getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = static_cast<rlim_t>(m_savedLimit);
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    const QDir dir(m_folder);
+    for (auto p = m_permissions.cbegin(); p != m_permissions.cend(); ++p)
+        QFile::setPermissions(p.key().isEmpty() ? m_folder : dir.filePath(p.key()), QFileDevice::Permissions(p.value()));
+}
+
 ItalianDesktop::ItalianDesktop() : m_savedNumeric(std::setlocale(LC_NUMERIC, nullptr))
 {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

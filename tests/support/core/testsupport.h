@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
+#include <QMap>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -127,6 +129,34 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
+};
+
+// The files of a folder (hidden ones too, no subfolders) by name, with their bytes: a save that
+// failed must leave them equal, with no file more.
+QMap<QString, QByteArray> folderFiles(const QString &folder);
+
+// A folder whose files can no longer be written, while it lives; everything as it was after.
+// ReadOnly: the folder and its files read-only (as root, whom permissions do not stop, a
+// read-only mount of the folder over itself). FullDisk: its files copied onto a small file
+// system filled up and mounted over it (where mounting is not allowed, this process may make no
+// file grow: writes fail as on a full disk). isActive() is false where neither way is open, and
+// the test then skips.
+class UnwritableFolder
+{
+public:
+    enum class Way { ReadOnly, FullDisk };
+    UnwritableFolder(const QString &folder, Way way);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+    bool isActive() const { return m_active; }
+
+private:
+    QString m_folder;
+    bool m_active = false, m_mounted = false, m_limited = false;
+    QMap<QString, int> m_permissions;
+    std::unique_ptr<SmallDisk> m_disk;
+    long long m_savedLimit = 0;
 };
 
 } // namespace testsupport
