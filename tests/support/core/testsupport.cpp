@@ -201,7 +201,7 @@ UnwritableFolder::UnwritableFolder(const QString &folder, Way way) : m_folder(fo
             for (auto f = files.cbegin(); f != files.cend(); ++f)
                 writeBytes(copy.filePath(f.key()), f.value());
             QFile filler(m_disk->path() + QStringLiteral("/filler"));
-            if (filler.open(QIODevice::WriteOnly)) {
+            if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
                 const QByteArray block(4096, 'x');
                 while (filler.write(block) == block.size() && filler.flush()) {
                 }
