@@ -129,6 +129,47 @@ TEST(FailedSaves, TheContoursListKeepsItsRowsWhenItsSaveOnClosingFails)
     }
 }
 
+// New sections on a road axis, then "Esci" and "Sì" on a full disk: the program ended there
+// (the failure left the letting go of the sections file in a scope guard); now the window stays
+// with every new section, and the next close saves them.
+TEST(FailedSaves, NewSectionsOfAnAxisOnAFullDiskKeepTheProgramAndTheSections)
+{
+    TSaveProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString folder = on.program.folders.work.path();
+    QWidget *axis = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
+    ASSERT_NE(axis, nullptr);
+    const QTableView *grid = gridOf(axis);
+    ASSERT_NE(grid, nullptr);
+    FormDriver drive(axis);
+    for (const char *at : {"250", "300", "350"}) {
+        drive.pickCell(grid->objectName(), 2, grid->model()->rowCount());
+        drive.click(q("new_butt"));
+        drive.setText(q("Edit_prog"), q(at));
+        drive.pressKey(Qt::Key_Return);
+        ASSERT_TRUE(gridShows(grid, q(at)));
+    }
+    const int rows = grid->model()->rowCount();
+    const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+    {
+        const testsupport::UnwritableFolder unwritable(folder, Way::FullDisk);
+        if (!unwritable.isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        on.boxes.question = dialogs::Yes;
+        on.boxes.texts.clear();
+        drive.click(QStringLiteral("esci_butt"));
+        EXPECT_EQ(otherBoxes(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+        ASSERT_TRUE(axis->isVisible()) << "closed by a save that failed";
+        EXPECT_EQ(grid->model()->rowCount(), rows);
+        EXPECT_EQ(changedFiles(before, testsupport::folderFiles(folder)).join(u' ').toStdString(), "");
+    }
+    on.boxes.texts.clear();
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_FALSE(axis->isVisible());
+    EXPECT_TRUE(savedIn(w, ".SEZ", "Progr\\.=350.000\r\n"));
+}
+
 TEST(FailedSaves, OnAReadOnlyProjectTheWindowStaysWithItsRowsAndTheFilesAsTheyWere)
 {
     expectFailedSavesKeepTheWindows(Way::ReadOnly);

@@ -316,6 +316,11 @@ void TBigIniFile::SetDamagedOverwriteQuestion(TDamagedOverwriteQuestion question
 
 TBigIniFile::~TBigIniFile()
 {
+    UpdateFileOrTell();
+}
+
+void TBigIniFile::UpdateFileOrTell() noexcept
+{
     if (m_failedChanges == m_changes)
         return;
     try {

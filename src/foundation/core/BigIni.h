@@ -147,6 +147,11 @@ public:
     virtual void EraseSection(const QString &section);
     virtual void GetStrings(QStringList &target);
     virtual void UpdateFile();
+    // Writes back as the destructor does, never raising: a failure goes to the write-failure
+    // handler, and nothing is written or told when UpdateFile has just raised for the same
+    // content (its caller told the user). For letting go of a file where a failure may not be
+    // raised (a scope guard).
+    void UpdateFileOrTell() noexcept;
 
     // Appends the names of the sections that hold lines (those a write would keep), in file order.
     void ReadSections(QStringList &target) const;

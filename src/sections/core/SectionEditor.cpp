@@ -267,7 +267,10 @@ void TSectionEditor::CloseStore()
         return;
     auto store = std::move(m_store);
     m_store.reset();
-    store->Flush();
+    // Letting go runs in scope guards too: it never raises. A save that must know whether the
+    // file was written flushes first (SaveLayer(commands, true)), and its failure is not told
+    // here again.
+    store->Ini().UpdateFileOrTell();
 }
 
 void TSectionEditor::ClearEditor()

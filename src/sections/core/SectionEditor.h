@@ -134,7 +134,8 @@ public:
     void ResetForFile(const QString &path, bool unattended, bool redrawOnLoad);
     void ReadProjectSettings();
     // Opens the shared store of the bound file (an absent file reads empty and is written once
-    // something is saved); CloseStore writes it back and lets go.
+    // something is saved); CloseStore writes it back and lets go, never raising (a failure goes to
+    // the write-failure handler).
     void OpenStore();
     void CloseStore();
     void ClearEditor();

@@ -13,7 +13,6 @@
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
-#include "foundation/core/ETerravox.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 #include "sections/core/AxisSettingOut.h"
@@ -576,13 +575,8 @@ bool TFormPg_sez::StoreRoadCrossfalls()
     TSectionEditor &editor = m_sectionEditor->Editor();
     editor.ResetForFile(m_sectionsFile, false, false);
     // The file is written below, where a failure (a full disk) reaches the caller and is told;
-    // letting go of it then tries the same write again, which a scope guard may not raise.
-    const auto unbind = qScopeGuard([&] {
-        try {
-            editor.ResetForFile(QString(), false, false);
-        } catch (const foundation::EInOutError &) {
-        }
-    });
+    // letting go of it never raises.
+    const auto unbind = qScopeGuard([&] { editor.ResetForFile(QString(), false, false); });
     if (m_crossfall)
         StoreRoadCrossfallsInto(m_rows, editor, *m_crossfall, *path, m_vertices && m_vertices->OrientSections());
     if (TSectionsStore *store = editor.Store())

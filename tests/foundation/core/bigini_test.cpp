@@ -406,7 +406,14 @@ TEST(TBigIniFile, LoadAndWriteFailuresRaiseAndLeaveNoHalfFile)
         TBigIniFile ini(plain + "/child.ini");
         ini.WriteString("S", "k", "v");
         EXPECT_THROW(ini.UpdateFile(), EInOutError);
-    } // the destructor tries again, reports and does not raise
+    } // the failure reached the caller: the destructor neither tries again nor tells it twice
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'|').toStdString();
+    {
+        TBigIniFile ini(plain + "/child.ini");
+        ini.WriteString("S", "k", "v");
+        EXPECT_THROW(ini.UpdateFile(), EInOutError);
+        ini.WriteString("S", "k", "w");
+    } // changed since: the destructor tries, reports and does not raise
     TBigIniFile::SetWriteFailureHandler(nullptr);
     EXPECT_EQ(reported, QStringList{"Impossibile scrivere il file " + plain + "/child.ini: la cartella " + plain +
                                     " non lo permette (una parte del percorso non è una cartella)"});

@@ -1,8 +1,12 @@
 // The section editor's layers, their storage and the point rows.
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/core/SectionsList.h"
 #include "sections_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using foundation::TlistSezione;
@@ -336,4 +340,37 @@ TEST(SectionLayers, HandEditedRowsReadAsTheStoreReadsEachKey)
     }
     EXPECT_EQ(names, (QStringList{"", "X", "Z"}));
     EXPECT_EQ(offsets(*project), (std::vector<double>{0, 1, 6}));
+}
+
+// A file that cannot be written (a folder stands where it was): the save that must know raises
+// and leaves the layer counted as changed; letting go of the file, which scope guards do, never
+// raises (a raise there ended the program) and does not tell the same failure again; a change
+// made since and never saved is told once, through the write-failure handler.
+TEST(SectionLayers, LettingGoOfAFileThatCannotBeWrittenNeverRaises)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p, 0);
+    setRows(editor, {{-5, 1}, {5, 2}});
+    const QByteArray before = testsupport::readBytes(p.sez);
+    QFile::remove(p.sez);
+    ASSERT_TRUE(QDir().mkdir(p.sez));
+    QStringList told;
+    foundation::TBigIniFile::SetWriteFailureHandler([&](const QString &message) { told << message; });
+    EXPECT_THROW(editor.SaveLayer(QString(), true), foundation::EInOutError);
+    EXPECT_TRUE(editor.ChangedSinceLoad(QString()));
+    EXPECT_NO_THROW(editor.ResetForFile(QString(), true, false));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(p.sez));
+    testsupport::writeBytes(p.sez, before);
+    bind(editor, p, 0);
+    setRows(editor, {{-4, 1}, {4, 2}});
+    editor.SaveLayer(QString());
+    QFile::remove(p.sez);
+    ASSERT_TRUE(QDir().mkdir(p.sez));
+    EXPECT_NO_THROW(editor.ResetForFile(QString(), true, false));
+    foundation::TBigIniFile::SetWriteFailureHandler(nullptr);
+    EXPECT_EQ(told.size(), 1);
+    QDir().rmdir(p.sez);
 }
