@@ -271,11 +271,13 @@ bool TProjectLog::Write(const QString &base, const QString &text, QString *error
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(out) != out.size() || !log.flush()) {
         if (error)
             *error = log.fileName() + QStringLiteral(" : ") + log.errorString();
-        // A line cut by a full disk is taken back: the log keeps whole lines only.
+        // A line cut by a full disk is taken back (what the disk did not take is dropped with the
+        // file's closing): the log keeps whole lines only.
+        log.close();
         if (isNew)
-            log.remove();
-        else if (log.isOpen())
-            log.resize(size);
+            QFile::remove(log.fileName());
+        else
+            QFile::resize(log.fileName(), size);
         return false;
     }
     return true;

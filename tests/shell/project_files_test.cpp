@@ -1,6 +1,7 @@
 #include "foundation/core/ETerravox.h"
 #include "platform/core/safefile.h"
 #include "shell/ProjectFiles.h"
+#include "support/core/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +62,34 @@ TEST(RecentProjects, NewNamesGoFirstKnownOnesSwapWithTheHead)
         UpdateRecentList(list, c.opened);
         EXPECT_EQ(list, c.after) << c.opened.toStdString();
     }
+}
+
+// On a full disk a line the log could not finish is taken back, and a log the disk could not
+// take is not left behind empty: the log keeps whole lines only.
+TEST(ProjectLog, AFullDiskLeavesNoCutLineAndNoEmptyLog)
+{
+    testsupport::SmallDisk disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString base = disk.path() + "/prog";
+    writeText(base + ".TOP", "");
+    const QString fresh = disk.path() + "/nuovo";
+    writeText(fresh + ".TOP", "");
+    ASSERT_TRUE(TProjectLog::Write(base, "INIZIO SESSIONE"));
+    const QByteArray before = readAll(base + ".LOG");
+    {
+        QFile filler(disk.path() + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    QString error;
+    EXPECT_FALSE(TProjectLog::Write(base, QString(6000, 'm'), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(base + ".LOG"), before);
+    EXPECT_FALSE(TProjectLog::Write(fresh, QString(6000, 'm')));
+    EXPECT_FALSE(QFile::exists(fresh + ".LOG"));
 }
 
 TEST(ProjectLog, ANewLogStartsWithTheLoginLineAndUsesTheLocaleMonth)
