@@ -1018,9 +1018,10 @@ bool TRecorderConverter::parseGsi()
                 else if (i == QLatin1String("87"))
                     targetHeight = gsiLengthV(w);
             }
-            unplaced = kind == 1 && !hasE && !placeOf(station.name, li, station);
+            // A set-up without a name goes on as one (counted, its readings reach no station).
+            unplaced = kind == 1 && !hasE && !station.name.isEmpty() && !placeOf(station.name, li, station);
             if (unplaced) {
-                if (!station.name.isEmpty() && !unplacedNames.contains(station.name.toUpper())) {
+                if (!unplacedNames.contains(station.name.toUpper())) {
                     unplacedNames.insert(station.name.toUpper());
                     counts.unplacedStations << station.name;
                 }
