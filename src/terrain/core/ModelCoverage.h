@@ -41,6 +41,8 @@ struct TModelResult {
     int32_t computed = 0;      // of them, given ground from the model and stored
     QStringList withoutGround; // left as they were: the model gave them no ground
     QString reason;            // why those got none (translated)
+    QStringList levelKept;     // computed, but their ground line misses the origin: the level
+                               // there left as it was
 };
 
 } // namespace terrain

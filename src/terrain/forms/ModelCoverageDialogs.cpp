@@ -62,7 +62,8 @@ QString partText(const TModelCoverage &c)
         return txCoverage("asse %1 fuori per %2 m di %3 (%4)").arg(c.name, foundation::FloatToText3(c.outside), foundation::FloatToText3(c.total), NamesText(stretches));
     }
     case W::Area:
-        return txCoverage("modello %1 fuori per %2 mq di %3, con %4 punti di %5")
+        return (c.pointsOutside == 1 ? txCoverage("modello %1 fuori per %2 mq di %3, con %4 punto di %5")
+                                     : txCoverage("modello %1 fuori per %2 mq di %3, con %4 punti di %5"))
             .arg(c.name, foundation::FloatToText3(c.outside), foundation::FloatToText3(c.total), QString::number(c.pointsOutside), QString::number(c.points));
     case W::Slopes:
         return txCoverage("vertici della sagoma con la scarpata fuori: %1 di %2").arg(count(c.outside), count(c.total));
@@ -96,7 +97,7 @@ bool ConfirmModelCoverage(QWidget *parent, const QString &modelFile, const TMode
 
 void ShowWithoutGround(QWidget *parent, const QString &modelFile, TModelCoverage::TWork work, const TModelResult &result)
 {
-    if (result.withoutGround.isEmpty())
+    if (result.withoutGround.isEmpty() && result.levelKept.isEmpty())
         return;
     using W = TModelCoverage::TWork;
     QString text;
@@ -113,9 +114,14 @@ void ShowWithoutGround(QWidget *parent, const QString &modelFile, TModelCoverage
         break;
     default:
         text = txCoverage("Sezioni calcolate dal modello %1: %2 di %3.")
-                   .arg(modelFile, QString::number(result.computed), QString::number(result.chosen))
-            + QStringLiteral("\n")
-            + txCoverage("Senza terreno dal modello (%1), lasciate come erano: %2.").arg(result.reason, NamesText(result.withoutGround));
+                   .arg(modelFile, QString::number(result.computed), QString::number(result.chosen));
+        if (!result.withoutGround.isEmpty())
+            text += QStringLiteral("\n")
+                + txCoverage("Senza terreno dal modello (%1), lasciate come erano: %2.").arg(result.reason, NamesText(result.withoutGround));
+        if (!result.levelKept.isEmpty())
+            text += QStringLiteral("\n")
+                + txCoverage("Senza quota all'origine dal modello (il terreno calcolato non vi arriva), quota lasciata com'era: %1.")
+                      .arg(NamesText(result.levelKept));
         break;
     }
     if (result.computed > 0)
