@@ -560,8 +560,8 @@ void TDialogo_DTM::tellPointsLeftOut()
     if (m_engine->Engine == 0)
         text += QStringLiteral("\n")
             + txDtm("Il motore STANDARD forma un triangolo solo con un terzo punto entro il raggio di ricerca (%1 m) e con angoli "
-                    "oltre l'angolo minimo (%2 decimi di grado): aumentare il raggio di ricerca o ridurre l'angolo minimo.")
-                  .arg(foundation::FloatToText3(m_engine->SearchRadius), QString::number(ui->Ang_spin->value()));
+                    "oltre l'angolo minimo (%2°): aumentare il raggio di ricerca o ridurre l'angolo minimo.")
+                  .arg(foundation::FloatToText3(m_engine->SearchRadius), QString::number(ui->Ang_spin->value() / 10.0, 'f', 1));
     dialogs::showWarning(this, text);
 }
 

@@ -324,8 +324,8 @@ TEST(TerrainModelDialog, AModelOfPartOfThePointsSaysHowManyItLeavesOutAndWhy)
     };
     const Case cases[] = {
         {"STANDARD", "15", "Il modello lascia fuori 16 punti di 32: nessun triangolo li comprende.\nIl motore STANDARD forma un triangolo "
-                           "solo con un terzo punto entro il raggio di ricerca (15.000 m) e con angoli oltre l'angolo minimo (10 decimi "
-                           "di grado): aumentare il raggio di ricerca o ridurre l'angolo minimo."},
+                           "solo con un terzo punto entro il raggio di ricerca (15.000 m) e con angoli oltre l'angolo minimo (1.0°): "
+                           "aumentare il raggio di ricerca o ridurre l'angolo minimo."},
         {"STANDARD", "50", nullptr},
         {"TRIANGLE", "15", nullptr},
     };
