@@ -248,7 +248,7 @@ TEST_F(ModelCoverage, EveryCommandRefusesAFarModelAndAsksAboutOneCoveringHalf)
     };
     const Case cases[] = {
         {"sections", sectionsFromModel, QStringLiteral("nessuna delle sezioni scelte (5) lo incontra"),
-         QStringLiteral("sezioni fuori: 2 di 5 (S1, S2); sezioni in parte fuori: 1 di 5 (S3)"),
+         QStringLiteral("sezioni fuori: 2 di 5 (S1, S2); sezioni in parte fuori: 1 di 5 (S3); sezioni con l'origine fuori: 1 di 5 (S3)"),
          [&] {
              // S3's ground from the half model misses its origin: its level there stays, named.
              EXPECT_EQ(dialogs.messages().last(),

@@ -39,6 +39,12 @@ QString noneText(const TModelCoverage &c)
     return QString();
 }
 
+// The sections whose origin lies off the model: how many of the chosen, and which.
+QString originsText(const QString &how, const TModelCoverage &c, const QStringList &names)
+{
+    return txCoverage("sezioni con l'origine fuori: %1 di %2 (%3)").arg(how, count(c.total), NamesText(names));
+}
+
 // The work as the question says it: how much of it lies off the model, and which.
 QString partText(const TModelCoverage &c)
 {
@@ -51,10 +57,12 @@ QString partText(const TModelCoverage &c)
         if (!c.partlyNames.isEmpty())
             parts << txCoverage("sezioni in parte fuori: %1 di %2 (%3)")
                          .arg(QString::number(c.partlyNames.size()), count(c.total), NamesText(c.partlyNames));
+        if (!c.originNames.isEmpty())
+            parts << originsText(QString::number(c.originNames.size()), c, c.originNames);
         return parts.join(QStringLiteral("; "));
     }
     case W::SectionOrigins:
-        return txCoverage("sezioni con l'origine fuori: %1 di %2 (%3)").arg(count(c.outside), count(c.total), NamesText(c.outsideNames));
+        return originsText(count(c.outside), c, c.outsideNames);
     case W::Axis: {
         QStringList stretches;
         for (const auto &[from, to] : c.outsideStretches)
