@@ -6,6 +6,7 @@
 
 #include "terrain/core/Models3D.h"
 
+#include <QHash>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ namespace terrain {
 
 class TFormModelli3D;
 class TDtm_Eng;
+class TmodelloPoligonoDTM;
 
 class TFormVertici_Modelli3D : public QWidget
 {
@@ -104,6 +106,10 @@ private:
     bool acceptsDrop(const QMimeData *data) const;
     void dropRows(const QMimeData *data);
     QString chooseModelFile();
+    // The built model drawn in place of the same model's earlier build.
+    void showBuiltModel(TmodelloPoligonoDTM &model);
+    // The memo and the shift in Z back to their empty state.
+    void clearResults();
     void setMemoLine(int line, const QString &text);
     void selectRow(int row);
     int currentRow() const;
@@ -122,6 +128,7 @@ private:
     TFormModelli3D *m_list = nullptr;
     QString m_fileName;
     std::vector<foundation::TCadPoint> m_drawn; // the drawn vertices' positions, row i at i
+    QHash<QString, std::int32_t> m_builtGroups; // by model: the group drawn by its last build
     bool m_locked = false;
     std::int32_t m_group = 0;
     double m_textSize = 2.0;
