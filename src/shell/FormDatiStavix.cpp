@@ -479,7 +479,9 @@ void TFormDatiStavix::Edit_ricevKeyPress(int code)
     switch (code) {
     case kDatiVertex: {
         const int k = NearestJoint(m_joints, at.x, at.y);
-        if (k == 0)
+        // A joint of the outline's input of new vertices goes into a row opened for it (a
+        // vertex changed into its own row).
+        if (k == 0 || (m_outlineRunning && m_editor->PointRow() < 1))
             break;
         ui->Edit_VERTICE->setText(QString::number(k));
         RETURN_BUTTClick();

@@ -756,6 +756,10 @@ void TFormMODLIV::Edit_ricevKeyPress(int code)
     const double y = e != 0 ? yw / e : yw;
     switch (code) {
     case cadPoint:
+        // A point of the new vertices' input goes into a row opened for it (a vertex changed by
+        // "Modifica vertice" into its own row).
+        if (m_started && m_editor->PointRow([this](int r) { PrefillNewVertex(r); }) < 1)
+            break;
         ui->Edit_Prog->setText(foundation::FloatToText3(x));
         ui->Edit_N1->setText(foundation::FloatToText3(y));
         RETURN_BUTTClick();

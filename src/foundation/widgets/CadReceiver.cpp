@@ -104,6 +104,9 @@ void TCadReceiver::Receive(int code) const
     if (IPointsBook *book = m_rows.book ? m_rows.book() : nullptr)
         book->Edit_ricevKeyPress(m_pickCode);
     if (code == m_pointCode) {
+        // A point of a run of new rows goes into a row opened for it.
+        if (m_running && m_rows.point && m_editor.PointRow(m_rows.opened) < 1)
+            return;
         if (m_rows.point)
             m_rows.point(at);
     } else if (code == m_pickCode) {
