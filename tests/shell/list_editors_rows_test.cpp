@@ -208,6 +208,7 @@ const TPicked kPicked[] = {
     {"constrained edges", {{1080, 2000}, {1090, 2007}}},
     {"DTM boundary", {{1060, 2014}}},
     {"section editor", {{-5, 100}}},
+    {"sections of an axis", {{100, 5}}},
     {"axis vertices", {{100, 30}}},
     {"structural project data", {{1000, 2005}}},
     {"readings book", {{1060, 2014}}},
