@@ -408,6 +408,8 @@ void TFormDatiStavix::Modifica1Click()
 {
     if (currentRow() < 1 || currentRow() > vertexCount())
         return;
+    // One vertex changed: its point is no new vertex's.
+    m_outlineRunning = false;
     startInput(kModeOutline, kNodeSnap, 0, 1, kDatiVertex, TranslateText(QStringLiteral("Sagoma edificio")),
                TranslateText(QStringLiteral("Modifica vertice")));
 }

@@ -709,6 +709,9 @@ void TFormMODLIV::butt_copiaLivellettaClick()
 
 void TFormMODLIV::StartVertexInput(bool isNew)
 {
+    // One vertex changed ends a run of new vertices: its point is no new vertex's.
+    if (!isNew)
+        m_started = false;
     m_inputMode = 1;
     m_inputCode = cadPoint;
     m_received = 0;

@@ -1036,6 +1036,9 @@ void TFormVertici::del_buttClick()
 
 void TFormVertici::StartVertexInput(bool newVertices)
 {
+    // One vertex changed ends a run of new vertices: its point is no new vertex's.
+    if (!newVertices)
+        m_adding = false;
     m_inputMode = 1;
     ui->Butt_Tangenti->setChecked(true);
     m_inputCode = kConfirmCode;

@@ -67,6 +67,8 @@ void TCadReceiver::StartInput(int mouseShape, int points, const QString &command
     if (!m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts))
         return;
     m_inputting = true;
+    // An input of its own (one row changed) ends a run of new rows: its points are no new rows'.
+    m_running = false;
 }
 
 void TCadReceiver::StartOnce(int mouseShape, int points, const QString &command, const QString &prompts)

@@ -854,6 +854,9 @@ void TFormMODSEZ::Modifica1Click()
 
 void TFormMODSEZ::StartVertexInput(bool isNew)
 {
+    // One point changed ends a run of new points: its point is no new point's.
+    if (!isNew)
+        m_editor.VertexInputStarted = false;
     m_editor.InputMode = kVertexInput;
     m_editor.InputCode = kPointCode;
     m_editor.PickCount = 0;

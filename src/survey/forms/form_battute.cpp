@@ -858,6 +858,9 @@ void TFormBattute::startInput(bool newReadings)
 {
     if (!newReadings && m_book.CurrentRow() < 1)
         return;
+    // One reading changed ends a run of new readings: its point is no new reading's.
+    if (!newReadings)
+        m_newPoint = false;
     m_mode = 1;
     if (kelvast::IComKelvast *cad = m_book.Cad())
         m_editor->StartPointInput(-1, 0, newReadings ? 1000000 : 1, cadKeyNew, tx("Inserimento Punto"),
