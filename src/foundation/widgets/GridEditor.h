@@ -336,7 +336,8 @@ public:
     // left. False when there was no row or the user said No.
     bool DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove);
     // A pick in the CAD window: the group of blockName nearest the point; when there is one, its
-    // row (rowOfGroup, 0 for none) becomes current and the CAD cursor goes to cursor.
+    // row (rowOfGroup, 0 for none) becomes current, as the user's choice, and the CAD cursor goes
+    // to cursor.
     void SelectPickedGroup(const TCadPoint &at, const QString &blockName, const std::function<int(std::int32_t head)> &rowOfGroup,
                            const TCadPoint &cursor);
     // The same over several blocks, in order: the first whose nearest group is a row's makes that
