@@ -408,6 +408,8 @@ void TFormDatiStavix::Modifica1Click()
 {
     if (currentRow() < 1 || currentRow() > vertexCount())
         return;
+    // One vertex changed: its point is no new vertex's.
+    m_outlineRunning = false;
     startInput(kModeOutline, kNodeSnap, 0, 1, kDatiVertex, TranslateText(QStringLiteral("Sagoma edificio")),
                TranslateText(QStringLiteral("Modifica vertice")));
 }
@@ -479,7 +481,9 @@ void TFormDatiStavix::Edit_ricevKeyPress(int code)
     switch (code) {
     case kDatiVertex: {
         const int k = NearestJoint(m_joints, at.x, at.y);
-        if (k == 0)
+        // A joint of the outline's input of new vertices goes into a row opened for it (a
+        // vertex changed into its own row).
+        if (k == 0 || (m_outlineRunning && m_editor->PointRow() < 1))
             break;
         ui->Edit_VERTICE->setText(QString::number(k));
         RETURN_BUTTClick();

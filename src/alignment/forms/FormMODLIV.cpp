@@ -709,6 +709,9 @@ void TFormMODLIV::butt_copiaLivellettaClick()
 
 void TFormMODLIV::StartVertexInput(bool isNew)
 {
+    // One vertex changed ends a run of new vertices: its point is no new vertex's.
+    if (!isNew)
+        m_started = false;
     m_inputMode = 1;
     m_inputCode = cadPoint;
     m_received = 0;
@@ -756,6 +759,10 @@ void TFormMODLIV::Edit_ricevKeyPress(int code)
     const double y = e != 0 ? yw / e : yw;
     switch (code) {
     case cadPoint:
+        // A point of the new vertices' input goes into a row opened for it (a vertex changed by
+        // "Modifica vertice" into its own row).
+        if (m_started && m_editor->PointRow([this](int r) { PrefillNewVertex(r); }) < 1)
+            break;
         ui->Edit_Prog->setText(foundation::FloatToText3(x));
         ui->Edit_N1->setText(foundation::FloatToText3(y));
         RETURN_BUTTClick();

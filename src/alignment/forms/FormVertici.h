@@ -89,7 +89,8 @@ public:
                       double halfWidth, double widening, int vertexType);
     void InsertBlankRow();
     void DeleteVertexRow(int row);
-    void RemoveBlankRows();
+    // True when a new row went.
+    bool RemoveBlankRows();
     void StartVertexInput(bool newVertices);
     void StopPointInput();
     // False when the name is refused (its box said why): nothing stored.

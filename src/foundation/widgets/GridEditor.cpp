@@ -836,7 +836,10 @@ bool TGridEditor::SelectPicked(int row, int count, const std::function<void(int 
 {
     if (row < 1 || row > count)
         return false;
-    select(row);
+    if (m_life)
+        m_life->Choose([&] { select(row); });
+    else
+        select(row);
     MoveCursor(drawnAt(row));
     return true;
 }
@@ -1113,7 +1116,7 @@ void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QString &blockNam
         return;
     const int row = rowOfGroup(head);
     if (row >= 1 && row <= m_list.count())
-        SelectListRow(row);
+        m_life->Choose([&] { SelectListRow(row); });
     MoveCursor(cursor);
 }
 
@@ -1124,7 +1127,7 @@ void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QStringList &bloc
         const std::int32_t head = PickedGroup(at, block);
         const int row = head > 0 ? rowOfGroup(head) : 0;
         if (row >= 1 && row <= m_list.count()) {
-            SelectListRow(row);
+            m_life->Choose([&] { SelectListRow(row); });
             MoveCursor(cursor);
             return;
         }
@@ -1236,6 +1239,11 @@ void TGridEditor::SelectRow(int row, const std::function<void(int row)> &mirror)
     const int count = m_rows ? m_rows->Count() : (m_grid->model() ? m_grid->model()->rowCount() : 0);
     if (row >= 1 && row <= count)
         mirror(row);
+}
+
+int TGridEditor::PointRow(const std::function<void(int row)> &opened)
+{
+    return m_life ? m_life->PointRow(opened) : CurrentRow();
 }
 
 int TGridEditor::InsertBlankRow()

@@ -229,8 +229,9 @@ public:
     void RedrawCad(bool zoom) const;
     // The CAD window replaced its drawing: the editor's drawing file is opened again.
     void ReopenDrawing(const QString &file) const;
-    // A pick in the CAD window: the row found (1..count) becomes current through select and the
-    // CAD cursor moves to where that row is drawn. False when no row was found.
+    // A pick in the CAD window: the row found (1..count) becomes current through select, as the
+    // user's choice (TRowLife::Choose), and the CAD cursor moves to where that row is drawn.
+    // False when no row was found.
     bool SelectPicked(int row, int count, const std::function<void(int row)> &select,
                       const std::function<TCadPoint(int row)> &drawnAt) const;
 
@@ -335,7 +336,8 @@ public:
     // left. False when there was no row or the user said No.
     bool DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove);
     // A pick in the CAD window: the group of blockName nearest the point; when there is one, its
-    // row (rowOfGroup, 0 for none) becomes current and the CAD cursor goes to cursor.
+    // row (rowOfGroup, 0 for none) becomes current, as the user's choice, and the CAD cursor goes
+    // to cursor.
     void SelectPickedGroup(const TCadPoint &at, const QString &blockName, const std::function<int(std::int32_t head)> &rowOfGroup,
                            const TCadPoint &cursor);
     // The same over several blocks, in order: the first whose nearest group is a row's makes that
@@ -375,6 +377,10 @@ public:
     // A blank row after the row chosen (TRowLife::Open), made current and counted in the row
     // label. Returns it.
     int InsertBlankRow();
+    // The row a point of the CAD window's input of new rows goes into (TRowLife::PointRow): the
+    // new row open for it, else a new row after the row the user chose, where opened(row) shows
+    // the editor's proposal. Every editor's point handler takes its row here before it writes.
+    int PointRow(const std::function<void(int row)> &opened = {});
     // Sweeps the blank rows (TRowLife::Sweep): the current row stays (where it went); a blank
     // current row (a new row given up) gives way to the row it was opened after, which the panel
     // then shows (through the current-row handler, else from the store). False when none went.

@@ -783,7 +783,11 @@ void TFormMODSEZ::RemoveBlankRows()
 void TFormMODSEZ::InsertBlankRow()
 {
     // After the row chosen, a row given up before it swept.
-    const int row = m_rowLife->Open();
+    proposePoint(m_rowLife->Open());
+}
+
+void TFormMODSEZ::proposePoint(int row)
+{
     const TPointSuggestion s = m_editor.SuggestNewPoint(row, ui->edit_prefisso->text(), ui->SPin_sezioni->value());
     ui->Edit_SEZIONE->setText(s.name);
     ui->Edit_Prog->setText(foundation::FloatToText3(s.offset));
@@ -850,6 +854,9 @@ void TFormMODSEZ::Modifica1Click()
 
 void TFormMODSEZ::StartVertexInput(bool isNew)
 {
+    // One point changed ends a run of new points: its point is no new point's.
+    if (!isNew)
+        m_editor.VertexInputStarted = false;
     m_editor.InputMode = kVertexInput;
     m_editor.InputCode = kPointCode;
     m_editor.PickCount = 0;
@@ -881,6 +888,10 @@ void TFormMODSEZ::Edit_ricevKeyPress(int code)
     const auto [x, y, z] = m_gridEditor->ReadCursor();
     switch (code) {
     case kPointCode:
+        // A point of the new points' input goes into a row opened for it (a point changed by
+        // "Modifica vertice" into its own row).
+        if (m_editor.VertexInputStarted && m_rowLife->PointRow([this](int r) { proposePoint(r); }) < 1)
+            break;
         m_gridEditor->ShowPoint({x, y, z}, 2, 3, -1);
         RETURN_BUTTClick();
         break;

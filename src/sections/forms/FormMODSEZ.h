@@ -111,6 +111,8 @@ public:
 
     // --- points ----------------------------------------------------------------------------
     void new_buttClick(bool fromButton);
+    // A new point's proposal in the bar, for that row: the next name, offset and level.
+    void proposePoint(int row);
     void RETURN_BUTTClick();
     void del_buttClick();
     void RemoveBlankRows();

@@ -1185,6 +1185,12 @@ void TFormPg_sez::Edit_ricevKeyPress(int code)
     const int view = CurrentView();
     switch (code) {
     case kPolSezPointCode: {
+        // The point of a new section goes into the row opened for it (a section changed by
+        // "Modifica" into its own row).
+        if (ui->new_butt->isChecked() && m_rowLife->PointRow([this](int) {
+                DefaultNewRow(TakeFreeSectionName(this, m_rows.List(), ui->edit_prefisso->text(), ui->SPin_sezioni));
+            }) < 1)
+            break;
         if (view == vPlan && m_vertices) {
             const int mode = ui->listaGeneraSezioni->currentIndex();
             const alignment::TAxisProjection foot = m_vertices->ProjectPoint(x, y);

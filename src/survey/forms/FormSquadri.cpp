@@ -357,14 +357,19 @@ void TFormSquadri::new_buttClick()
         return;
     }
     m_editor->InsertBlankRow();
-    ui->Edit_punto->setText(m_book ? m_book->NewPointDefaults().name : QString());
-    ui->Edit_D->Setvalore(0);
-    ui->Edit_Sq->Setvalore(0);
+    proposeOffset();
     ui->Edit_Tx->setText(m_book ? m_book->NewPointDefaults().description : QString());
     ui->Edit_punto->setFocus();
     ui->Edit_punto->selectAll();
     if (m_inputMode != 1)
         StartPointInput(false);
+}
+
+void TFormSquadri::proposeOffset()
+{
+    ui->Edit_punto->setText(m_book ? m_book->NewPointDefaults().name : QString());
+    ui->Edit_D->Setvalore(0);
+    ui->Edit_Sq->Setvalore(0);
 }
 
 void TFormSquadri::RETURN_BUTTClick()
@@ -392,9 +397,7 @@ void TFormSquadri::RETURN_BUTTClick()
         ui->gridMisure->setFocus();
         if (ui->new_butt->isChecked()) {
             m_editor->InsertBlankRow();
-            ui->Edit_punto->setText(m_book ? m_book->NewPointDefaults().name : QString());
-            ui->Edit_D->Setvalore(0);
-            ui->Edit_Sq->Setvalore(0);
+            proposeOffset();
             ui->Edit_punto->setFocus();
             ui->Edit_punto->selectAll();
         }
@@ -514,6 +517,10 @@ void TFormSquadri::Edit_ricevKeyPress(int code)
     const foundation::TCadPoint at = m_editor->ReadCursor();
     switch (code) {
     case cadPoint: {
+        // A point of the new offsets' input goes into a row opened for it (a point changed by
+        // "Modifica punto" into its own row).
+        if (m_inputMode == 1 && m_editor->PointRow([this](int) { proposeOffset(); }) < 1)
+            break;
         double d = 0, o = 0;
         BaseLine().Measure({at.x, at.y, 0}, d, o);
         ui->Edit_D->Setvalore(d);

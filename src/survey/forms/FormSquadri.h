@@ -62,6 +62,8 @@ private:
     void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
+    // A new offset's proposal in the bar: the next free name, distance and offset 0.
+    void proposeOffset();
     void del_buttClick();
     void RETURN_BUTTClick();
     void butt_cancellaSquadroClick();

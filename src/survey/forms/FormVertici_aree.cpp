@@ -605,7 +605,9 @@ void TFormVertici_aree::Edit_ricevKeyPress(int code)
         m_book->Edit_ricevKeyPress(cadPick);
     switch (code) {
     case cadPoint:
-        if (m_book->CurrentPointRow() > 0) {
+        // A point of the new vertices' input goes into a row opened for it (a vertex changed
+        // by "Modifica Vertice" into its own row).
+        if (m_book->CurrentPointRow() > 0 && (m_inputMode != 1 || m_editor->PointRow() >= 1)) {
             ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
             RETURN_BUTTClick();
         }

@@ -128,7 +128,7 @@ void TFormVertici_Modelli3D::bindHandlers()
                                     [this](int r) { return m_drawn[static_cast<std::size_t>(r)]; });
          },
          [this] { SweepBlankRows(); }, [this] { EndCadInput(); }, [this] { return m_book != nullptr; },
-         [this] { return m_book; }});
+         [this] { return m_book; }, [this](int) { ui->Lista_penne->setCurrentIndex(m_lastPen); }});
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_vertices.Rows(), {40, 200, 120});
     m_editor->OnCurrentRowChanged([this](int row) { gridVertSelectCell(row); });
