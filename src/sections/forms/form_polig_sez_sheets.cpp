@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
+#include <utility>
 
 namespace sections {
 
@@ -96,6 +97,11 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
         CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
     double x = 0.0, y = -1.0;
     bool refused = false;
+    // The sheets printed are one job: pages of one document, where a PDF file would otherwise
+    // keep the last sheet alone (a server that cannot prints them one by one).
+    platform::TComPtr<kelvast::IKelvastPrintSeries> series;
+    if (print && m_cad && platform::TComPtr<kelvast::IComKelvast>(m_cad).queryInterface(series) == platform::S_OK)
+        CadCheck(m_cad, series->BeginPrintSeries(), QStringLiteral("BeginPrintSeries"));
     editor.ResetForFile(m_sectionsFile, false, false);
     // A failed drawing lets go of the sections file and shows the cursor again before it goes on.
     auto finish = [&] {
@@ -127,7 +133,12 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
                 x += 5.0;
             }
         }
+        if (const auto ending = std::exchange(series, nullptr))
+            CadCheck(m_cad, ending->EndPrintSeries(), QStringLiteral("EndPrintSeries"));
     } catch (...) {
+        // The sheets printed before the failure stay in the job.
+        if (series)
+            series->EndPrintSeries();
         finish();
         throw;
     }
