@@ -2027,6 +2027,68 @@ TEST_F(ComKelvastClient, TheSectionToolsSheetComesOutWholeOnTheTurnedPage)
     ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
 }
 
+// Mended: a client's prints of several drawings were each a job of its own, and a PDF file
+// named for them was written afresh by every job: the last drawing alone was left. Within a
+// print series every drawing is a page of the one job, on the page turned as that drawing needs
+// it; a drawing that cannot be printed leaves the others' pages; the CAD window says once, at
+// the end, where the file is. Without a print system (the PDF in the current folder), so in a
+// process of its own.
+TEST_F(ComKelvastClient, APrintSeriesPutsEveryDrawingOnAPageOfTheOneFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    if (!testsupport::InProcessWithoutPrinter("TVX_CLIENT_SERIES_NO_PRINTER"))
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    bind();
+    TComPtr<IKelvastPrintSeries> series;
+    ASSERT_EQ(cad.queryInterface(series), platform::S_OK);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    // A frame of w x h at scale 1 (a centimetre of paper a unit): 26.4 x 20 fits the A4 page
+    // turned, 20 x 26.4 the page standing.
+    auto printFrame = [&](double w, double h, int32_t printed = platform::S_OK) {
+        ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+        ASSERT_EQ(cad->Esegui_Comandi(QStringLiteral("line;1;0;0;0;%1;0;0\nline;1;%1;0;0;%1;%2;0\nline;1;%1;%2;0;0;%2;0\n"
+                                                     "line;1;0;%2;0;0;0;0\n")
+                                          .arg(w)
+                                          .arg(h),
+                                      0, 0, 0, 1, 1, 1),
+                  platform::S_OK);
+        ASSERT_EQ(cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, false, 0), printed);
+    };
+    ASSERT_EQ(series->BeginPrintSeries(), platform::S_OK);
+    printFrame(26.4, 20);
+    printFrame(10000, 10000, platform::E_FAIL); // more pages than are ever sent
+    printFrame(20, 26.4);
+    printFrame(26.4, 20);
+    EXPECT_FALSE(commandLine->currentText().contains(QStringLiteral("Stampa salvata")));
+    ASSERT_EQ(series->EndPrintSeries(), platform::S_OK);
+
+    const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = QDir(dir.path()).filePath(pdfs[0]);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9"), pdf});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QString text = QString::fromLatin1(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << text.toStdString();
+    QList<bool> turned;
+    for (auto it = QRegularExpression(QStringLiteral("Page +\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts")).globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        turned << (m.captured(1).toDouble() > m.captured(2).toDouble());
+    }
+    EXPECT_EQ(turned, (QList<bool>{true, false, true})) << text.toStdString();
+    EXPECT_EQ(commandLine->currentText(), QStringLiteral("Stampa salvata nel file ") + pdf + QStringLiteral("   Command:"));
+
+    // A series in which nothing was printed ends with nothing.
+    ASSERT_EQ(series->BeginPrintSeries(), platform::S_OK);
+    ASSERT_EQ(series->EndPrintSeries(), platform::S_OK);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+}
+
 // The section tools' print: a client asks for "**SELF**" (the drawing it has open) and the page
 // comes out of the print system's queue, a PDF of one A4 page. Run by ctest with the cups-pdf
 // queue set up and made the default destination (PRINTER).
