@@ -98,10 +98,8 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
     double x = 0.0, y = -1.0;
     bool refused = false;
     // The sheets printed are one job: pages of one document, where a PDF file would otherwise
-    // keep the last sheet alone (a server that cannot prints them one by one).
+    // keep the last sheet alone (a server without the series prints them one by one).
     platform::TComPtr<kelvast::IKelvastPrintSeries> series;
-    if (print && m_cad && platform::TComPtr<kelvast::IComKelvast>(m_cad).queryInterface(series) == platform::S_OK)
-        CadCheck(m_cad, series->BeginPrintSeries(), QStringLiteral("BeginPrintSeries"));
     editor.ResetForFile(m_sectionsFile, false, false);
     // A failed drawing lets go of the sections file and shows the cursor again before it goes on.
     auto finish = [&] {
@@ -111,6 +109,12 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
             CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
     };
     try {
+        if (print && m_cad) {
+            platform::TComPtr<kelvast::IKelvastPrintSeries> offered;
+            if (platform::TComPtr<kelvast::IComKelvast>(m_cad).queryInterface(offered) == platform::S_OK
+                && CadCheck(m_cad, offered->BeginPrintSeries(), QStringLiteral("BeginPrintSeries")))
+                series = std::move(offered);
+        }
         for (int row = std::max(first, 1); row <= last && m_rows.IsRow(row); ++row) {
             const TSectionRecord record = m_rows.SectionOfRow(row);
             if (Axis().kind == 1 && standardTemplate(record))
