@@ -35,6 +35,8 @@ namespace dialogs = platform::dialogs;
 void layOutProject(const QString &base, const QString &ground, const QString &)
 {
     layOutRows(base, ground, 2, false);
+    // The crossfall nodes of Strada the user's own ("Utente"), read as the file holds them.
+    testsupport::writeBytes(base + ".XSTFORM", "[FormMODCIGLI@Strada]\r\nCONSISTENTE=1\r\n[FormVertici@Strada]\r\nCONSISTENTE=1\r\n");
     testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
                                            "No@2=2\r\nNOME@2=Prato\r\nCAMPITO@2=APERTO\r\nDESCRIZIONE@2=erba\r\n"
                                            "[Lotto]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
@@ -46,7 +48,10 @@ void layOutProject(const QString &base, const QString &ground, const QString &)
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                                            "NOME2=Variante\r\nTIPO2=Tracciato stradale\r\n"
                                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==400.000,0.000,0.000\r\n"
-                                           "[Variante]\r\nNUM@=2\r\nVERTICE1==0.000,100.000,0.000\r\nVERTICE2==400.000,100.000,0.000\r\n");
+                                           "[Variante]\r\nNUM@=2\r\nVERTICE1==0.000,100.000,0.000\r\nVERTICE2==400.000,100.000,0.000\r\n"
+                                           "[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Utente\r\nPROG@1=0.000\r\n"
+                                           "Pend. sx@1=-0.025\r\nPend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\nPROG@2=400.000\r\n"
+                                           "Pend. sx@2=-0.025\r\nPend. dx@2=-0.025\r\n");
     QByteArray offsets = testsupport::readBytes(base + ".TOPOGRAFIA");
     offsets.replace("SQUADRO@0=P1 , P2\r\n", "SQUADRO@0=P1 , P2\r\nSQUADRO@1=P3 , P4\r\n");
     testsupport::writeBytes(base + ".TOPOGRAFIA", offsets + "[SQUADRO@P3 , P4]\r\nNUM@=1\r\nV1@=P3\r\nV2@=P4\r\nAngoloCorr@=0.00000\r\n"
@@ -183,7 +188,7 @@ const TDoor kDoors[] = {
      [](shell::Tmainform &w) { TComboChooser{"TFormPg_sez", "Lista_strati"}.choose(w); }, layerShown, "0|0", "1|1", ".SEZ",
      "PROG@1=-4.000\r\n"},
     {"section editor of the sections book, another section",
-     throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ", TListRow::First), 2, "Edit_Prog", "-4",
+     throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ"), 2, "Edit_Prog", "-4",
      kBookSectionChoice.first, kBookSectionChoice.second, "S1", "S2", ".SEZ", "PROG@1=-4.000\r\n"},
     {"offsets, another baseline", byMenu("MenuSquadri1", "TFormSquadri"), 1, "Edit_D", "12", kBaselineChoice.first,
      kBaselineChoice.second, "P1 , P2", "P3 , P4", ".TOPOGRAFIA", "Distanza1=12.000\r\n"},
@@ -228,13 +233,15 @@ struct TParentsProject : TOnProject {
     ActivatingBoxes boxes{dialogs::Yes};
     QString ground;
     TParentsProject() : TOnProject(layOutProject), ground(program.w.CurrentLayerName()) {}
-    // Every window closed (their questions answered No) and the project's files laid out again.
+    // Every window closed (their questions answered No), the ground layer current and the
+    // project's files laid out again.
     void reset()
     {
         boxes.question = dialogs::No;
         closeWindows(program.w);
         if (QWidget *attributes = shown(program.w, "TDialogo_Attributi"))
             attributes->hide();
+        program.w.SelectLayer(0);
         layOutProject(program.w.BaseName(), ground, QString());
     }
 };
@@ -331,6 +338,7 @@ TEST(ListEditorsParents, AnotherAxisInTheAttributesAsksAndKeepsSavesOrGivesUpThe
             ASSERT_NE(dialog, nullptr);
             FormDriver drive(dialog);
             ASSERT_EQ(drive.text(q("Nome_asse")), q("Strada"));
+            drive.chooseTab(q("pagine"), q("Strade"));
             drive.setText(q("edit_carr"), q("4.25"));
 
             on.boxes.question = answer;

@@ -542,7 +542,10 @@ bool TFormMODSEZ::LetSectionGo(const std::function<void()> &keep)
         return true;
     m_letGo = m_gridEditor->LetParentGo(
         {[this] { return m_editor.Unattended() || m_editor.ChangedSinceLoad(drawingCommands()); },
-         [this] { SaveLayer(foundation::TSaveAnswer::Save, drawingCommands()); },
+         [this] {
+             SaveLayer(foundation::TSaveAnswer::Save, drawingCommands());
+             m_editor.FlushStore(); // on the file now: a write that fails keeps the section
+         },
          {}, keep, [this] { return AskSaveLayer(drawingCommands()); }});
     return m_letGo;
 }

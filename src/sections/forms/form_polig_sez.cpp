@@ -289,6 +289,9 @@ bool TFormPg_sez::EditAxis(const alignment::TAxisRecord &axis)
 {
     if (isVisible() && !LetAxisGo())
         return false;
+    // The section let go closes as on "Esci" (nothing asked again), its store written and let go.
+    if (sectionEditorVisible())
+        m_sectionEditor->close();
     ChooseAxis(axis);
     return true;
 }
