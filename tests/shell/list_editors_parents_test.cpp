@@ -31,8 +31,9 @@ namespace dialogs = platform::dialogs;
 
 // Two of every parent: the survey's lists and two sections S1, S2 on the road axis Strada (two
 // ground points each), contours Lotto (P1, P2) and Prato, 3D models M (P1, P2) and N, road axes
-// Strada and Variante, offsets on the baselines P1-P2 and P3-P4.
-void layOutProject(const QString &base, const QString &ground, const QString &)
+// Strada (with crossfall nodes of the user's) and Variante, offsets on the baselines P1-P2 and
+// P3-P4, structural projects Scuola (outlined through joints 1, 2, 3) and Palestra.
+void layOutProject(const QString &base, const QString &ground, const QString &work)
 {
     layOutRows(base, ground, 2, false);
     // The crossfall nodes of Strada the user's own ("Utente"), read as the file holds them.
@@ -52,6 +53,16 @@ void layOutProject(const QString &base, const QString &ground, const QString &)
                                            "[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Utente\r\nPROG@1=0.000\r\n"
                                            "Pend. sx@1=-0.025\r\nPend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\nPROG@2=400.000\r\n"
                                            "Pend. sx@2=-0.025\r\nPend. dx@2=-0.025\r\n");
+    QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=2\r\nUCODICE=2\r\n";
+    const char *projects[] = {"Scuola", "Palestra"};
+    for (int i = 1; i <= 2; ++i)
+        vxk += QStringLiteral("No@%1=%1\r\nPROGETTO@%1=%2\r\nTIPO@%1=STAVIX\r\nDESCRIZIONE@%1=%3\r\nIDCODICE@%1=%1\r\n")
+                   .arg(i)
+                   .arg(structureWithJoints(work, projects[i - 1], 6), q(projects[i - 1]))
+                   .toLatin1();
+    testsupport::writeBytes(base + ".TOP_VXK", vxk + "[DATIVXK_NRP@@@1]\r\nNUM@=3\r\nEo@=1000.0000\r\nNo@=2000.0000\r\n"
+                                                     "Qo@=100.0000\r\nEx@=1010.0000\r\nNx@=2000.0000\r\nQUOTAED@=99.5000\r\n"
+                                                     "VERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n");
     QByteArray offsets = testsupport::readBytes(base + ".TOPOGRAFIA");
     offsets.replace("SQUADRO@0=P1 , P2\r\n", "SQUADRO@0=P1 , P2\r\nSQUADRO@1=P3 , P4\r\n");
     testsupport::writeBytes(base + ".TOPOGRAFIA", offsets + "[SQUADRO@P3 , P4]\r\nNUM@=1\r\nV1@=P3\r\nV2@=P4\r\nAngoloCorr@=0.00000\r\n"
@@ -72,6 +83,7 @@ QString currentCell(shell::Tmainform &w, const char *window, const char *grid, i
 // A parent chosen in a list window: its row clicked, then its button.
 struct TListChooser {
     const char *window, *grid, *button;
+    int nameColumn = 1; // the column that names the parent
     void choose(shell::Tmainform &w, int row) const
     {
         QWidget *list = shown(w, window);
@@ -80,7 +92,7 @@ struct TListChooser {
         drive.pickCell(q(grid), 1, row);
         drive.click(q(button));
     }
-    QString chosen(shell::Tmainform &w) const { return currentCell(w, window, grid, 1); }
+    QString chosen(shell::Tmainform &w) const { return currentCell(w, window, grid, nameColumn); }
 };
 
 // A parent chosen in a list of a window by the arrow key, as the keyboard does.
@@ -119,6 +131,7 @@ const TListChooser kContours{"TFormAree", "gridPolig", "butt_FormVerticiArea"};
 const TListChooser kModels{"TFormModelli3D", "gridPolig", "butt_FormVerticiArea"};
 const TListChooser kAxisSections{"TFormPg_sez", "gridpolsez", "butt_mod_sezione"};
 const TListChooser kSectionsBook{"TFormSEZ", "gridSEZ", "butt_modSezioneSel"};
+const TListChooser kStructures{"TFormStavix", "gridPolig", "butt_FormVerticiArea", 3}; // by the description
 const TComboChooser kStation{"TFormBattute", "ComboStazione"};
 const TComboChooser kBaseline{"TFormSquadri", "Lista_strati"};
 
@@ -162,6 +175,7 @@ const auto kContourChoice = byList(kContours);
 const auto kModelChoice = byList(kModels);
 const auto kAxisSectionChoice = byList(kAxisSections);
 const auto kBookSectionChoice = byList(kSectionsBook);
+const auto kStructureChoice = byList(kStructures);
 const auto kStationChoice = byCombo(kStation);
 const auto kBaselineChoice = byCombo(kBaseline);
 
@@ -192,6 +206,9 @@ const TDoor kDoors[] = {
      kBookSectionChoice.first, kBookSectionChoice.second, "S1", "S2", ".SEZ", "PROG@1=-4.000\r\n"},
     {"offsets, another baseline", byMenu("MenuSquadri1", "TFormSquadri"), 1, "Edit_D", "12", kBaselineChoice.first,
      kBaselineChoice.second, "P1 , P2", "P3 , P4", ".TOPOGRAFIA", "Distanza1=12.000\r\n"},
+    {"structural project data, another project",
+     throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix", TListRow::First), 1, "Edit_VERTICE", "4",
+     kStructureChoice.first, kStructureChoice.second, "Scuola", "Palestra", ".TOP_VXK", "\\[DATIVXK_NRP@@@1\\]\r\n(.*\r\n)*VERTICE1=4\r\n"},
     {"readings book, another station", readingsBookOnA(), 1, "Edit_Dist", "12", kStationChoice.first, kStationChoice.second, "A", "B",
      ".^STAZ##A", "\r\nR1\r\n(.*\r\n){2}12.000\r\n"},
     // Last: the grade line of the road axis lies on the layer after the ground.
