@@ -124,6 +124,8 @@ struct TDoor {
     const char *first, *other;
     const char *file;  // the project's file the window saves
     const char *saved; // what the file holds once "Sì" saved the row (a pattern)
+    // A field of the bar that shows nothing once the other parent, which has no rows, is taken.
+    const char *emptyAfter = nullptr;
 };
 
 const TListChooser kAxes{"TFormPolig", "gridPolig", "butt_FormVerticiAssi"};
@@ -182,10 +184,12 @@ const auto kBaselineChoice = byCombo(kBaseline);
 const TDoor kDoors[] = {
     {"contour vertices, another contour",
      throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First), 1, "Edit_VERTICE", "P5",
-     kContourChoice.first, kContourChoice.second, "Lotto", "Prato", ".ARE", "\\[Lotto\\]\r\n(.*\r\n)VERTICE1=P5\r\n"},
+     kContourChoice.first, kContourChoice.second, "Lotto", "Prato", ".ARE", "\\[Lotto\\]\r\n(.*\r\n)VERTICE1=P5\r\n",
+     "Edit_VERTICE"},
     {"3D model vertices, another model",
      throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D", TListRow::First), 1,
-     "Edit_VERTICE", "P5", kModelChoice.first, kModelChoice.second, "M", "N", ".MODELLI3D", "\\[M\\]\r\n(.*\r\n)VERTICE1=P5\r\n"},
+     "Edit_VERTICE", "P5", kModelChoice.first, kModelChoice.second, "M", "N", ".MODELLI3D", "\\[M\\]\r\n(.*\r\n)VERTICE1=P5\r\n",
+     "Edit_VERTICE"},
     {"axis vertices, another axis", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici", TListRow::First), 1,
      "Edit_VERTICE", "P5", kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".POL",
      "\\[Strada\\]\r\n(.*\r\n)*VERTICE1=P5\r\n"},
@@ -193,7 +197,7 @@ const TDoor kDoors[] = {
      2, "Edit_Psx", "-0.07", kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".POL", "Pend\\. sx@1=-0.070*\r\n"},
     {"sections of an axis, another axis",
      throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First), 2, "Edit_prog", "50",
-     kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".SEZ", "Progr\\.=50.000\r\n"},
+     kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".SEZ", "Progr\\.=50.000\r\n", "Edit_SEZIONE"},
     {"section editor of an axis, another axis", sectionEditorFromAxis(), 2, "Edit_Prog", "-4", kAxisChoice.first, kAxisChoice.second,
      "Strada", "Variante", ".SEZ", "PROG@1=-4.000\r\n"},
     {"section editor of an axis, another section", sectionEditorFromAxis(), 2, "Edit_Prog", "-4", kAxisSectionChoice.first,
@@ -296,6 +300,8 @@ void tryDoor(TParentsProject &on, const TDoor &door, TTyped typed, int answer)
         EXPECT_FALSE(fileHolds(w, door.file, door.saved)) << "saved on Annulla";
     } else {
         EXPECT_EQ(door.chosen(w), q(door.other));
+        if (door.emptyAfter)
+            EXPECT_EQ(drive.text(q(door.emptyAfter)), QString()) << "the bar shows a row of the parent given up";
         if (answer == dialogs::Yes)
             EXPECT_TRUE(fileHolds(w, door.file, door.saved)) << testsupport::readBytes(w.BaseName() + q(door.file)).toStdString();
         else

@@ -97,9 +97,9 @@ bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, cons
 struct TParentSwitch {
     std::function<bool()> changed;    // something to save, asked once the edit bar is confirmed
     std::function<void()> save;       // Sì: the parent's rows written (see SaveOnAnswer)
-    std::function<void()> discard;    // No: the changes given up (optional)
-    std::function<void()> keep;       // the parent stays: the choosers back to it (optional)
-    std::function<TSaveAnswer()> ask; // the window's own question (optional: "Vuoi salvare le modifiche ?")
+    std::function<void()> discard = {};    // No: the changes given up (optional)
+    std::function<void()> keep = {};       // the parent stays: the choosers back to it (optional)
+    std::function<TSaveAnswer()> ask = {}; // the window's own question (optional: "Vuoi salvare le modifiche ?")
 };
 // The one path of a parent let go: confirm (the edit bar's unconfirmed values, as on closing)
 // first, then the save question when changed() holds; Sì saves, No discards. A refused
