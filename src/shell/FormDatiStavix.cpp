@@ -195,8 +195,10 @@ void TFormDatiStavix::placeJoints()
     PlaceJoints(m_joints, Data().frame);
 }
 
-void TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
+bool TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
 {
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveProjectData(); }}))
+        return false;
     ui->Pagine->setCurrentIndex(0);
     ui->new_butt->setChecked(false);
     m_vertices.clear();
@@ -210,6 +212,14 @@ void TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
     cad_buttClick();
     m_group = project.group;
     RedrawAll(false);
+    return true;
+}
+
+bool TFormDatiStavix::changesToSave() const
+{
+    // The frame, the elevation or the vertices differ from those read or last saved, or the
+    // points book changed (a Yes saves it too).
+    return !m_batch && (savedState() != m_savedState || (m_book && m_book->PointBookModified()));
 }
 
 void TFormDatiStavix::LoadProject(bool draw)
@@ -635,12 +645,8 @@ void TFormDatiStavix::closeEvent(QCloseEvent *event)
 {
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
-        [this] {
-            // Asked only after a change: the frame, the elevation or the vertices differ from
-            // those read or last saved, or the points book changed (a Yes saves it too).
-            const bool changed = savedState() != m_savedState || (m_book && m_book->PointBookModified());
-            return !m_batch && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
-        },
+        // Asked only after a change.
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 

@@ -388,15 +388,17 @@ void TFormVertici::SetAxis(const TAxisRecord &axis)
     platform::winmsg::letMessagesThrough();
 }
 
-void TFormVertici::EditAxis(const TAxisRecord &axis)
+bool TFormVertici::EditAxis(const TAxisRecord &axis)
 {
     m_pageRefresh = {};
     // Another axis chosen while vertices are being edited: they are the user's until saved or
     // given up. Annulla keeps the axis in hand.
-    if (isVisible() && !m_batch && ChangedSinceSaved() && !SaveVertices()) {
+    if (isVisible() && !m_batch &&
+        !m_editor->LetParentGo({[this] { return ChangedSinceSaved(); }, [this] { SaveVertices(foundation::TSaveAnswer::Save); },
+                                [this] { GiveUpChanges(); }})) {
         raise();
         activateWindow();
-        return;
+        return false;
     }
     m_table.Clear();
     refreshGrid();
@@ -425,6 +427,7 @@ void TFormVertici::EditAxis(const TAxisRecord &axis)
         m_book->GetPointENQ(i - vertices, E, N, Q);
         return QPointF(E, N);
     });
+    return true;
 }
 
 // --- the path and its drawing ----------------------------------------------------------------

@@ -57,7 +57,9 @@ public:
     bool SaveVertices();
     bool SaveVertices(foundation::TSaveAnswer answer);
     void SetAxis(const TAxisRecord &axis) override;
-    void EditAxis(const TAxisRecord &axis);
+    // Another axis (or the same again) into the window: the vertices shown let go first (the
+    // edit bar confirmed, the save question); false when they stay.
+    bool EditAxis(const TAxisRecord &axis);
     void RedrawAxis(bool zoom) override;
     void ClearAndRedraw(bool zoom) { RedrawAxis(zoom); }
     void DrawAxis();

@@ -910,6 +910,29 @@ TSaveAnswer TGridEditor::AskSaveChanges(bool asQuestion) const
     return AskToSave(m_form, drawing::TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), asQuestion);
 }
 
+bool LetParentGo(QWidget *form, const std::function<bool()> &confirm, const TParentSwitch &parent)
+{
+    bool kept = confirm && !confirm();
+    if (!kept) {
+        auto answer = TSaveAnswer::Discard;
+        if (parent.changed())
+            answer = parent.ask ? parent.ask() : AskToSave(form, drawing::TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")));
+        // Sì saves what the bar just confirmed too; a save that failed keeps the parent.
+        kept = !SaveOnAnswer(answer, parent.changed, parent.save);
+        if (!kept && answer == TSaveAnswer::Discard && parent.discard)
+            parent.discard();
+    }
+    if (kept && parent.keep)
+        parent.keep();
+    return !kept;
+}
+
+bool TGridEditor::LetParentGo(const TParentSwitch &parent)
+{
+    return foundation::LetParentGo(
+        m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, parent);
+}
+
 // --- columns ---------------------------------------------------------------------------------
 
 void FitGridColumns(QTableView *grid, const std::vector<int> &minimumWidths)

@@ -92,6 +92,21 @@ TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion = 
 // when changed() still holds; true otherwise. changed() is asked only after a Sì.
 bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, const std::function<void()> &save);
 
+// Another parent chosen while the window stays (another axis, section, contour, model, baseline,
+// layer, station): what the window hands the one path that lets the parent it shows go.
+struct TParentSwitch {
+    std::function<bool()> changed;    // something to save, asked once the edit bar is confirmed
+    std::function<void()> save;       // Sì: the parent's rows written (see SaveOnAnswer)
+    std::function<void()> discard = {};    // No: the changes given up (optional)
+    std::function<void()> keep = {};       // the parent stays: the choosers back to it (optional)
+    std::function<TSaveAnswer()> ask = {}; // the window's own question (optional: "Vuoi salvare le modifiche ?")
+};
+// The one path of a parent let go: confirm (the edit bar's unconfirmed values, as on closing)
+// first, then the save question when changed() holds; Sì saves, No discards. A refused
+// confirmation, Annulla or a save that failed keep everything as it was: keep() puts the choosers
+// back and the answer is false. True: the window may take the other parent.
+bool LetParentGo(QWidget *form, const std::function<bool()> &confirm, const TParentSwitch &parent);
+
 // The editor's points-book button follows the book's window from now on: pressed while it is
 // shown, raised when it is closed in any way (a button left pressed over a closed book took
 // two clicks to show it again). Binding another book (or none) replaces the earlier binding.
@@ -275,6 +290,10 @@ public:
     // "Vuoi salvare le modifiche ?" (translated, Sì / No / Annulla). An editor asks it before it
     // lets anything of its window go, so that Annulla keeps the window as it was.
     TSaveAnswer AskSaveChanges(bool asQuestion = false) const;
+    // Another parent chosen while the window stays: its edit bar confirmed first (as on closing,
+    // while the window is shown), then the save question (see foundation::LetParentGo). True:
+    // the window may take the other parent; false: everything kept, the choosers put back.
+    bool LetParentGo(const TParentSwitch &parent);
 
     // --- columns -----------------------------------------------------------------------------
     // Every column as wide as its widest text (heading translated, cells as shown) with room

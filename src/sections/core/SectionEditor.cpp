@@ -270,6 +270,12 @@ void TSectionEditor::CloseStore()
     store->Flush();
 }
 
+void TSectionEditor::FlushStore()
+{
+    if (m_store)
+        m_store->Flush();
+}
+
 void TSectionEditor::ClearEditor()
 {
     for (auto &list : m_layerLists)

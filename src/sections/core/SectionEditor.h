@@ -137,6 +137,8 @@ public:
     // something is saved); CloseStore writes it back and lets go.
     void OpenStore();
     void CloseStore();
+    // What was saved into the store written to the file now (EInOutError when it cannot be).
+    void FlushStore();
     void ClearEditor();
     TSectionsStore *Store() const { return m_store.get(); }
     const QString &SectionsFile() const { return m_sectionsFile; }

@@ -434,6 +434,7 @@ TMountedWallFoundation TFormMODSEZ::mountedWallFoundation()
 
 void TFormMODSEZ::ResetForFile(const QString &path, bool unattended, bool redrawOnLoad)
 {
+    m_letGo = false;
     syncLayerMenu();
     ui->Butt_clippBox->setEnabled(false);
     ui->new_butt->setChecked(false);
@@ -517,6 +518,8 @@ QString TFormMODSEZ::drawingCommands()
 
 foundation::TSaveAnswer TFormMODSEZ::AskSaveLayer(const QString &commands)
 {
+    if (m_letGo)
+        return foundation::TSaveAnswer::Discard;
     if (m_editor.Unattended())
         return foundation::TSaveAnswer::Save;
     // Asked only when the save would write something other than what was read.
@@ -531,6 +534,20 @@ bool TFormMODSEZ::SaveLayer()
     const foundation::TSaveAnswer answer = AskSaveLayer(commands);
     SaveLayer(answer, commands);
     return answer != foundation::TSaveAnswer::Keep;
+}
+
+bool TFormMODSEZ::LetSectionGo(const std::function<void()> &keep)
+{
+    if (!isVisible() || m_letGo)
+        return true;
+    m_letGo = m_gridEditor->LetParentGo(
+        {[this] { return m_editor.Unattended() || m_editor.ChangedSinceLoad(drawingCommands()); },
+         [this] {
+             SaveLayer(foundation::TSaveAnswer::Save, drawingCommands());
+             m_editor.FlushStore(); // on the file now: a write that fails keeps the section
+         },
+         {}, keep, [this] { return AskSaveLayer(drawingCommands()); }});
+    return m_letGo;
 }
 
 void TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands)

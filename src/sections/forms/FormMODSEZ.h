@@ -80,6 +80,11 @@ public:
     // The section's layer saved: "Vuoi salvare le modifiche alla sezione ? " when a save would
     // write anything (never when unattended); false for Annulla.
     bool SaveLayer();
+    // The section shown let go for another section, axis or layer (the window stays): its edit
+    // bar confirmed, then "Vuoi salvare le modifiche alla sezione ? " when a save would write
+    // anything; false when it stays (refused, Annulla, a failed save), keep() then putting the
+    // chooser back. Once let go it is not asked about again until another section is loaded.
+    bool LetSectionGo(const std::function<void()> &keep = {});
     // The point grid shows the editor's rows again (after other windows wrote them).
     void RefreshPointGrid();
 
@@ -202,6 +207,7 @@ private:
     std::function<void(const foundation::TSectionRecord &)> m_beforeMounting;
     int m_page = 0;
     bool m_closing = false;
+    bool m_letGo = false; // the section shown was let go (LetSectionGo) and not loaded since
 };
 
 } // namespace sections

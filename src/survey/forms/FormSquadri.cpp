@@ -256,14 +256,23 @@ void TFormSquadri::loadSlot(int slot)
 
 void TFormSquadri::Lista_strati_Change(int slot)
 {
-    // The set in hand is saved under its slot before the chosen one is loaded.
-    const int chosen = slot;
-    if (m_current >= 0) {
+    // The set in hand is the user's until saved under its slot or given up: Annulla keeps it, the
+    // chooser back on it.
+    const auto keep = [this] {
         const QSignalBlocker block(ui->Lista_strati);
         ui->Lista_strati->setCurrentIndex(m_current);
-        SaveOffsetSet();
+    };
+    if (m_current >= 0) {
+        keep();
+        if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveOffsetSet(); }, {}, keep}))
+            return;
     }
-    loadSlot(chosen);
+    loadSlot(slot);
+}
+
+bool TFormSquadri::changesToSave() const
+{
+    return !m_readOnly && m_current >= 0 && savedState() != m_savedState;
 }
 
 void TFormSquadri::ComputeAllOffsets()
@@ -709,10 +718,7 @@ void TFormSquadri::closeEvent(QCloseEvent *event)
             ui->gridMisure->setFocus();
             return true;
         },
-        [this] {
-            return !m_readOnly && m_current >= 0 && savedState() != m_savedState ? m_editor->AskSaveChanges()
-                                                                                 : foundation::TSaveAnswer::Discard;
-        },
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         // A save that fails is reported; the window goes all the same.
         [this](foundation::TSaveAnswer answer) { guarded(this, [&] { FormClose(answer); }); });
 }

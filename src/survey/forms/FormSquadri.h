@@ -87,6 +87,8 @@ private:
     // What a save of the set in hand writes (set names, base line, angle, named rows), to tell
     // a change from the file as last read or written.
     QStringList savedState() const;
+    // The set shown differs from what was read or last saved.
+    bool changesToSave() const;
 
     std::unique_ptr<Ui::FormSquadri> ui;
     TOffsetRows m_set;

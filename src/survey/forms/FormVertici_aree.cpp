@@ -158,8 +158,11 @@ void TFormVertici_aree::SetContour(const TSurveyContour &contour)
     m_contour = contour;
 }
 
-void TFormVertici_aree::EditContour(const TSurveyContour &contour)
+bool TFormVertici_aree::EditContour(const TSurveyContour &contour)
 {
+    // The contour shown is the user's until saved or given up: Annulla keeps it.
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveContourVertices(); }}))
+        return false;
     ui->new_butt->setChecked(false);
     m_rows.Vertices().Clear();
     m_editor->ShowRows();
@@ -180,6 +183,7 @@ void TFormVertici_aree::EditContour(const TSurveyContour &contour)
     ui->cad_butt->setChecked(true);
     cad_buttClick();
     Redraw(true);
+    return true;
 }
 
 void TFormVertici_aree::LoadContourVertices(bool draw)
@@ -213,6 +217,14 @@ void TFormVertici_aree::SaveContourVertices()
     }
     m_savedCells = contentCells();
     StoreContourListing();
+}
+
+bool TFormVertici_aree::changesToSave() const
+{
+    // Vertices or dividers other than those read or last saved, or a changed points book (a Yes
+    // saves it too).
+    const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+    return !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed;
 }
 
 QStringList TFormVertici_aree::contentCells() const
@@ -844,13 +856,8 @@ void TFormVertici_aree::closeEvent(QCloseEvent *event)
             ui->gridVert->setFocus();
             return true;
         },
-        [this] {
-            // Asked only after a change: vertices or dividers other than those read or last
-            // saved, or a changed points book (a Yes saves it too).
-            const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-            return !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed ? m_editor->AskSaveChanges()
-                                                                                                 : foundation::TSaveAnswer::Discard;
-        },
+        // Asked only after a change.
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         // A save that fails is reported; the window goes all the same.
         [this](foundation::TSaveAnswer answer) { guarded(this, [&] { FormClose(answer); }); });
 }

@@ -579,25 +579,22 @@ void TFormBattute::ComboStazioneChange()
         // The station's rows are the user's until saved or given up, as on closing: what the edit
         // bar holds unconfirmed is confirmed first (a refusal keeps it, and the station), then
         // the question; Annulla keeps the station and its rows, the chooser going back to it.
-        const auto keepStation = [this] {
-            const QSignalBlocker block(ui->ComboStazione);
-            ui->ComboStazione->setCurrentIndex(ui->ComboStazione->findText(m_book.ActiveStation().name));
-        };
-        if (isVisible() && !m_editor->ConfirmEditBar()) {
-            keepStation();
+        const bool letGo = m_editor->LetParentGo({[this] { return changed(); },
+                                                  [this] {
+                                                      SaveReadings();
+                                                      m_stations->SaveStations();
+                                                  },
+                                                  {},
+                                                  [this] {
+                                                      const QSignalBlocker block(ui->ComboStazione);
+                                                      ui->ComboStazione->setCurrentIndex(
+                                                          ui->ComboStazione->findText(m_book.ActiveStation().name));
+                                                  },
+                                                  [this] { return m_editor->AskSaveChanges(true); }});
+        if (!letGo)
             return;
-        }
-        const foundation::TSaveAnswer answer = changed() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
-        if (answer == foundation::TSaveAnswer::Keep) {
-            keepStation();
-            return;
-        }
         if (isVisible())
             EndCadInput();
-        if (answer == foundation::TSaveAnswer::Save) {
-            SaveReadings();
-            m_stations->SaveStations();
-        }
         ClearReadings();
     } else if (isVisible()) {
         EndCadInput();

@@ -211,8 +211,11 @@ void TFormVertici_Modelli3D::LoadModelVertices(bool draw)
         RedrawModelAnew(true);
 }
 
-void TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
+bool TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
 {
+    // The model shown is the user's until saved or given up: Annulla keeps it.
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveModelVertices(); }}))
+        return false;
     ui->new_butt->setChecked(false);
     m_vertices.Rows().Clear();
     m_editor->ShowRows();
@@ -230,6 +233,14 @@ void TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
     m_receiver->SyncSwitch();
     m_group = model.group;
     RedrawModelAnew(false);
+    return true;
+}
+
+bool TFormVertici_Modelli3D::changesToSave() const
+{
+    // Vertices other than those read or last saved, or a changed points book (a Yes saves it too).
+    const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+    return !m_locked && !m_fileName.isEmpty() && changed;
 }
 
 // --- vertices --------------------------------------------------------------------------------
@@ -763,12 +774,8 @@ void TFormVertici_Modelli3D::closeEvent(QCloseEvent *event)
 {
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
-        [this] {
-            // Asked only after a change: vertices other than those read or last saved, or a
-            // changed points book (a Yes saves it too).
-            const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-            return !m_locked && !m_fileName.isEmpty() && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
-        },
+        // Asked only after a change.
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         [this](foundation::TSaveAnswer answer) { FormClose(answer); });
 }
 

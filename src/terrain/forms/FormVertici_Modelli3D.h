@@ -51,7 +51,9 @@ public:
     const foundation::TSurveyContour &Model() const { return m_model; }
     void LoadModelVertices(bool draw);
     // The models list's model-chosen handler: the editor opens on that model.
-    void EditModel(const foundation::TSurveyContour &model);
+    // Another model (or the same again) into the window: the one shown let go first (its edit bar
+    // confirmed, the save question); false when it stays.
+    bool EditModel(const foundation::TSurveyContour &model);
     // Removes blank rows, then writes the model's section (the points book saved first).
     void SaveModelVertices();
 
@@ -78,6 +80,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    bool changesToSave() const;
     void bindHandlers();
     void FormCreate();
     bool FormCloseQuery();

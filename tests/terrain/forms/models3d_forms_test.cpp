@@ -115,7 +115,7 @@ struct TModelsFixture {
         list.ResetForFile(file);
         list.LoadModels(false);
         vertices.ResetForFile(file, false, &list, &book);
-        list.SetOnModelChosen([this](const foundation::TSurveyContour &m) { vertices.EditModel(m); });
+        list.SetOnModelChosen([this](const foundation::TSurveyContour &m) { return vertices.EditModel(m); });
     }
     // A driver of the window, made the active one.
     FormDriver &L()
