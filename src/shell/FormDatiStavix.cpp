@@ -195,8 +195,10 @@ void TFormDatiStavix::placeJoints()
     PlaceJoints(m_joints, Data().frame);
 }
 
-void TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
+bool TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
 {
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveProjectData(); }}))
+        return false;
     ui->Pagine->setCurrentIndex(0);
     ui->new_butt->setChecked(false);
     m_vertices.clear();
@@ -210,6 +212,14 @@ void TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
     cad_buttClick();
     m_group = project.group;
     RedrawAll(false);
+    return true;
+}
+
+bool TFormDatiStavix::changesToSave() const
+{
+    // The frame, the elevation or the vertices differ from those read or last saved, or the
+    // points book changed (a Yes saves it too).
+    return !m_batch && (savedState() != m_savedState || (m_book && m_book->PointBookModified()));
 }
 
 void TFormDatiStavix::LoadProject(bool draw)
@@ -408,6 +418,8 @@ void TFormDatiStavix::Modifica1Click()
 {
     if (currentRow() < 1 || currentRow() > vertexCount())
         return;
+    // One vertex changed: its point is no new vertex's.
+    m_outlineRunning = false;
     startInput(kModeOutline, kNodeSnap, 0, 1, kDatiVertex, TranslateText(QStringLiteral("Sagoma edificio")),
                TranslateText(QStringLiteral("Modifica vertice")));
 }
@@ -479,7 +491,9 @@ void TFormDatiStavix::Edit_ricevKeyPress(int code)
     switch (code) {
     case kDatiVertex: {
         const int k = NearestJoint(m_joints, at.x, at.y);
-        if (k == 0)
+        // A joint of the outline's input of new vertices goes into a row opened for it (a
+        // vertex changed into its own row).
+        if (k == 0 || (m_outlineRunning && m_editor->PointRow() < 1))
             break;
         ui->Edit_VERTICE->setText(QString::number(k));
         RETURN_BUTTClick();
@@ -631,12 +645,8 @@ void TFormDatiStavix::closeEvent(QCloseEvent *event)
 {
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
-        [this] {
-            // Asked only after a change: the frame, the elevation or the vertices differ from
-            // those read or last saved, or the points book changed (a Yes saves it too).
-            const bool changed = savedState() != m_savedState || (m_book && m_book->PointBookModified());
-            return !m_batch && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
-        },
+        // Asked only after a change.
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 

@@ -46,7 +46,9 @@ public:
     void SetProject(const TStavixProjectRow &project) { m_project = project; }
     void SetLastProject(bool last) { m_lastProject = last; }
     // The list window's way in: shows the window on the project and draws it.
-    void OpenProject(const TStavixProjectRow &project);
+    // Another project (or the same again) into the window: the one shown let go first (its edit
+    // bar confirmed, the save question); false when it stays.
+    bool OpenProject(const TStavixProjectRow &project);
     void LoadProject(bool draw);
     void SaveProjectData();
     void DrawProject(bool eraseOnly);
@@ -66,6 +68,7 @@ protected:
 private:
     // What a save writes (frame, elevation, named vertices), to tell a change from the file.
     QStringList savedState() const;
+    bool changesToSave() const;
     void bindHandlers();
     void FormCreate();
     void FormShow();

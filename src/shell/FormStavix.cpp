@@ -143,6 +143,7 @@ void TFormStavix::ResetForFile(const QString &fileName)
 
 void TFormStavix::SetOnProjectChosen(TProjectChosen handler)
 {
+    m_opened = 0;
     m_onProjectChosen = std::move(handler);
 }
 
@@ -272,7 +273,14 @@ void TFormStavix::butt_FormVerticiAreaClick()
     const int row = m_editor->CurrentRow();
     if (!m_onProjectChosen || !m_list.IsProjectRow(row))
         return;
-    m_onProjectChosen(m_list.GetProjectRow(row));
+    if (m_onProjectChosen(m_list.GetProjectRow(row))) {
+        m_opened = m_list.Code(row);
+        return;
+    }
+    // The data window kept the project it shows: the list goes back to it.
+    for (int r = 1; r <= m_list.Count(); ++r)
+        if (m_list.Code(r) == m_opened)
+            m_editor->SelectListRow(r);
 }
 
 void TFormStavix::CheckVisDTMClick()

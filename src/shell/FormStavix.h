@@ -39,7 +39,9 @@ public:
     explicit TFormStavix(QWidget *owner = nullptr);
     ~TFormStavix() override;
 
-    using TProjectChosen = std::function<void(const TStavixProjectRow &project)>;
+    // The data window takes the project chosen; false when it kept the project it shows (the list
+    // then goes back to it).
+    using TProjectChosen = std::function<bool(const TStavixProjectRow &project)>;
 
     void AttachCad(kelvast::IComKelvast *cad);
     // Binds the list to an exchange file (empty: to none) and empties it.
@@ -96,6 +98,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TProjectChosen m_onProjectChosen;
+    std::int32_t m_opened = 0; // the code of the project the data window took last
     bool m_notRedrawing = true;
     bool m_drawnOnce = false;
 };

@@ -107,10 +107,7 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
         }
         vertices->ResetForFile(pol, false, list, book);
         QPointer<alignment::TFormVertici> editor = vertices;
-        list->SetOnAxisChosen([editor](const alignment::TAxisRecord &axis) {
-            if (editor)
-                editor->EditAxis(axis);
-        });
+        list->SetOnAxisChosen([editor](const alignment::TAxisRecord &axis) { return editor && editor->EditAxis(axis); });
     });
 
     // "Diagrammi Velocita": the axis the user picks in the list gets its speed diagram in a new
@@ -142,6 +139,7 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
         list->SetOnAxisChosen([editor](const alignment::TAxisRecord &axis) {
             if (editor)
                 editor->ShowSpeedDiagram(axis);
+            return true;
         });
     });
 
@@ -163,10 +161,7 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
         list->ProgressBar()->setRange(0, list->Grid()->RowCount() - 1);
         list->show();
         QPointer<alignment::TDialogo_Attributi> dialog = attributes;
-        list->SetOnAxisChosen([dialog](const alignment::TAxisRecord &axis) {
-            if (dialog)
-                dialog->EditAxis(axis);
-        });
+        list->SetOnAxisChosen([dialog](const alignment::TAxisRecord &axis) { return dialog && dialog->EditAxis(axis); });
     });
 }
 

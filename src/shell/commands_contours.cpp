@@ -69,10 +69,7 @@ void bindForEditing(const QString &are, survey::TFormAree *list, survey::TFormVe
     QPointer<survey::TFormVertici_aree> editor = vertices;
     QPointer<survey::TFormAree> contours = list;
     QPointer<survey::TFormCoord> points = book;
-    list->SetOnContourChosen([editor](const survey::TSurveyContour &c) {
-        if (editor)
-            editor->EditContour(c);
-    });
+    list->SetOnContourChosen([editor](const survey::TSurveyContour &c) { return editor && editor->EditContour(c); });
     list->SetOnRedraw([are, editor, contours, points] {
         if (!editor || !contours)
             return;

@@ -446,10 +446,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             return;
         crossfall->ResetForFile(pol, vertices);
         QPointer<alignment::TFormMODCIGLI> target = crossfall;
-        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
-            if (target)
-                target->EditAxis(axis);
-        });
+        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) { return target && target->EditAxis(axis); });
     });
 
     // "Livellette": the grade lines of the current layer (never the ground), with the sections of
@@ -471,10 +468,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             crossfall->ResetForFile(pol, vertices);
         grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), bindAxisSections(w, true, vertices));
         QPointer<alignment::TFormMODLIV> target = grade;
-        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
-            if (target)
-                target->EditAxis(axis);
-        });
+        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) { return target && target->EditAxis(axis); });
         letMessagesThrough();
     });
 
@@ -510,10 +504,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             crossfall->ResetForFile(pol, vertices);
         bindAxisSections(w, false, vertices);
         QPointer<sections::TFormPg_sez> target = axisSections;
-        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
-            if (target)
-                target->EditAxis(axis);
-        });
+        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) { return target && target->EditAxis(axis); });
         letMessagesThrough();
     });
 
@@ -570,6 +561,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
             if (target)
                 target->PrepareAxis(axis);
+            return true;
         });
         letMessagesThrough();
         if (kelvast::IComKelvast *cad = w.Cad().get())

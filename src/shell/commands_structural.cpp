@@ -63,7 +63,7 @@ void structuralExchange(Tmainform &w, bool full3D)
         list->setEnabled(true);
         letStructuralMessagesThrough();
         data->ResetForFile(vxk, false, list, book);
-        list->SetOnProjectChosen([data](const TStavixProjectRow &project) { data->OpenProject(project); });
+        list->SetOnProjectChosen([data](const TStavixProjectRow &project) { return data->OpenProject(project); });
         letStructuralMessagesThrough();
     });
     for (int i = 1; i <= n; ++i) {
@@ -81,7 +81,7 @@ void structuralExchange(Tmainform &w, bool full3D)
     list->setEnabled(true);
     letStructuralMessagesThrough();
     data->ResetForFile(vxk, false, list, book);
-    list->SetOnProjectChosen([data](const TStavixProjectRow &project) { data->OpenProject(project); });
+    list->SetOnProjectChosen([data](const TStavixProjectRow &project) { return data->OpenProject(project); });
     letStructuralMessagesThrough();
     if (full3D) {
         if (!list->CheckVisDTM()->isChecked())

@@ -306,7 +306,7 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
             auto bind = qScopeGuard([list, vertices, book, models] {
                 list->setEnabled(true);
                 vertices->ResetForFile(models, false, list, book);
-                list->SetOnModelChosen([vertices](const foundation::TSurveyContour &model) { vertices->EditModel(model); });
+                list->SetOnModelChosen([vertices](const foundation::TSurveyContour &model) { return vertices->EditModel(model); });
             });
             for (int r = 1; r <= n; ++r) {
                 list->ProgressBar()->setValue(r);

@@ -207,7 +207,7 @@ TEST(TFormStavix, AnEmptyListIgnoresDeleteAndProperties)
 {
     TListFixture f;
     int opened = 0;
-    f.form.SetOnProjectChosen([&](const TStavixProjectRow &) { ++opened; });
+    f.form.SetOnProjectChosen([&](const TStavixProjectRow &) { return ++opened > 0; });
     f.drive->pickCell(QStringLiteral("gridPolig"), 0, 0);
     f.drive->click(QStringLiteral("del_butt"));
     f.drive->click(QStringLiteral("butt_FormVerticiArea"));

@@ -3,13 +3,16 @@
 // chosen and confirmed by Return or by its confirm button (its proposal selected and typed over,
 // the next row typed where the focus goes), a new row given up by raising "Nuovo", by a click on
 // another row, by Esc on the CAD window's command line and by its chooser closed, and rows
-// deleted then "Conferma". The edit bar always shows the row the confirm button writes, and
-// what is saved is read back by opening the window again.
+// deleted then "Conferma"; and, in every window that fills rows from the drawing, a new row given
+// up for another row (a click, the arrow keys, "Ritraccia") before a point is picked. The edit
+// bar always shows the row the confirm button writes, and what is saved is read back by opening
+// the window again.
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/winmsg.h"
 #include "list_windows.h"
+#include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -22,12 +25,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointF>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,6 +191,55 @@ const TWindow kWindows[] = {
      {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, {{q("Edit_punto"), q("N9")}, {q("Edit_E"), q("1700")}},
      kCadInput | kGeographic | kNextByBoth, -1, "Combo_codice", 5},
 };
+
+// The points the windows that fill rows from the drawing are given, typed on the CAD window's
+// command line while "Nuovo" waits for them (a second for the edge's other end); a row opened
+// after row 1 takes them in the order of the rows where the rows keep one. `computed`: the
+// row's other cells follow from its neighbours (the grade line's slopes).
+struct TPicked {
+    const char *window;
+    std::vector<QPointF> points;
+    bool computed = false;
+};
+const TPicked kPicked[] = {
+    {"contour vertices", {{1060, 2014}}},
+    {"3D model vertices", {{1060, 2014}}},
+    {"offsets", {{1065, 2030}}},
+    {"constrained edges", {{1080, 2000}, {1090, 2007}}},
+    {"DTM boundary", {{1060, 2014}}},
+    {"section editor", {{-5, 100}}},
+    {"sections of an axis", {{100, 5}}},
+    {"axis vertices", {{100, 30}}},
+    {"structural project data", {{1000, 2005}}},
+    {"readings book", {{1060, 2014}}},
+    {"stations", {{1500, 2100}}},
+    {"grade line", {{100, 101}}, true},
+    {"points book", {{1500, 2100}}},
+};
+
+const TPicked *pickedOf(const TWindow &t)
+{
+    for (const TPicked &p : kPicked)
+        if (QString::fromLatin1(p.window) == QString::fromLatin1(t.name))
+            return &p;
+    return nullptr;
+}
+
+// A point typed on the CAD window's command line as the user does: a click into it, the
+// coordinates, Enter.
+void typePoint(shell::Tmainform &w, const QPointF &at)
+{
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cadWindow, nullptr);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
 
 // The same text, or the same number (an empty cell shown as 0).
 bool sameCell(const QString &a, const QString &b)
@@ -354,7 +409,19 @@ void confirm(FormDriver &drive, bool byReturn)
         drive.click(QStringLiteral("RETURN_BUTT"));
 }
 
-enum class TGesture { InsertByReturn, InsertByButton, GiveUpByNuovo, GiveUpByClick, GiveUpByEsc, GiveUpByChooser, DeleteThenConfirm };
+enum class TGesture {
+    InsertByReturn,
+    InsertByButton,
+    GiveUpByNuovo,
+    GiveUpByClick,
+    GiveUpByEsc,
+    GiveUpByChooser,
+    DeleteThenConfirm,
+    PickAfterClick,
+    PickAfterKeys,
+    PickAfterRedraw,
+    PickAfterEscAndNuovo,
+};
 
 // One window taken through a gesture: what it does and the key column it leaves.
 struct TWork {
@@ -554,6 +621,63 @@ std::optional<QStringList> runGesture(TGesture g, TWork &k)
         EXPECT_EQ(rowsNow.join(u" / ").toStdString(), rowsBefore.join(u" / ").toStdString());
         return expected;
     }
+    case TGesture::PickAfterClick:
+    case TGesture::PickAfterKeys:
+    case TGesture::PickAfterRedraw:
+    case TGesture::PickAfterEscAndNuovo: {
+        // Row 1 chosen, "Nuovo" (a new row 2 waits for the drawing's point), then the new row is
+        // given up for row 1 (or row 1 made current by the redraw) while "Nuovo" stays down: the
+        // point goes into a new row after row 1, never over it.
+        const TPicked *picked = pickedOf(t);
+        if (!picked)
+            return std::nullopt;
+        k.openNew();
+        if (::testing::Test::HasFatalFailure())
+            return std::nullopt;
+        if (g == TGesture::PickAfterEscAndNuovo) {
+            FormDriver(&k.w).click(QStringLiteral("Edit_INPUT"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            k.drive.click(QStringLiteral("new_butt"));
+            QCoreApplication::processEvents();
+        }
+        auto *grid = const_cast<QTableView *>(k.grid.view);
+        if (g == TGesture::PickAfterKeys) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Up);
+        } else if (g == TGesture::PickAfterRedraw) {
+            k.drive.click(QStringLiteral("ridis_butt"));
+        } else {
+            k.pick(1);
+        }
+        QCoreApplication::processEvents();
+        // The redraw goes to row 1, or keeps the new row current.
+        if (g != TGesture::PickAfterRedraw)
+            EXPECT_EQ(k.grid.current(), 1) << "row 1 is not current";
+        EXPECT_TRUE(newButton->isChecked()) << "Nuovo does not stay down";
+        for (const QPointF &at : picked->points)
+            typePoint(k.w, at);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(k.boxes.texts.isEmpty()) << k.boxes.texts.join(u'|').toStdString();
+        QStringList rows = k.grid.allRows();
+        QStringList now = k.keys();
+        for (int r = static_cast<int>(now.size()) - 1; r >= 0; --r)
+            if (now[r].isEmpty()) { // the row left open for the next point
+                now.removeAt(r);
+                rows.removeAt(r);
+            }
+        EXPECT_EQ(now.size(), before.size() + 1) << now.join(u" / ").toStdString();
+        if (now.size() != before.size() + 1)
+            return now;
+        // Row 1 as it was, the point in the row after it, the other rows after that.
+        EXPECT_TRUE(sameCell(now[0], before[0])) << "row 1 written over: " << now[0].toStdString();
+        if (!picked->computed)
+            EXPECT_EQ(rows[0].toStdString(), rowsBefore[0].toStdString()) << "row 1 written over";
+        QStringList others = now;
+        others.removeAt(1);
+        EXPECT_TRUE(sameKeys(before, others));
+        return now;
+    }
     case TGesture::DeleteThenConfirm: {
         // The middle row, the last row, then all rows: the bar shows the row now current, and
         // "Conferma" writes nothing over it.
@@ -598,6 +722,14 @@ const char *gestureName(TGesture g)
         return "given up by closing the chooser";
     case TGesture::DeleteThenConfirm:
         return "deleted, then Conferma";
+    case TGesture::PickAfterClick:
+        return "a point after the new row was given up by a click on row 1";
+    case TGesture::PickAfterKeys:
+        return "a point after the new row was given up by the arrow key up";
+    case TGesture::PickAfterRedraw:
+        return "a point after Ritraccia made row 1 current";
+    case TGesture::PickAfterEscAndNuovo:
+        return "a point after Esc, Nuovo again and a click on row 1";
     }
     return "";
 }
@@ -664,3 +796,11 @@ TEST(ListEditorRows, ANewRowGivenUpByAClickOnAnotherRow) { everyWindow(TGesture:
 TEST(ListEditorRows, ANewRowGivenUpByEscOnTheCommandLine) { everyWindow(TGesture::GiveUpByEsc); }
 TEST(ListEditorRows, ANewRowGivenUpByClosingTheChooser) { everyWindow(TGesture::GiveUpByChooser); }
 TEST(ListEditorRows, RowsDeletedThenConfirmed) { everyWindow(TGesture::DeleteThenConfirm); }
+// Mended: a point picked after the new row was given up for another row went over that row.
+TEST(ListEditorRows, APointAfterTheNewRowWasGivenUpByAClickOpensARowAfterTheRowChosen) { everyWindow(TGesture::PickAfterClick); }
+TEST(ListEditorRows, APointAfterTheNewRowWasGivenUpByTheArrowKeysOpensARowAfterTheRowChosen)
+{
+    everyWindow(TGesture::PickAfterKeys);
+}
+TEST(ListEditorRows, APointAfterRitracciaGoesIntoTheNewRow) { everyWindow(TGesture::PickAfterRedraw); }
+TEST(ListEditorRows, APointAfterEscNuovoAndAClickOpensARowAfterTheRowChosen) { everyWindow(TGesture::PickAfterEscAndNuovo); }

@@ -10,6 +10,7 @@
 #include "support/gui/formdriver.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -112,6 +113,25 @@ inline QByteArray jointRecord(float x, float y, std::int16_t k)
     qToLittleEndian(bits, r.data() + 4);
     qToLittleEndian(k, r.data() + 28);
     return r;
+}
+
+// A structural project's folder in the work folder with `joints` joints, three to a row 4 m
+// apart, rows 5 m apart (their numbers 1 ..).
+inline QString structureWithJoints(const QString &work, const char *name, std::int16_t joints)
+{
+    const QString folder = work + u'/' + q(name) + u'/';
+    QDir().mkpath(folder);
+    QByteArray records;
+    for (std::int16_t k = 1; k <= joints; ++k)
+        records += jointRecord(4.0f * ((k - 1) % 3), 5.0f * ((k - 1) / 3), k);
+    testsupport::writeBytes(folder + q("JOINT.dat"), records);
+    const float count = joints;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &count, 4);
+    QByteArray counts(4, '\0');
+    qToLittleEndian(bits, counts.data());
+    testsupport::writeBytes(folder + q("file3d.dat"), counts);
+    return folder;
 }
 
 // The program's editor of that class, when it is shown.

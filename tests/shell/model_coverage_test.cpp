@@ -248,19 +248,23 @@ TEST_F(ModelCoverage, EveryCommandRefusesAFarModelAndAsksAboutOneCoveringHalf)
     };
     const Case cases[] = {
         {"sections", sectionsFromModel, QStringLiteral("nessuna delle sezioni scelte (5) lo incontra"),
-         QStringLiteral("sezioni fuori: 2 di 5 (S1, S2); sezioni in parte fuori: 1 di 5 (S3)"),
+         QStringLiteral("sezioni fuori: 2 di 5 (S1, S2); sezioni in parte fuori: 1 di 5 (S3); sezioni con l'origine fuori: 1 di 5 (S3)"),
          [&] {
+             // S3's ground from the half model misses its origin: its level there stays, named.
              EXPECT_EQ(dialogs.messages().last(),
                        QStringLiteral("Sezioni calcolate dal modello %1: 3 di 5.\nSenza terreno dal modello (la traccia non incontra il "
-                                      "modello), lasciate come erano: S1, S2.")
+                                      "modello), lasciate come erano: S1, S2.\nSenza quota all'origine dal modello (il terreno "
+                                      "calcolato non vi arriva), quota lasciata com'era: S3.")
                            .arg(halfModel));
              const QString sez = QString::fromLatin1(testsupport::readBytes(base + ".SEZ"));
-             // S1 and S2 keep their ground and level; S3 starts where the model does.
-             for (int s : {1, 2}) {
-                 EXPECT_EQ(sectionOf(sez, ground + QString::number(s)), sectionOf(sezBefore, ground + QString::number(s))) << s;
+             // S1 and S2 keep their ground and level, S3 its level; S3 starts where the model does.
+             for (int s : {1, 2, 3}) {
+                 if (s != 3)
+                     EXPECT_EQ(sectionOf(sez, ground + QString::number(s)), sectionOf(sezBefore, ground + QString::number(s))) << s;
                  EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE%1").arg(s), QStringLiteral("QUOTA_T")),
                            keyOf(sezBefore, QStringLiteral("SEZIONE%1").arg(s), QStringLiteral("QUOTA_T")));
              }
+             EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE3"), QStringLiteral("QUOTA_T")), QStringLiteral("11.500"));
              for (int s : {3, 4, 5}) {
                  const auto points = layerPoints(sez, ground + QString::number(s));
                  ASSERT_GE(points.size(), 2u) << s;
@@ -362,13 +366,16 @@ TEST_F(ModelCoverage, EveryCommandRefusesAFarModelAndAsksAboutOneCoveringHalf)
 // "Proiezione da piano quotato" takes the model's points lying within the tolerance (1 m) of a
 // trace: with points 10 m apart a trace between their rows gets none, one passing near a single
 // point gets that one. Neither is a ground line: both keep the line they had and are named; only
-// the trace along a row of points is computed, from those points.
+// the traces along a row of points are computed, from those points. Mended: a ground line that
+// misses the section's origin wrote its level there as 0.000 without a word; it keeps the level
+// it had and is named.
 TEST_F(ModelCoverage, ProjectionFromThePointsNamesTheSectionsItGivesNoGroundLine)
 {
     open("punti");
     storeSquareModel(base, 10, 0.1); // points every 10 m, z = 10 + 0.1 E
-    const TTrace traces[] = {{"S1", 5, 20, 35, 20, 15}, {"S2", 5, 25, 35, 25, 15}, {"S3", 5, 10.5, 35, 12.9, 15}};
-    testsupport::writeBytes(base + ".SEZ", sectionsFile({traces[0], traces[1], traces[2]}));
+    // S4 along the row of S1, its origin at E 7, short of the row's first point.
+    const TTrace traces[] = {{"S1", 5, 20, 35, 20, 15}, {"S2", 5, 25, 35, 25, 15}, {"S3", 5, 10.5, 35, 12.9, 15}, {"S4", 5, 20, 35, 20, 2}};
+    testsupport::writeBytes(base + ".SEZ", sectionsFile({traces[0], traces[1], traces[2], traces[3]}));
     const QString ground = w.LayerMenu()->actions().value(0)->text();
     const auto sectionsFromModel = [&](bool named) {
         w.SelectLayer(0);
@@ -383,8 +390,9 @@ TEST_F(ModelCoverage, ProjectionFromThePointsNamesTheSectionsItGivesNoGroundLine
     // Across the triangles (the method of a new project) every section gets its line.
     sectionsFromModel(false);
     const QString before = QString::fromLatin1(testsupport::readBytes(base + ".SEZ"));
-    for (int s = 1; s <= 3; ++s)
+    for (int s = 1; s <= 4; ++s)
         ASSERT_GE(layerPoints(before, ground + QString::number(s)).size(), 4u) << s;
+    ASSERT_EQ(keyOf(before, QStringLiteral("SEZIONE4"), QStringLiteral("QUOTA_T")), QStringLiteral("10.700"));
 
     // The method chosen on the model dialog's sections page, as the user does.
     dialogs.expectForm(QStringLiteral("Dialogo_DTM"), [](QDialog &d) {
@@ -399,8 +407,9 @@ TEST_F(ModelCoverage, ProjectionFromThePointsNamesTheSectionsItGivesNoGroundLine
 
     sectionsFromModel(true);
     EXPECT_EQ(dialogs.messages().last(),
-              QStringLiteral("Sezioni calcolate dal modello %1: 1 di 3.\nSenza terreno dal modello (meno di due punti del modello entro la "
-                             "tolleranza fuori asse di 1.000 m), lasciate come erano: S2, S3.")
+              QStringLiteral("Sezioni calcolate dal modello %1: 2 di 4.\nSenza terreno dal modello (meno di due punti del modello entro la "
+                             "tolleranza fuori asse di 1.000 m), lasciate come erano: S2, S3.\nSenza quota all'origine dal modello (il "
+                             "terreno calcolato non vi arriva), quota lasciata com'era: S4.")
                   .arg(base + ".OBJDTM3D"));
     const QString sez = QString::fromLatin1(testsupport::readBytes(base + ".SEZ"));
     for (int s : {2, 3}) {
@@ -412,5 +421,8 @@ TEST_F(ModelCoverage, ProjectionFromThePointsNamesTheSectionsItGivesNoGroundLine
     const std::vector<std::pair<double, double>> s1 = layerPoints(sez, ground + QStringLiteral("1"));
     EXPECT_EQ(s1, (std::vector<std::pair<double, double>>{{-10, 11}, {0, 12}, {10, 13}}));
     EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE1"), QStringLiteral("QUOTA_T")), QStringLiteral("12.000"));
+    // S4: the same points, its level at E 7 kept.
+    EXPECT_EQ(layerPoints(sez, ground + QStringLiteral("4")), (std::vector<std::pair<double, double>>{{3, 11}, {13, 12}, {23, 13}}));
+    EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE4"), QStringLiteral("QUOTA_T")), QStringLiteral("10.700"));
     dialogs.expectMessage(platform::dialogs::Yes);
 }

@@ -423,3 +423,225 @@ TEST(RecorderSetUps, TheErtolaJobLandsOnItsOwnCoordinatesInEveryGsiKind)
             EXPECT_NEAR(book.value("STAZ03").Q, -1.169, 0.0005);
     }
 }
+
+namespace {
+
+// A record of a naming file: a set-up of `name` at (E, N, Q) with instrument height `hi`, or a
+// point `name` read at the direction `hz` (zenith 100, prism 1.500) and slope distance 10.
+struct TRecord {
+    bool setUp;
+    QString name;
+    double E = 0, N = 0, Q = 0, hi = 1.5, hz = 0;
+};
+
+TRecord setUpAt(const QString &name, double E, double N, double Q, double hi = 1.5)
+{
+    return {true, name, E, N, Q, hi};
+}
+
+TRecord pointAt(const QString &name, double hz)
+{
+    TRecord r{false, name};
+    r.hz = hz;
+    return r;
+}
+
+// A GSI word of `digits` digits after the sign: text right-aligned on zeros.
+QString gsiWord(const QString &head, const QString &text, int digits)
+{
+    return head + u'+' + text.rightJustified(digits, u'0');
+}
+
+// A GSI file of polar readings, GSI-8 or GSI-16 (words led by '*').
+QString gsiPolar(const std::vector<TRecord> &records, int digits)
+{
+    const QString star = digits == 16 ? QStringLiteral("*") : QString();
+    const auto mm = [digits](const char *index, double metres) {
+        return gsiWord(QString::fromLatin1(index), QString::number(std::llround(metres * 1000.0)), digits);
+    };
+    QString out;
+    int line = 0;
+    for (const TRecord &r : records) {
+        const QString head = QStringLiteral("11%1").arg(++line, 4, 10, QChar(u'0'));
+        if (r.setUp)
+            out += star + QStringList{gsiWord(head, r.name, digits), mm("84..10", r.E), mm("85..10", r.N), mm("86..10", r.Q),
+                                      mm("88..10", r.hi)}
+                              .join(u' ');
+        else
+            out += star + QStringList{gsiWord(head, r.name, digits), gsiWord("21.102", QString::number(std::llround(r.hz * 1e5)), digits),
+                                      gsiWord("22.102", "10000000", digits), mm("31..00", 10.0), mm("87..10", 1.5)}
+                              .join(u' ');
+        out += u'\n';
+    }
+    return out;
+}
+
+// A family that writes the names as given. `placed`: its set-ups carry their place (else every
+// set-up is at 0/0/0 and only its instrument height tells it apart).
+struct TNamingFamily {
+    const char *what;
+    int model;
+    bool placed;
+    std::function<QString(const std::vector<TRecord> &)> file;
+};
+
+const TNamingFamily kNamingFamilies[] = {
+    {"Leica GSI-8, polar readings", 14, true, [](const std::vector<TRecord> &r) { return gsiPolar(r, 8); }},
+    {"Leica GSI-16, polar readings", 14, true, [](const std::vector<TRecord> &r) { return gsiPolar(r, 16); }},
+    {"Sokkia SDR", 4, true,
+     [](const std::vector<TRecord> &records) {
+         QString out;
+         for (const TRecord &r : records)
+             if (r.setUp)
+                 out += "02TP" + sdrPad(r.name, 4) + sdrPad(fixed(r.N, 3), 10) + sdrPad(fixed(r.E, 3), 10)
+                        + sdrPad(fixed(r.Q, 3), 10) + sdrPad(fixed(r.hi, 3), 10) + sdrPad("", 16) + "\n03NM" + sdrPad("1.500", 10)
+                        + u'\n';
+             else
+                 out += "09F10001" + sdrPad(r.name, 4) + sdrPad("10.000", 10) + sdrPad("100.00000", 10)
+                        + sdrPad(fixed(r.hz, 5), 10) + sdrPad("", 16) + u'\n';
+         return out;
+     }},
+    {"Geodimeter/Trimble", 5, true,
+     [](const std::vector<TRecord> &records) {
+         QString out;
+         for (const TRecord &r : records)
+             out += r.setUp ? QStringLiteral("2=%1\n3=%2\n37=%3\n38=%4\n39=%5\n")
+                                  .arg(r.name, fixed(r.hi, 3), fixed(r.N, 3), fixed(r.E, 3), fixed(r.Q, 3))
+                            : QStringLiteral("5=%1\n6=1.500\n7=%2\n8=100.0000\n9=10.000\n").arg(r.name, fixed(r.hz, 4));
+         return out;
+     }},
+    {"Nikon RAW", 20, false,
+     [](const std::vector<TRecord> &records) {
+         QString out = QStringLiteral("CO,Nikon RAW data format V2.00\nCO,Dist Units: Metres\nCO,Angle Units: Gons\n"
+                                      "CO,Zero VA: Zenith\n");
+         for (const TRecord &r : records)
+             out += r.setUp ? QStringLiteral("ST,%1,,,,%2,0.0000,0.0000\n").arg(r.name, fixed(r.hi, 3))
+                            : QStringLiteral("SS,%1,1.500,10.000,%2,100.0000,10:00:00,\n").arg(r.name, fixed(r.hz, 4));
+         return out;
+     }},
+};
+
+} // namespace
+
+// The name given to a set-up of its own is free among the file's stations and points, whatever
+// the case: S1 reads the point S1_2 (10 m at 50 gon), then is set up again 10 m east (where the
+// family records no place: with an instrument height 0.150 higher) and reads 402 (10 m at 100
+// gon). The point keeps its name and its place; the new station takes the next free name, which
+// the station count says.
+TEST(RecorderSetUps, ASetUpAgainIsNamedApartFromTheFilesPointsAndStations)
+{
+    TShellProject p;
+    for (const TNamingFamily &family : kNamingFamilies) {
+        // Where S1 stands, and where it is set up again.
+        const TPoint at = family.placed ? TPoint{100, 200, 10} : TPoint{};
+        const TPoint again = family.placed ? TPoint{110, 200, 10} : TPoint{};
+        const double hiAgain = family.placed ? 1.5 : 1.65;
+        const QString why = family.placed ? QStringLiteral("altra posizione (10.000 m)")
+                                          : QStringLiteral("altra altezza strumentale (1.650 invece di 1.500)");
+        const struct {
+            const char *what;
+            QString station, point, newName;
+            bool realStation; // a station named like the first free name is set up in between
+        } cases[] = {
+            {"a point named like the set-up", "S1", "S1_2", "S1_3", false},
+            {"a real station S1_2 and a point S1_3", "S1", "S1_3", "S1_4", true},
+            {"lower case", "s1", "s1_2", "s1_3", false},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(family.what) + ", " + c.what);
+            std::vector<TRecord> records = {setUpAt(c.station, at.E, at.N, at.Q), pointAt(c.point, 50)};
+            if (c.realStation)
+                records.insert(records.end(), {setUpAt("S1_2", at.E + 200, at.N + 200, at.Q, 1.4), pointAt("403", 0)});
+            records.insert(records.end(), {setUpAt(c.station, again.E, again.N, again.Q, hiAgain), pointAt("402", 100)});
+            const QString file = p.fx.project("naming.rec");
+            testsupport::writeBytes(file, family.file(records).toLatin1());
+            const QStringList boxes = importAndCompute(p.w, p.dialogs, file, family.model, 0);
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_TRUE(boxes.first().contains(QStringLiteral("\n  %1 -> %2: %3").arg(c.station, c.newName, why)))
+                << boxes.first().toStdString();
+            const QHash<QString, TPoint> book = pointsBook(p.enq());
+            // The measured point where it was measured, the new set-up where it stands.
+            expectAt(book, c.point, {at.E + 7.0711, at.N + 7.0711, at.Q});
+            expectAt(book, c.newName, {again.E, again.N, again.Q});
+            expectAt(book, "402", {again.E + 10, again.N, again.Q + hiAgain - 1.5});
+            expectAt(book, c.station, at);
+        }
+    }
+}
+
+// A GSI coordinates file that places its stations by code blocks (41/42/43, no 84): STN2 is
+// measured from S1 (110/200/10) and set up, reads 601; measured again from S3 (120/200/10) and
+// set up again, reads 602; STN9, whose place the file gives nowhere, is set up and reads 603.
+// Each set-up of STN2 stands where it was measured last; STN9 and 603 are left out and named.
+TEST(RecorderSetUps, StationsPlacedByCodeBlocksStandWhereTheFileMeasuredThem)
+{
+    TShellProject p;
+    const auto setUpAt = [](const char *name, double e) {
+        return QStringList{QStringLiteral("110001+") + QString::fromLatin1(name).rightJustified(8, u'0'), gsiMm("84..10", e),
+                           gsiMm("85..10", 200), gsiMm("86..10", 10), gsiMm("88..10", 1.5)}
+                   .join(u' ')
+               + u'\n';
+    };
+    const auto block = [](const char *name) {
+        return QStringLiteral("410001+00000001 42....+") + QString::fromLatin1(name).rightJustified(8, u'0') + QStringLiteral(" ")
+               + gsiMm("43....", 1.5) + u'\n';
+    };
+    const auto measured = [](const char *name, double e) {
+        return QStringList{QStringLiteral("110002+") + QString::fromLatin1(name).rightJustified(8, u'0'), gsiMm("81..00", e),
+                           gsiMm("82..00", 200), gsiMm("83..00", 10), gsiMm("87..10", 1.5)}
+                   .join(u' ')
+               + u'\n';
+    };
+    // Read north, 10 m, level with the instrument.
+    const auto north = [](const char *name) {
+        return QStringLiteral("110003+") + QString::fromLatin1(name).rightJustified(8, u'0')
+               + QStringLiteral(" 21.102+00000000 22.102+10000000 31..00+00010000 87..10+00001500\n");
+    };
+    const QString text = setUpAt("S1", 100) + measured("STN2", 110) + block("STN2") + north("601") + setUpAt("S3", 130)
+                         + measured("STN2", 120) + block("STN2") + north("602") + block("STN9") + north("603");
+    const QString file = p.fx.project("blocks.gsi");
+    testsupport::writeBytes(file, text.toLatin1());
+
+    const qsizetype before = p.dialogs.shown().size();
+    p.dialogs.expectMessage(platform::dialogs::Yes); // the survey is replaced
+    p.dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        p.dialogs.expectFile(file, 14);
+        p.dialogs.expectMessage(platform::dialogs::Yes); // the conversion goes on
+        p.dialogs.expectForm("DialogoTipoWild", [](QDialog &k) {
+            FormDriver g(&k);
+            g.click("TipoDatiWild_1");
+            g.click("BitBtn1");
+        });
+        p.dialogs.expectMessage(); // the station placed nowhere
+        f.click("apri_butt");
+        EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok")) << f.text("StatusBar1").toStdString();
+        p.dialogs.expectMessage(); // the station count
+        f.click("esci_butt");
+    });
+    item(p.w, "import_dati")->trigger();
+    ASSERT_TRUE(p.dialogs.allUsed());
+    QStringList boxes;
+    for (qsizetype i = before; i < p.dialogs.shown().size(); ++i)
+        if (p.dialogs.shown()[i].kind == Kind::Message)
+            boxes << p.dialogs.shown()[i].text;
+    ASSERT_EQ(boxes.size(), 4);
+    EXPECT_TRUE(boxes[2].contains(QStringLiteral("Stazioni senza posizione nel file")) && boxes[2].endsWith(QStringLiteral(": STN9")))
+        << boxes[2].toStdString();
+    EXPECT_TRUE(boxes[3].startsWith(QStringLiteral(" Trovate n. 4 Stazioni"))) << boxes[3].toStdString();
+    EXPECT_TRUE(boxes[3].contains(QStringLiteral("\n  STN2 -> STN2_2: altra posizione (10.000 m)"))) << boxes[3].toStdString();
+    if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
+        readings->hide();
+    item(p.w, "Calcola_ENQ")->trigger();
+    EXPECT_TRUE(p.dialogs.allUsed());
+
+    const QHash<QString, TPoint> book = pointsBook(p.enq());
+    expectAt(book, "STN2", {110, 200, 10});
+    expectAt(book, "STN2_2", {120, 200, 10});
+    expectAt(book, "601", {110, 210, 10});
+    expectAt(book, "602", {120, 210, 10});
+    EXPECT_FALSE(book.contains("STN9"));
+    EXPECT_FALSE(book.contains("603"));
+    for (auto it = book.cbegin(); it != book.cend(); ++it)
+        EXPECT_FALSE(it->E == 0 && it->N == 0) << it.key().toStdString();
+}

@@ -1,21 +1,32 @@
 // The section drawings of the main menu on the real CAD module: the chosen sections drawn side
-// by side, saved as DXF and read back by an outside reader.
+// by side, saved as DXF and read back by an outside reader; the executive drawings of the
+// sections of an axis printed to a PDF file.
 #include "foundation/core/U_Stato_form.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "shell_fixture.h"
 #include "platform/core/textfile.h"
 #include "shell/mainunit.h"
+#include "support/core/qtprinters.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 #include "program_on_module.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -25,13 +36,14 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-// Three sections of "ASSE 1": the ground a ridge, the project a ridge that rises section by
-// section, so that the first lies wholly under the ground and the third crosses it twice.
-void writeSheetSections(const QString &path, const QString &ground, const QString &project)
+// Three sections of "ASSE 1" (S1 to S3, or from S<first>): the ground a ridge, the project a
+// ridge that rises section by section, so that the first lies wholly under the ground and the
+// third crosses it twice.
+void writeSheetSections(const QString &path, const QString &ground, const QString &project, int first = 1)
 {
     QStringList lines{QStringLiteral("[GENERALI]"), QStringLiteral("NUMERO=3"), QStringLiteral("UCODICE=3"), QString()};
     for (int s = 1; s <= 3; ++s)
-        lines << QStringLiteral("[SEZIONE%1]").arg(s) << QStringLiteral("CODICE=%1").arg(s) << QStringLiteral("SEZIONE=S%1").arg(s)
+        lines << QStringLiteral("[SEZIONE%1]").arg(s) << QStringLiteral("CODICE=%1").arg(s) << QStringLiteral("SEZIONE=S%1").arg(first + s - 1)
               << QStringLiteral("E1=%1.000").arg(20 * s) << QStringLiteral("N1=0.000") << QStringLiteral("E2=%1.000").arg(20 * s)
               << QStringLiteral("N2=20.000") << QStringLiteral("Asse=ASSE 1") << QStringLiteral("Progr.=%1.000").arg(20 * s)
               << QStringLiteral("Origine=10.000") << QStringLiteral("FLAG_QUOTE=0") << QString();
@@ -64,6 +76,36 @@ QMap<QString, int> dxfCounts(const QString &path)
             counts[f[0] + u' ' + f[1]] = f[2].toInt();
     }
     return counts;
+}
+
+QString run(const QString &tool, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(tool, arguments);
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The section names that page's text holds.
+QStringList sectionNamesOnPage(const QString &pdf, int page)
+{
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                           QString::number(page), pdf, QStringLiteral("-")});
+    QStringList names;
+    for (auto it = QRegularExpression(QStringLiteral("\\bS3[5-7]\\b")).globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(0);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 } // namespace
@@ -117,6 +159,78 @@ TEST(SectionSheetsOnTheCadModule, ChosenSectionsDrawnSideBySideAndSavedAsDxf)
         EXPECT_EQ(c.value(QStringLiteral("21 LINE")), 4) << item;
         // The project: 2 + 4 segments, on 14 in the data-table sheet, on 34 in the cross sections.
         EXPECT_EQ(c.value(QString::fromLatin1(item) == u"Menu_disSEz1" ? QStringLiteral("14 LINE") : QStringLiteral("34 LINE")), 6) << item;
+    }
+}
+
+// Mended: each sheet was a print job of its own, and every job opened the PDF file the user named
+// afresh: the file held the last section alone. The sheets of one run are the pages of one file,
+// in the grid's order, with the executive drawings and with the areas alike.
+TEST(SectionSheetsOnTheCadModule, EverySheetPrintedIsAPageOfTheOnePdfFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=ASSE 1\r\nTIPO1=Poligonale\r\n"
+                            "[ASSE 1]\r\nNUM@=2\r\nVERTICE1==0.000,10.000,0.000\r\nVERTICE2==300.000,10.000,0.000\r\n");
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    writeSheetSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text(), layers[1]->text(), 35);
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
+    FormDriver drive(form);
+
+    struct TCase {
+        const char *button;
+        const char *file;
+    } cases[] = {{"butt_disegnaSezioniTrasversali", "esecutivi.pdf"}, {"butt_disegnaSezioniTrasversaliAree", "aree.pdf"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.button);
+        const QString pdf = folders.work.filePath(QString::fromLatin1(c.file));
+        // "Stampa": "Settaggio stampante e carta" opens the CAD window's printer set-up, where the
+        // user chooses a PDF file and its name.
+        bool chosen = false;
+        dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [&](QDialog &d) {
+            QTimer user;
+            user.setInterval(20);
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                auto *setup = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                if (!setup)
+                    return;
+                user.stop();
+                setup->printer()->setOutputFormat(QPrinter::PdfFormat);
+                setup->printer()->setOutputFileName(pdf);
+                setup->done(QDialog::Accepted);
+                chosen = true;
+            });
+            user.start();
+            FormDriver(&d).click(QStringLiteral("SpeedButton1"));
+            user.stop();
+            FormDriver(&d).click(QStringLiteral("BitBtn1"));
+        });
+        drive.click(QStringLiteral("butt_stampa_sezioni"));
+        ASSERT_TRUE(dialogs.allUsed());
+        ASSERT_TRUE(chosen);
+
+        // Rows S35 to S37 (the window active again, as a click on its title makes it), then the
+        // drawing button.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        drive.pickRow(QStringLiteral("gridpolsez"), 0);
+        drive.pressKey(Qt::Key_Down, Qt::ShiftModifier);
+        drive.pressKey(Qt::Key_Down, Qt::ShiftModifier);
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("gridpolsez"));
+        ASSERT_EQ(grid->selectedRanges().size(), 1);
+        ASSERT_EQ(grid->selectedRanges().first().rowCount(), 3);
+        drive.click(QString::fromLatin1(c.button));
+        EXPECT_TRUE(form->isEnabled());
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        EXPECT_EQ(pdfPages(pdf), 3);
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_EQ(sectionNamesOnPage(pdf, page), QStringList{QStringLiteral("S%1").arg(34 + page)}) << "page " << page;
     }
 }
 

@@ -209,6 +209,79 @@ TEST_F(TerrainModelCommands, TheModelsListDrawsEveryModelAndOpensTheChosenOne)
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
+// Mended: the 3D model editor opened another model with the memo of the volume measured for the
+// first and its shift in Z, also after the project was opened again, and "Trasla" moved the
+// other model by that figure. Each model opens with its own result or none.
+TEST_F(TerrainModelCommands, EachModelInTheEditorShowsItsOwnVolumeOrNone)
+{
+    open("r");
+    storeSquareModel(base, 10, 0.1); // E 0-40, N 0-40
+    testsupport::writeBytes(base + ".MODELLI3D",
+                            "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=M1\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=uno\r\n"
+                            "No@2=2\r\nNOME@2=M2\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=due\r\n\r\n"
+                            "[M1]\r\nNUM@=4\r\nVERTICE1==12,12,20\r\nVERTICE2==28,12,20\r\nVERTICE3==28,28,20\r\nVERTICE4==12,28,20\r\n\r\n"
+                            "[M2]\r\nNUM@=4\r\nVERTICE1==12,12,5\r\nVERTICE2==28,12,5\r\nVERTICE3==28,28,5\r\nVERTICE4==12,28,5\r\n");
+    auto *list = qobject_cast<terrain::TFormModelli3D *>(w.Editors().Editor(QStringLiteral("TFormModelli3D")));
+    auto *vertices = qobject_cast<terrain::TFormVertici_Modelli3D *>(w.Editors().Editor(QStringLiteral("TFormVertici_Modelli3D")));
+    ASSERT_TRUE(list && vertices);
+    const auto editModel = [&](int row) {
+        if (!list->isVisible())
+            item(w, "Modelli3DDTM")->trigger();
+        testsupport::FormDriver drive(list);
+        drive.pickCell(QStringLiteral("gridPolig"), 1, row);
+        drive.click(QStringLiteral("butt_FormVerticiArea"));
+        ASSERT_TRUE(vertices->isVisible());
+    };
+    const auto expectNoResult = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(vertices->windowTitle(), QStringLiteral("Area : M2"));
+        for (int line = 1; line <= 3; ++line)
+            EXPECT_EQ(vertices->MemoLine(line), QString::number(line));
+        EXPECT_EQ(testsupport::FormDriver(vertices).text(QStringLiteral("TraslaDz")), QStringLiteral("0.000"));
+    };
+
+    // M1 built, then measured against the project's model: 8 m above it on average.
+    editModel(1);
+    testsupport::FormDriver(vertices).chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
+    testsupport::FormDriver(vertices).click(QStringLiteral("Butt_Calcola_scarpe"));
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    testsupport::FormDriver(vertices).click(QStringLiteral("ButtCalcoloVolume"));
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(vertices->MemoLine(1), QStringLiteral("Area=256.000"));
+    ASSERT_EQ(testsupport::FormDriver(vertices).text(QStringLiteral("TraslaDz")), QStringLiteral("-8.000"));
+
+    // M2 chosen in the list: none of M1's result, and "Trasla" leaves M2 where it is.
+    editModel(2);
+    expectNoResult("another model");
+    testsupport::FormDriver(vertices).click(QStringLiteral("butt_traslaDz"));
+    for (int i = 1; i <= 4; ++i) {
+        double e = 0, n = 0, q = 0;
+        vertices->VertexPoint(i, e, n, q);
+        EXPECT_EQ(q, 5) << i;
+    }
+    dialogs.expectMessage(platform::dialogs::No);
+    vertices->close();
+    list->close();
+    ASSERT_TRUE(dialogs.allUsed());
+
+    // The project opened again: M2 still opens without a result.
+    editModel(1);
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    testsupport::FormDriver(vertices).click(QStringLiteral("ButtCalcoloVolume"));
+    vertices->close();
+    list->close();
+    dialogs.expectMessage(platform::dialogs::Yes); // the project open is left
+    dialogs.expectFile(Kind::OpenFile, base + ".TOP");
+    expectPreferences(dialogs);
+    item(w, "Apri2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    editModel(2);
+    expectNoResult("the project opened again");
+    vertices->close();
+    list->close();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
 namespace {
 
 // The value of a key in a section of a sectioned text.

@@ -476,3 +476,73 @@ TEST(TraversesOnTheCadModule, TheSurveyorsJobFromTheHandheldToThePlan)
     EXPECT_EQ(entitiesOfGroups(cad, QStringLiteral("POLIGONALE_TOPOGRAFICA")), drawn["Chiusa"] + drawn["Aperta"]);
     dialogs.expectMessage(platform::dialogs::Yes);
 }
+
+// Mended: a new row opened after B and deleted again left the edit bar of the row after it with
+// the values computed while the new row was there (C's azimuth 300 for 100). The rows after a
+// deletion are computed without it, grid and edit bar alike.
+TEST(TraversesOnTheCadModule, TheRowsAfterADeletedNewRowShowTheirOwnValues)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    const QString base = w.BaseName();
+    // A (1000, 2000) north to B and C, then east to D (1100, 2200); every station oriented to 0.
+    testsupport::writeBytes(base + ".STZ", stationsFile({{"A", "1000.000", "2000.000", "50.000"},
+                                                         {"B", "0.000", "0.000", "0.000"},
+                                                         {"C", "0.000", "0.000", "0.000"},
+                                                         {"D", "1100.000", "2200.000", "50.000"}}));
+    testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "A"), readingsFile({{"B", "0.00000", "100.000"}}));
+    testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "B"),
+                            readingsFile({{"A", "200.00000", "100.000"}, {"C", "0.00000", "100.000"}}));
+    testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "C"),
+                            readingsFile({{"B", "200.00000", "100.000"}, {"D", "100.00000", "100.000"}}));
+    testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "D"), readingsFile({{"C", "300.00000", "100.000"}}));
+
+    w.findChild<QAction *>(QStringLiteral("DefTopPol"))->trigger();
+    auto *list = qobject_cast<survey::TFormPoligTopog *>(w.Editors().Editor(QStringLiteral("TFormPoligTopog")));
+    ASSERT_TRUE(list && list->isVisible());
+    {
+        FormDriver drive(list);
+        drive.click(QStringLiteral("new_butt"));
+        drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Aperta"));
+        drive.pressKey(Qt::Key_Return);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        drive.click(QStringLiteral("esci_butt"));
+    }
+    w.findChild<QAction *>(QStringLiteral("TopPolVert"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("esci_butt"));
+    auto *editor = qobject_cast<survey::TFormVERTPOL *>(w.Editors().Editor(QStringLiteral("TFormVERTPOL")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    FormDriver drive(editor);
+    for (const char *station : {"A", "B", "C", "D"}) {
+        drive.click(QStringLiteral("new_butt"));
+        drive.chooseItem(QStringLiteral("lista_stazioni"), QString::fromLatin1(station));
+    }
+    drive.click(QStringLiteral("butt_Leggi_dati"));
+    drive.click(QStringLiteral("butt_esegui_calcoli"));
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Vertici"));
+    // The grid's model rows count from 0: vertex 3 (C) is its row 2.
+    drive.pickRow(QStringLiteral("gridVerticiPol"), 2);
+    EXPECT_EQ(drive.text(QStringLiteral("StatusPanel2")), QStringLiteral("Vert. : C"));
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_Azimut")), QStringLiteral("100.00000"));
+
+    // "Nuovo" after B, then "Elimina" of the new row: C is row 3 again, with its own azimuth.
+    drive.pickRow(QStringLiteral("gridVerticiPol"), 1);
+    drive.click(QStringLiteral("new_butt"));
+    ASSERT_EQ(editor->Traverse().VertexCount(), 5);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("del_butt"));
+    ASSERT_EQ(editor->Traverse().VertexCount(), 4);
+    EXPECT_EQ(drive.text(QStringLiteral("StatusPanel1")), QStringLiteral("3/4"));
+    EXPECT_EQ(drive.text(QStringLiteral("StatusPanel2")), QStringLiteral("Vert. : C"));
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_Azimut")), QStringLiteral("100.00000"));
+    EXPECT_EQ(editor->Traverse().Cell(3, survey::tvcAzimuth), QStringLiteral("100.00000"));
+    // The rows read again through the grid show the same.
+    drive.pickRow(QStringLiteral("gridVerticiPol"), 1);
+    drive.pickRow(QStringLiteral("gridVerticiPol"), 2);
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_Azimut")), QStringLiteral("100.00000"));
+    EXPECT_TRUE(dialogs.allUsed());
+    dialogs.expectMessage(platform::dialogs::No);
+    drive.click(QStringLiteral("esci_butt"));
+}

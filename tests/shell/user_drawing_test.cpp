@@ -1,7 +1,9 @@
 // The user's own work in the CAD window against the editors that start a new drawing: drawn with
 // the window's command line, it is not thrown away without a question; what the editors draw
-// themselves is theirs to draw again and asks nothing.
+// themselves is theirs to draw again and asks nothing. And the DXF drawings the user brings into
+// the window keep their levels.
 #include "cadserver/api/IComKelvast.h"
+#include "drawing/core/cadMemlist.h"
 #include "foundation/core/U_Stato_form.h"
 #include "platform/widgets/winmsg.h"
 #include "shell/d_Sel_Tracciamenti.h"
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -30,7 +33,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 using namespace shell;
@@ -575,3 +581,147 @@ TEST_F(UserDrawing, ACancelledInsertOrAnAnsweredQuestionEndsWithoutAMessage)
     book->close();
 }
 
+// DXF drawings brought into the main program's CAD window keep their levels: the program asks
+// at start-up that an inserted DXF is not flattened, and that choice holds for every drawing
+// opened afterwards (the project's, one opened with "Apri").
+
+namespace {
+
+// The user at the CAD module's own dialogs while one of its file commands runs: a question about
+// the drawing in the window is answered so that it goes (No to saving it, Yes to leaving it),
+// and the file dialog is given the file's name, typed and confirmed.
+struct TFileChooser {
+    QTimer timer;
+    bool chosen = false;
+    explicit TFileChooser(const QString &file)
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, file] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                QAbstractButton *go = box->button(QMessageBox::No) && box->button(QMessageBox::Cancel)
+                                          ? box->button(QMessageBox::No)
+                                          : box->button(QMessageBox::Yes);
+                if (go)
+                    go->click();
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                name->setText(file);
+                QTest::keyClick(name, Qt::Key_Return);
+                chosen = true;
+            }
+        });
+        timer.start();
+    }
+};
+
+// Each kind of entity of the fixtures (tests/data/dxf/make_levels.py) stands on a layer of its
+// own at the levels given here; an insert's block line at 0.5 in a block inserted at 7.
+const std::map<std::string, std::set<double>> kDxfKindLevels = {
+    {"Q_LINE", {1.125}},   {"Q_POLY3D", {0.506, 2.0, 5.001}}, {"Q_POLY2D", {2.75}}, {"Q_LWPOLY", {3.5}},
+    {"Q_POINT", {4.25}},   {"Q_TEXT", {5.5}},                 {"Q_MTEXT", {6.75}},  {"Q_INSERT", {7.5}},
+    {"Q_FACE", {8.125}},   {"Q_CIRCLE", {9.5}},               {"Q_ARC", {10.25}},   {"Q_SOLID", {11.5}},
+};
+
+// The levels of a record's points that carry one.
+std::vector<double> recordLevels(const drawing::TEntityRecord &r)
+{
+    switch (r.type()) {
+    case drawing::etLine: return {r.p1().z, r.p2().z};
+    case drawing::etText:
+    case drawing::etNode: return {r.p1().z};
+    case drawing::etShape:
+        if (r.flags() & drawing::kShapeArc)
+            return {r.p1().z, r.p3().z, r.p4().z};
+        if (r.flags() & drawing::kShapeCircle)
+            return {r.p4().z};
+        return {r.p1().z, r.p2().z, r.p3().z, r.p4().z};
+    default: return {};
+    }
+}
+
+class DxfLevels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.Start("rilievo"));
+        cad = program.w.Cad().get();
+        cadWindow = platform::winmsg::widgetOf(program.w.CadHost()->CadWindow());
+        ASSERT_NE(cadWindow, nullptr);
+    }
+
+    // One of the CAD window's file commands, the file chosen in its dialog.
+    void bringIn(const char *way, const QString &file)
+    {
+        TFileChooser user(file);
+        if (QLatin1String(way) == QLatin1String("Apri")) {
+            testsupport::FormDriver(cadWindow).chooseTab(QStringLiteral("Pag_Toolbar"), QStringLiteral("File"));
+            auto *open = cadWindow->findChild<QToolButton *>(QStringLiteral("Apributt"));
+            QTest::mouseClick(open, Qt::LeftButton);
+        } else {
+            const char *item = QLatin1String(way) == QLatin1String("Importa DXF") ? "ImportaDXF1" : "AggiungiDXF1";
+            cadWindow->findChild<QAction *>(QString::fromLatin1(item))->trigger();
+        }
+        ASSERT_TRUE(user.chosen);
+    }
+
+    // Every level of the drawing's records on the fixtures' layers, by layer: the drawing saved
+    // as the program's own files, read back record by record with its settings' layer names.
+    std::map<std::string, std::set<double>> drawingLevels()
+    {
+        const QString dis = program.folders.work.filePath(QStringLiteral("livelli%1.DIS").arg(++saves));
+        EXPECT_EQ(cad->Salva_disegno(dis), platform::S_OK);
+        const QByteArray wcp = testsupport::readBytes(dis.left(dis.size() - 4) + QStringLiteral(".WCP"));
+        drawing::TcadList list(drawing::TcadList::WithoutHandles{});
+        int32_t refused = 0;
+        list.LoadFromFile(dis, refused);
+        EXPECT_EQ(refused, 0);
+        std::map<std::string, std::set<double>> out;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i) {
+            const drawing::TEntityRecord *r = list.RecordAt(i);
+            if (!r || r->type() <= 0)
+                continue;
+            const qsizetype at = 80 + qsizetype(r->layer()) * 64;
+            if (r->layer() < 0 || at + 41 > wcp.size())
+                continue;
+            const std::string layer = wcp.mid(at + 1, static_cast<uchar>(wcp[at])).toStdString();
+            if (!kDxfKindLevels.contains(layer))
+                continue;
+            for (double z : recordLevels(*r))
+                out[layer].insert(std::round(z * 1000) / 1000);
+        }
+        return out;
+    }
+
+    shelltest::TProgramOnModule program;
+    kelvast::IComKelvast *cad = nullptr;
+    QWidget *cadWindow = nullptr;
+    int saves = 0;
+};
+
+} // namespace
+
+// Mended: "Importa DXF" and "Inserisci DXF" put every level at 0 without a word, because the
+// engine's defaults, put back whenever a drawing was opened (the project's own at once), set
+// flattening on again over the program's choice; and a 2D polyline (contour lines drawn at their
+// level) came in at 0 through every way, its elevation on the head not read. Each kind, in an
+// R12 and an R2018 file, through "Apri", then "Importa DXF" and "Inserisci DXF" after it, and
+// "Importa DXF" again after another "Apri": every level as the file has it.
+TEST_F(DxfLevels, EveryKindKeepsItsLevelThroughEveryWayIn)
+{
+    for (const char *name : {"levels_r12.dxf", "levels_r2018.dxf"}) {
+        const QString file = testsupport::dataPath(QStringLiteral("dxf/") + QString::fromLatin1(name));
+        std::map<std::string, std::set<double>> want = kDxfKindLevels;
+        // R12 has neither light polylines nor multi-line texts.
+        if (QLatin1String(name) == QLatin1String("levels_r12.dxf")) {
+            want.erase("Q_LWPOLY");
+            want.erase("Q_MTEXT");
+        }
+        for (const char *way : {"Apri", "Importa DXF", "Inserisci DXF", "Apri", "Importa DXF"}) {
+            SCOPED_TRACE(std::string(name) + ", " + way);
+            bringIn(way, file);
+            EXPECT_EQ(drawingLevels(), want);
+        }
+    }
+}

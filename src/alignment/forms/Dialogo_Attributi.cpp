@@ -5,6 +5,8 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 
@@ -51,8 +53,12 @@ void TDialogo_Attributi::FormCreate()
         ui->Lista_tipo_strade->setItemText(last, TranslateText(kNoCategory));
 }
 
-void TDialogo_Attributi::EditAxis(const TAxisRecord &axis)
+bool TDialogo_Attributi::EditAxis(const TAxisRecord &axis)
 {
+    if (isVisible() && !foundation::LetParentGo(
+                           this, [this] { return foundation::CheckRealEntry(focusWidget()); },
+                           {[this] { return !m_fileName.isEmpty() && shownState() != m_loadedState; }, [this] { Apply(); }}))
+        return false;
     m_axis = axis;
     LoadAttributes();
     ui->Nome_asse->setText(m_axis.name);
@@ -61,6 +67,7 @@ void TDialogo_Attributi::EditAxis(const TAxisRecord &axis)
     if (m_axis.kind == 1)
         ui->pagine->setTabVisible(ui->pagine->indexOf(ui->Strade), true);
     show();
+    return true;
 }
 
 void TDialogo_Attributi::showValues(const TRoadAttributes &a)
@@ -99,6 +106,16 @@ TRoadAttributes TDialogo_Attributi::readValues() const
     return a;
 }
 
+QStringList TDialogo_Attributi::shownState() const
+{
+    const TRoadAttributes a = readValues();
+    QStringList state{a.tipoStrada, QString::number(ui->Lista_tipo_strade->currentIndex()), QString::number(a.asino)};
+    for (double x : {a.marciapiedeSx, a.marciapiedeDx, a.allCurva, a.semiCarreg, a.spartitraffico, a.banchinaSx, a.banchinaDx, a.vMax,
+                     a.vMin, a.vIniz, a.vFin})
+        state << QString::number(x, 'f', 6);
+    return state;
+}
+
 void TDialogo_Attributi::selectCategory(int position)
 {
     const QSignalBlocker block(ui->Lista_tipo_strade);
@@ -115,6 +132,7 @@ void TDialogo_Attributi::LoadAttributes()
     selectCategory(position);
     if (!stored.exists)
         SetDefaultCategory();
+    m_loadedState = shownState();
 }
 
 void TDialogo_Attributi::SetDefaultCategory()
@@ -143,6 +161,7 @@ void TDialogo_Attributi::SaveAttributes()
 void TDialogo_Attributi::Apply()
 {
     SaveAttributes();
+    m_loadedState = shownState();
     if (m_fileName.isEmpty())
         return;
     foundation::TstatoForm state(m_fileName);

@@ -25,7 +25,9 @@ public:
     void SetFileName(const QString &fileName) { m_fileName = fileName; }
     const QString &FileName() const { return m_fileName; }
     // The axis-chosen handler of the axes list: loads the axis's attributes and shows the dialog.
-    void EditAxis(const TAxisRecord &axis);
+    // Values of the axis shown, changed and not applied, are let go first (the number being typed
+    // checked, the save question): false when the dialog keeps that axis.
+    bool EditAxis(const TAxisRecord &axis);
     void LoadAttributes();
     void SaveAttributes();
     // Saves, then marks the axis's vertex data as no longer consistent with its attributes.
@@ -52,11 +54,14 @@ private:
 
     void showValues(const TRoadAttributes &values);
     TRoadAttributes readValues() const;
+    // The values and the category shown, as texts: what a change of axis compares with.
+    QStringList shownState() const;
     void selectCategory(int position);
 
     std::unique_ptr<Ui::Dialogo_Attributi> ui;
     QString m_fileName;
     TAxisRecord m_axis;
+    QStringList m_loadedState; // shownState() as loaded or last applied
 };
 
 } // namespace alignment

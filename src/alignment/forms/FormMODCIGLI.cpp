@@ -191,15 +191,15 @@ void TFormMODCIGLI::SetAxis(const TAxisRecord &axis)
     LoadNodes(false);
 }
 
-void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
+bool TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
 {
     // Another axis chosen (or the same one again) while nodes are being edited: the nodes shown
     // are the user's until they are saved or given up.
-    if (isVisible() && !SaveNodes()) {
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { WriteNodes(); }})) {
         // Annulla: the nodes in hand stay.
         raise();
         activateWindow();
-        return;
+        return false;
     }
     setRows({});
     ui->new_butt->setChecked(false);
@@ -208,7 +208,7 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
         // its nodes in the project's file (unbound, they went without a question).
         dialogs::showError(this, tx("Procedura attiva solo per assi di tipo stradali !"));
         hide();
-        return;
+        return true;
     }
     {
         foundation::TProgressWindow progress(this);
@@ -223,6 +223,7 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
     platform::winmsg::letMessagesThrough();
     show();
     LoadNodes(true);
+    return true;
 }
 
 // --- nodes and file --------------------------------------------------------------------------
@@ -303,25 +304,23 @@ bool TFormMODCIGLI::changesToSave()
     return m_recomputed || rows() != m_loadedRows;
 }
 
-bool TFormMODCIGLI::SaveNodes()
-{
-    return !changesToSave() || SaveNodes(m_editor->AskSaveChanges());
-}
-
 bool TFormMODCIGLI::SaveNodes(foundation::TSaveAnswer answer)
 {
-    return foundation::SaveOnAnswer(answer, [this] { return changesToSave(); }, [this] {
-        {
-            foundation::TstatoForm state(m_fileName);
-            state.SetConsistent(stateKey(m_axis.name), true);
-            state.UpdateFile();
-        }
-        foundation::TBigIniFile ini(m_fileName);
-        WriteStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings(), rows());
-        ini.UpdateFile();
-        m_loadedRows = rows();
-        m_recomputed = false;
-    });
+    return foundation::SaveOnAnswer(answer, [this] { return changesToSave(); }, [this] { WriteNodes(); });
+}
+
+void TFormMODCIGLI::WriteNodes()
+{
+    {
+        foundation::TstatoForm state(m_fileName);
+        state.SetConsistent(stateKey(m_axis.name), true);
+        state.UpdateFile();
+    }
+    foundation::TBigIniFile ini(m_fileName);
+    WriteStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings(), rows());
+    ini.UpdateFile();
+    m_loadedRows = rows();
+    m_recomputed = false;
 }
 
 int TFormMODCIGLI::NodeCount() const

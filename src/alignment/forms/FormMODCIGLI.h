@@ -52,15 +52,18 @@ public:
     void AttachCad(kelvast::IComKelvast *cad);
     void ResetForFile(const QString &axesFile, TFormVertici *vertices);
     void SetAxis(const TAxisRecord &axis) override;
-    void EditAxis(const TAxisRecord &axis);
+    // Another axis (or the same again) into the window: the nodes shown let go first (the edit
+    // bar confirmed, the save question); false when they stay.
+    bool EditAxis(const TAxisRecord &axis);
 
     TCrossfallEntry CrossfallAt(double x) const override;
     int NodeCount() const override;
     TCrossfallEntry NodeEntry(int i) const override;
     void LoadNodes(bool askAndDraw);
-    // "Vuoi salvare le modifiche ?" when a save would write anything: false for Annulla.
-    bool SaveNodes();
+    // The answer to "Vuoi salvare le modifiche ?": false for Annulla.
     bool SaveNodes(foundation::TSaveAnswer answer);
+    // The nodes and the axis's consistency written.
+    void WriteNodes();
     // Blank rows swept, the nodes differ from the file or were recomputed.
     bool changesToSave();
     void DefaultNodes();

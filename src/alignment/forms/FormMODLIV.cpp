@@ -278,15 +278,15 @@ void TFormMODLIV::rebuildGround()
     }
 }
 
-void TFormMODLIV::EditAxis(const TAxisRecord &axis)
+bool TFormMODLIV::EditAxis(const TAxisRecord &axis)
 {
     // Another axis chosen (or the same one again) while a grade line is being edited: the rows
     // shown are the user's until they are saved or given up.
-    if (isVisible() && !SaveGradeLine()) {
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { WriteGradeLine(); }})) {
         // Annulla: the grade line in hand stays.
         raise();
         activateWindow();
-        return;
+        return false;
     }
     ClearAll();
     ui->new_butt->setChecked(false);
@@ -306,6 +306,7 @@ void TFormMODLIV::EditAxis(const TAxisRecord &axis)
     BuildTerrainProfileMenu();
     BuildMasterLevels();
     LoadGradeLines(true);
+    return true;
 }
 
 void TFormMODLIV::LoadAxisData(const TAxisRecord &axis)
@@ -386,26 +387,24 @@ bool TFormMODLIV::changesToSave() const
     return !m_fileName.isEmpty() && !m_axis.name.isEmpty() && changedSinceLoad();
 }
 
-bool TFormMODLIV::SaveGradeLine()
-{
-    return !changesToSave() || SaveGradeLine(m_editor->AskSaveChanges());
-}
-
 bool TFormMODLIV::SaveGradeLine(foundation::TSaveAnswer answer)
 {
-    return foundation::SaveOnAnswer(answer, [this] { return changesToSave(); }, [this] {
-        // Saving on the ground layer would write the grade line over the surveyed ground levels.
-        if (refuseGroundLayer())
-            return;
-        if (isVisible())
-            RemoveBlankRows();
-        StoreGridInLayer();
-        WriteLevelsToSections();
-        foundation::TBigIniFile ini(m_fileName);
-        WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
-        ini.UpdateFile();
-        markLoaded();
-    });
+    return foundation::SaveOnAnswer(answer, [this] { return changesToSave(); }, [this] { WriteGradeLine(); });
+}
+
+void TFormMODLIV::WriteGradeLine()
+{
+    // Saving on the ground layer would write the grade line over the surveyed ground levels.
+    if (refuseGroundLayer())
+        return;
+    if (isVisible())
+        RemoveBlankRows();
+    StoreGridInLayer();
+    WriteLevelsToSections();
+    foundation::TBigIniFile ini(m_fileName);
+    WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
+    ini.UpdateFile();
+    markLoaded();
 }
 
 void TFormMODLIV::StoreGridInLayer()
@@ -709,6 +708,9 @@ void TFormMODLIV::butt_copiaLivellettaClick()
 
 void TFormMODLIV::StartVertexInput(bool isNew)
 {
+    // One vertex changed ends a run of new vertices: its point is no new vertex's.
+    if (!isNew)
+        m_started = false;
     m_inputMode = 1;
     m_inputCode = cadPoint;
     m_received = 0;
@@ -756,6 +758,10 @@ void TFormMODLIV::Edit_ricevKeyPress(int code)
     const double y = e != 0 ? yw / e : yw;
     switch (code) {
     case cadPoint:
+        // A point of the new vertices' input goes into a row opened for it (a vertex changed by
+        // "Modifica vertice" into its own row).
+        if (m_started && m_editor->PointRow([this](int r) { PrefillNewVertex(r); }) < 1)
+            break;
         ui->Edit_Prog->setText(foundation::FloatToText3(x));
         ui->Edit_N1->setText(foundation::FloatToText3(y));
         RETURN_BUTTClick();

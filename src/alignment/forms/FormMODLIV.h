@@ -62,7 +62,9 @@ public:
     void SetCopyLevelsDialog(TCopyLevelsDialog dialog) { m_copyLevels = std::move(dialog); }
     void ResetForFile(const QString &gradeLinesFile, IAxisSections *sections);
     void Rebind() { ResetForFile(m_fileName, m_sections); }
-    void EditAxis(const TAxisRecord &axis);
+    // Another axis (or the same again) into the window: the grade line shown let go first (the
+    // edit bar confirmed, the save question); false when it stays.
+    bool EditAxis(const TAxisRecord &axis);
     void LoadAxisData(const TAxisRecord &axis);
 
     // --- layers --------------------------------------------------------------------------------
@@ -75,9 +77,10 @@ public:
 
     // --- the grade line ------------------------------------------------------------------------
     void LoadGradeLines(bool draw);
-    // "Vuoi salvare le modifiche ?" when a save would write anything: false for Annulla.
-    bool SaveGradeLine();
+    // The answer to "Vuoi salvare le modifiche ?": false for Annulla.
     bool SaveGradeLine(foundation::TSaveAnswer answer);
+    // The grade line written into its layer, the sections' levels and the file.
+    void WriteGradeLine();
     bool changesToSave() const;
     TGradeVertex GetVertexRow(int r) const;
     TGradeVertex GetPanelVertex() const;

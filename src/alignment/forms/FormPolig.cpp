@@ -149,6 +149,7 @@ void TFormPolig::ResetForFile(const QString &fileName)
 void TFormPolig::SetOnAxisChosen(TAxisChosen handler)
 {
     m_onAxisChosen = std::move(handler);
+    m_opened.clear();
     ui->butt_FormVerticiAssi->setEnabled(static_cast<bool>(m_onAxisChosen));
 }
 
@@ -280,7 +281,14 @@ void TFormPolig::butt_FormVerticiAssiClick()
         return;
     if (m_list.Group(row) > 0 && m_cad)
         check(m_cad->Elimina_Gruppo_entita(m_list.Group(row)), "Elimina_Gruppo_entita");
-    m_onAxisChosen(m_list.GetAxisRow(row));
+    if (m_onAxisChosen(m_list.GetAxisRow(row))) {
+        m_opened = m_list.GetAxisRow(row).name;
+        return;
+    }
+    // The window kept the axis it shows: the list goes back to it.
+    for (int r = 1; r <= m_list.Count(); ++r)
+        if (!m_opened.isEmpty() && m_list.GetAxisRow(r).name == m_opened)
+            m_editor->SelectListRow(r);
 }
 
 // --- drawing ---------------------------------------------------------------------------------

@@ -39,7 +39,9 @@ public:
     explicit TFormPolig(QWidget *owner = nullptr);
     ~TFormPolig() override;
 
-    using TAxisChosen = std::function<void(const TAxisRecord &axis)>;
+    // The window bound to the list takes the axis chosen; false when it kept the axis it shows
+    // (the list then goes back to that axis).
+    using TAxisChosen = std::function<bool(const TAxisRecord &axis)>;
 
     void AttachCad(kelvast::IComKelvast *cad);
     // Binds the list to an axes file (empty: to none): no handler, empty grid, empty road network.
@@ -91,6 +93,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TAxisChosen m_onAxisChosen;
+    QString m_opened; // the axis the bound window took last
     int m_lastKind = 0; // the kind a new axis starts with
     QStringList m_savedRows; // the rows as read or last written (TAxesList::Content)
 };

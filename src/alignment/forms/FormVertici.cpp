@@ -390,15 +390,17 @@ void TFormVertici::SetAxis(const TAxisRecord &axis)
     platform::winmsg::letMessagesThrough();
 }
 
-void TFormVertici::EditAxis(const TAxisRecord &axis)
+bool TFormVertici::EditAxis(const TAxisRecord &axis)
 {
     m_pageRefresh = {};
     // Another axis chosen while vertices are being edited: they are the user's until saved or
     // given up. Annulla keeps the axis in hand.
-    if (isVisible() && !m_batch && ChangedSinceSaved() && !SaveVertices()) {
+    if (isVisible() && !m_batch &&
+        !m_editor->LetParentGo({[this] { return ChangedSinceSaved(); }, [this] { WriteVertices(); },
+                                [this] { GiveUpChanges(); }})) {
         raise();
         activateWindow();
-        return;
+        return false;
     }
     m_table.Clear();
     refreshGrid();
@@ -427,6 +429,7 @@ void TFormVertici::EditAxis(const TAxisRecord &axis)
         m_book->GetPointENQ(i - vertices, E, N, Q);
         return QPointF(E, N);
     });
+    return true;
 }
 
 // --- the path and its drawing ----------------------------------------------------------------
@@ -466,6 +469,16 @@ void TFormVertici::DrawAxis()
 
 void TFormVertici::RedrawAxis(bool zoom)
 {
+    // A new row open is no vertex: the axis is drawn without it, and it opens again after the
+    // row it was opened after ("Nuovo" stays down and the next point goes there).
+    const bool reopen = RemoveBlankRows();
+    const int after = currentRow();
+    const auto again = qScopeGuard([&] {
+        if (reopen) {
+            selectRow(after);
+            InsertBlankRow();
+        }
+    });
     const int n = m_table.VertexCount();
     if (n == 0)
         return;
@@ -874,10 +887,10 @@ void TFormVertici::DeleteVertexRow(int row)
     refreshGrid();
 }
 
-void TFormVertici::RemoveBlankRows()
+bool TFormVertici::RemoveBlankRows()
 {
     // A current new row that goes was given up: the row it was opened after is current again.
-    m_rowLife->Sweep();
+    return m_rowLife->Sweep();
 }
 
 bool TFormVertici::InsertVertexAfter(int row, const QString &name, double radius, double speed, double curveCrossfall,
@@ -1028,6 +1041,9 @@ void TFormVertici::del_buttClick()
 
 void TFormVertici::StartVertexInput(bool newVertices)
 {
+    // One vertex changed ends a run of new vertices: its point is no new vertex's.
+    if (!newVertices)
+        m_adding = false;
     m_inputMode = 1;
     ui->Butt_Tangenti->setChecked(true);
     m_inputCode = kConfirmCode;
@@ -1068,6 +1084,13 @@ void TFormVertici::Edit_ricevKeyPress(int code)
     m_book->Edit_ricevKeyPress(kPickCode);
     switch (code) {
     case kConfirmCode:
+        // A point of the new vertices' input goes into a row opened for it (a vertex changed by
+        // "Modifica Vertice" into its own row).
+        if (m_adding && m_rowLife->PointRow([this](int) {
+                ui->Edit_VERTICE->clear();
+                TakePointBookName();
+            }) < 1)
+            break;
         if (ui->FlagCoordinate->isChecked()) {
             if (m_book->CurrentPointRow() > 0) {
                 ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
@@ -1215,11 +1238,16 @@ void TFormVertici::dropPoints(const QMimeData *data)
 
 void TFormVertici::butt_invertiClick()
 {
+    // A new row open is no vertex: it goes before the axis turns, and opens again after the
+    // current row ("Nuovo" stays down and the next point goes there).
+    const bool reopen = RemoveBlankRows();
     const int current = currentRow();
     m_table.Reverse();
     refreshGrid();
     DrawAxis();
     selectRow(current == 1 ? m_table.VertexCount() : 1);
+    if (reopen)
+        InsertBlankRow();
 }
 
 void TFormVertici::butt_traslaClick()

@@ -60,7 +60,9 @@ public:
     // The rows, the points book, the listing and the drawing written; raises when a write fails.
     void WriteVertices();
     void SetAxis(const TAxisRecord &axis) override;
-    void EditAxis(const TAxisRecord &axis);
+    // Another axis (or the same again) into the window: the vertices shown let go first (the
+    // edit bar confirmed, the save question); false when they stay.
+    bool EditAxis(const TAxisRecord &axis);
     void RedrawAxis(bool zoom) override;
     void ClearAndRedraw(bool zoom) { RedrawAxis(zoom); }
     void DrawAxis();
@@ -92,7 +94,8 @@ public:
                       double halfWidth, double widening, int vertexType);
     void InsertBlankRow();
     void DeleteVertexRow(int row);
-    void RemoveBlankRows();
+    // True when a new row went.
+    bool RemoveBlankRows();
     void StartVertexInput(bool newVertices);
     void StopPointInput();
     // False when the name is refused (its box said why): nothing stored.

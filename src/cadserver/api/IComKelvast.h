@@ -59,6 +59,24 @@ protected:
     ~IKelvastEventSource() = default;
 };
 
+// Prints of several drawings made into one print job (asked of the object like the error
+// information): after BeginPrintSeries, the first print of a drawing (Stampa_file,
+// Stampa_file_PAGINA) starts the job and every print after it adds its pages to the same job, so
+// that a PDF file keeps every drawing's pages, one after the other, in place of the last one alone.
+// EndPrintSeries ends the job (a series in which nothing was printed ends with nothing) and, for a
+// PDF file, says in the CAD window where it is; it fails with the reason when the job cannot be
+// finished. Beginning a series ends one still open.
+class IKelvastPrintSeries : public platform::IUnknown
+{
+public:
+    static constexpr platform::TGuid iid = platform::TGuid::fromLiteral("{4C2D8B17-93E6-4F0A-B8D5-6E1A27C90F34}");
+    virtual int32_t BeginPrintSeries() = 0;
+    virtual int32_t EndPrintSeries() = 0;
+
+protected:
+    ~IKelvastPrintSeries() = default;
+};
+
 class IComKelvast : public platform::IUnknown
 {
 public:

@@ -21,6 +21,9 @@ constexpr int32_t CONNECT_E_NOCONNECTION = static_cast<int32_t>(0x80040200u);
 
 TComKelvast::~TComKelvast()
 {
+    // A series of prints its client left open ends with the object: its pages are kept.
+    if (m_printSeries && m_window)
+        m_window->EndPrintSeries();
     // Frees the engine, the drawing and every CAD sub-window without asking to save.
     delete m_window.data();
     if (m_sink)
@@ -37,6 +40,8 @@ int32_t TComKelvast::QueryInterface(const platform::TGuid &iid, void **out)
         *out = static_cast<IKelvastErrorInfo *>(this);
     else if (iid == IKelvastEventSource::iid)
         *out = static_cast<IKelvastEventSource *>(this);
+    else if (iid == IKelvastPrintSeries::iid)
+        *out = static_cast<IKelvastPrintSeries *>(this);
     else {
         *out = nullptr;
         return platform::E_NOINTERFACE;

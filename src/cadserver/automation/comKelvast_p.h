@@ -64,7 +64,8 @@ void put(T *out, const T &value)
     *out = value;
 }
 
-class TComKelvast final : public IComKelvast, public IKelvastErrorInfo, public IKelvastEventSource, public platform::TComRefCount
+class TComKelvast final : public IComKelvast, public IKelvastErrorInfo, public IKelvastEventSource, public IKelvastPrintSeries,
+                          public platform::TComRefCount
 {
 public:
     ~TComKelvast() override;
@@ -222,6 +223,8 @@ public:
     int32_t Pagina_di_prova() override;
     int32_t Stampa_file(const QString &proto, const QString &nomefile, double scala, bool colore, int32_t rot_foglio) override;
     int32_t Stampa_file_PAGINA(const QString &proto, const QString &nomefile, double scala, bool colore, int32_t rot_foglio) override;
+    int32_t BeginPrintSeries() override;
+    int32_t EndPrintSeries() override;
     int32_t put_BOOL_Copia_Vett_DIS(bool Value) override;
     int32_t CopiaBoxToClipB_EMF(double x1, double y1, double x2, double y2, bool Bianco_nero, int32_t *Value) override;
     int32_t CopiaDisegnoToClipB_EMF(bool Bianco_nero, int32_t *Value) override;
@@ -408,6 +411,8 @@ private:
     drawing::TEntityRecord m_query{};
     IComKelvastEvents *m_sink = nullptr;
     uint32_t m_cookie = 0;
+    // A print series this object began and its client has not ended yet.
+    bool m_printSeries = false;
     QString m_lastError;
 };
 

@@ -58,6 +58,24 @@ int32_t TComKelvast::Stampa_file_PAGINA(const QString &proto, const QString &nom
     });
 }
 
+int32_t TComKelvast::BeginPrintSeries()
+{
+    return call([&] {
+        window().BeginPrintSeries();
+        m_printSeries = true;
+    });
+}
+
+int32_t TComKelvast::EndPrintSeries()
+{
+    return call([&] {
+        QString failure;
+        m_printSeries = false;
+        if (!window().EndPrintSeries(&failure))
+            throw EOleSysError(failure, platform::E_FAIL);
+    });
+}
+
 int32_t TComKelvast::put_BOOL_Copia_Vett_DIS(bool Value)
 {
     return call([&] { window().SetVectorCopyViaFile(Value); });

@@ -43,7 +43,7 @@ int32_t TComKelvast::Setta_Z_default(double z_default)
 
 int32_t TComKelvast::SetModoInsertDXF2D(bool mododxf)
 {
-    return call([&] { engine().InsertDxfAs2D = mododxf ? 1 : 0; });
+    return call([&] { engine().InsertDxfAs2D = engine().InsertDxfAs2DChoice = mododxf ? 1 : 0; });
 }
 
 int32_t TComKelvast::Set_Cerchi3D(bool circ3D)

@@ -102,7 +102,6 @@ Tcadeng::Tcadeng(QPainter *canvas, int width, int height, int32_t backgroundColo
     ResetDefaults();
     BackgroundColour = backgroundColour;
     ForegroundColour = foregroundColour;
-    InsertDxfAs2D = 1;
     AttachCanvas(canvas, width, height, width, height);
     SetMapping();
     FitScale();
@@ -143,7 +142,7 @@ void Tcadeng::ResetDefaults()
     CurrentLayer = 0;
     ShowRaster = 0;
     ShowGrid = 0;
-    InsertDxfAs2D = 1;
+    InsertDxfAs2D = InsertDxfAs2DChoice;
     UnitsPerPixel = 1;
     PlotScale = -1;
     DrawingOrigin = WorldMin;

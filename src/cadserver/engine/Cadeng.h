@@ -224,7 +224,10 @@ public:
     int32_t DimDecimals = 2;
     TRpoint RasterOrigin{-100, -100, 0};
     uint8_t ShowRaster = 0;
+    // Whether an inserted DXF is flattened to DefaultZ. ResetDefaults puts back the host's choice
+    // (InsertDxfAs2DChoice, set through the automation), so a new or opened drawing keeps it.
     uint8_t InsertDxfAs2D = 1;
+    uint8_t InsertDxfAs2DChoice = 1;
     uint8_t FilledShapes = 0;
     uint8_t &FillNewFaces = FilledShapes; // fill byte of faces built by the interactive steps
     TRpoint DrawingOrigin{-100, -100, 0};

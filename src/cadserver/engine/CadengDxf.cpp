@@ -115,7 +115,7 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
     auto vertexFlags = [&](bool arc) { return lifted ? 32 : (!arc && flag3D == 8 ? 32 : 0); };
     // The last vertex (the end of the previous segment) and the end of the sequence; a closed
     // chain has it already as its first vertex.
-    auto endPolyline = [&](const QString &seqEndLayer) {
+    auto endPolyline = [&] {
         const bool implied = lifted && (flag3D & 1);
         if (isArc(previous)) {
             TRpoint s = previous.p1(), e = previous.p3();
@@ -128,7 +128,7 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
                 DxfWriteVertex(file, layerName(previous), vertexFlags(false), 0, b.x, b.y, b.z);
         }
         inPolyline = false;
-        DxfWriteSeqEnd(file, seqEndLayer);
+        DxfWriteSeqEnd(file, file.polylineLayer);
     };
     // The chain that a polyline head opens, walked before its first vertex is written as the
     // writer will walk it: the levels of its vertices and where its first and last vertex are.
@@ -193,7 +193,7 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
     // Only vertices may stand between a POLYLINE and its SEQEND: a member of another kind, or a
     // new polyline, ends the open one there, so every program can read the file.
     if (inPolyline && type != etGroupEnd && endsDxfPolyline(record))
-        endPolyline(layerName(previous));
+        endPolyline();
     switch (type) {
     case etLine: {
         const TRpoint a = record.p1(), b = record.p2();
@@ -252,12 +252,13 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
             flag3D = record.int16At(TEntityRecord::kOffGroupAttributes) & 8;
             flag3D = liftedFlags();
             inPolyline = true;
+            file.polylineLayer = layer;
             DxfWritePolylineHead(file, flag3D & 9, layer, flag3D & 8 ? 0 : flatLevel);
         }
         break;
     case etGroupEnd:
         if (inPolyline)
-            endPolyline(layer);
+            endPolyline();
         break;
     default:
         break;

@@ -20,7 +20,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace kelvast {
@@ -71,6 +73,61 @@ QPrinter &CadPrinter()
     return printer;
 }
 
+namespace {
+
+// The series of prints in progress: its painter, begun on the printer by the series' first print
+// and ended with the series.
+struct TPrintSeries {
+    bool open = false;
+    std::unique_ptr<QPainter> painter;
+};
+
+TPrintSeries &printSeries()
+{
+    static TPrintSeries series;
+    return series;
+}
+
+// A job some print left on the printer is given up before another one starts, unless it is the
+// job of the series in progress.
+void abandonStrayJob()
+{
+    if (!printSeries().painter && CadPrinter().printerState() == QPrinter::Active)
+        CadPrinter().abort();
+}
+
+} // namespace
+
+void BeginCadPrintSeries()
+{
+    EndCadPrintSeries();
+    printSeries().open = true;
+}
+
+bool CadPrintSeriesOpen()
+{
+    return printSeries().open;
+}
+
+bool CadPrintSeriesStarted()
+{
+    return printSeries().painter != nullptr;
+}
+
+bool EndCadPrintSeries(QString *failure)
+{
+    TPrintSeries &series = printSeries();
+    series.open = false;
+    const std::unique_ptr<QPainter> painter = std::move(series.painter);
+    if (!painter || !painter->isActive())
+        return true;
+    if (painter->end() && CadPrinter().printerState() != QPrinter::Error)
+        return true;
+    if (failure)
+        *failure = platform::printing::startFailure(CadPrinter());
+    return false;
+}
+
 bool CadPrinterReady(const QString &title, const QString &folder, QString *failure)
 {
     const QString missing = platform::printing::prepareOutput(CadPrinter(), title, folder);
@@ -116,8 +173,7 @@ TPaperMetrics CadPaperMetrics()
 bool PrintTestSheet(QString *failure, const QString &folder)
 {
     QPrinter &printer = CadPrinter();
-    if (printer.printerState() == QPrinter::Active)
-        printer.abort();
+    abandonStrayJob();
     const QString title = TranslateText(QStringLiteral("Pagina di prova di Plotra"));
     QString reason;
     if (!CadPrinterReady(title, folder, &reason)) {
@@ -192,8 +248,7 @@ TDialogo_stampa::TDialogo_stampa(QWidget *owner) : QDialog(owner, Qt::Window), u
 
 TDialogo_stampa::~TDialogo_stampa()
 {
-    if (CadPrinter().printerState() == QPrinter::Active)
-        CadPrinter().abort();
+    abandonStrayJob();
     RestorePaperSize();
     // The drawing goes back to its owner before the engine is freed (the engine does so on its
     // own as well).
@@ -254,9 +309,10 @@ void TDialogo_stampa::Init(Tcadeng &engine, bool modal)
         m_open = true;
     }
     m_resumingFromCad = false;
-    if (CadPrinter().printerState() == QPrinter::Active)
-        CadPrinter().abort();
-    CadPrinter().setDocName(CadPrintJobTitle(JobName));
+    abandonStrayJob();
+    // The job of a series keeps the title of its first print.
+    if (CadPrinter().printerState() != QPrinter::Active)
+        CadPrinter().setDocName(CadPrintJobTitle(JobName));
     m_printEngine = std::make_unique<Tcadeng>(nullptr, std::max(1, width()), std::max(1, height()), 0xFFFFFF, 0);
     m_source = &engine;
     m_pickDone = nullptr;
@@ -420,8 +476,11 @@ bool TDialogo_stampa::Print()
 {
     LastFailure.clear();
     const QString title = CadPrintJobTitle(JobName);
+    TPrintSeries &series = printSeries();
+    // A print of a series after the first one goes on in the series' job, on a page of its own.
+    const bool goingOn = series.painter && series.painter->isActive();
     QString reason;
-    if (!CadPrinterReady(title, OutputFolder, &reason)) {
+    if (!goingOn && !CadPrinterReady(title, OutputFolder, &reason)) {
         fail(reason);
         return false;
     }
@@ -440,13 +499,27 @@ bool TDialogo_stampa::Print()
         return false;
     }
     QPrinter &printer = CadPrinter();
-    printer.setDocName(title);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        fail(platform::printing::startFailure(printer));
-        return false;
+    QPainter ownPainter;
+    if (goingOn) {
+        if (!printer.newPage()) {
+            fail(platform::printing::startFailure(printer));
+            return false;
+        }
+    } else {
+        printer.setDocName(title);
+        if (series.open)
+            series.painter = std::make_unique<QPainter>();
+        if (!(series.open ? *series.painter : ownPainter).begin(&printer)) {
+            series.painter.reset();
+            fail(platform::printing::startFailure(printer));
+            return false;
+        }
     }
+    QPainter &painter = series.open ? *series.painter : ownPainter;
     {
+        // The series' painter goes on to the next print as it was.
+        painter.save();
+        const auto restore = qScopeGuard([&] { painter.restore(); });
         TDetachOnExit detach{e};
         // Nothing goes beyond the printable area, as on a printer.
         painter.setClipRect(QRect(0, 0, printer.width(), printer.height()));
@@ -463,6 +536,9 @@ bool TDialogo_stampa::Print()
             }
         e.SetWorldMinAndOrigin(o);
     }
+    // The series' job ends with the series, which says where it went.
+    if (series.open)
+        return true;
     painter.end();
     if (OnPrintedToFile && !CadPrintedFile().isEmpty())
         OnPrintedToFile(CadPrintedFile());

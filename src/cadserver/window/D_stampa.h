@@ -52,6 +52,17 @@ bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, doubl
 bool PrintTestSheet(QString *failure = nullptr, const QString &folder = QString());
 // The PDF file the last print went to; empty when it went to a queue.
 QString CadPrintedFile();
+// A series of prints made into one job on the printer: between BeginCadPrintSeries and
+// EndCadPrintSeries the first print starts the job and each print after it goes on with a new
+// page of the same job (nothing else ends or gives up that job meanwhile). Beginning a series
+// ends one still open.
+void BeginCadPrintSeries();
+bool CadPrintSeriesOpen();
+// True once a print of the open series has started its job.
+bool CadPrintSeriesStarted();
+// Ends the series and its job; false, with the reason in `failure`, when the job could not be
+// finished (what was printed before stays as far as it was written).
+bool EndCadPrintSeries(QString *failure = nullptr);
 // Qt's printer dialog over the printer, shown through the dialog seam. An orientation the user
 // turns the page to there is their choice: every later print keeps it, where a print would
 // otherwise turn the page to fit the drawing.

@@ -421,6 +421,10 @@ public:
     // The folder a print to a PDF the user did not name goes to.
     QString PrintFolder() const;
     bool PrintTestPage(QString *failure = nullptr);
+    // The client's prints made into one job (see kelvast::BeginCadPrintSeries): the end says
+    // where a PDF of the series went, once for the whole series.
+    void BeginPrintSeries();
+    bool EndPrintSeries(QString *failure = nullptr);
     // clipboard (FomcadClipboard.cpp): entities through the clipboard file, metafile copies of a
     // box or of the whole drawing (result 1 in every case), the surface as a picture (kind 1 JPEG,
     // 2 BMP, 3 PNG; false with the file-failure message when it cannot be written).

@@ -65,7 +65,23 @@ bool TFormcad::PrintDrawing(bool colour, int32_t rotation, bool direct, double s
     }
     if (!PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure, DrawingName(), PrintFolder()))
         return false;
-    sayPrintedFile(CadPrintedFile());
+    if (!CadPrintSeriesOpen())
+        sayPrintedFile(CadPrintedFile());
+    return true;
+}
+
+void TFormcad::BeginPrintSeries()
+{
+    BeginCadPrintSeries();
+}
+
+bool TFormcad::EndPrintSeries(QString *failure)
+{
+    const bool printed = CadPrintSeriesStarted();
+    if (!EndCadPrintSeries(failure))
+        return false;
+    if (printed)
+        sayPrintedFile(CadPrintedFile());
     return true;
 }
 

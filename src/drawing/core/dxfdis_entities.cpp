@@ -502,7 +502,8 @@ TFieldsEnd TDxfReader::readPolyline()
     const int32_t word = flagsWord(flags);
     // A 2D polyline's vertices lie in its plane at its elevation; 3D polylines and meshes
     // (flags 8, 16, 64) are in the world's.
-    m_polylineOcs = (word & (8 | 16 | 64)) ? TOcs{} : TOcs::of(n);
+    m_polyline2D = !(word & (8 | 16 | 64));
+    m_polylineOcs = m_polyline2D ? TOcs::of(n) : TOcs{};
     m_polylineElevation = elevation;
     appendGroupHead(QStringLiteral("POLILINEA"), layer, word);
     m_polylineFlags = word;
@@ -532,6 +533,10 @@ TFieldsEnd TDxfReader::readVertex()
         p = m_polylineOcs.toWorld({p.x, p.y, m_polylineElevation});
         if (m_polylineOcs.mirrors())
             bulge = -bulge;
+    } else if (m_polyline2D && m_polylineElevation != 0) {
+        // A plan polyline stands at its elevation (contour lines at their level); files that
+        // give the level on the vertices alone keep it.
+        p.z = m_polylineElevation;
     }
     if (m_firstVertex) {
         m_firstVertex = false;
@@ -546,11 +551,10 @@ TFieldsEnd TDxfReader::readVertex()
 
 TFieldsEnd TDxfReader::readSeqEnd()
 {
-    int32_t layer = 0;
-    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
-        if (code == 8)
-            layer = layerOf(v);
-    });
+    // The closing side and the group's end are the polyline's own: on its layer, whatever
+    // layer the SEQEND names.
+    const TFieldsEnd end = readFields([](int32_t, std::string_view) {});
+    const int32_t layer = m_polylineLayer;
     // The group is ended even when the SEQEND itself is damaged or cut: heads and ends stay
     // paired, and it carries nothing the closing needs.
     if ((m_polylineFlags & 1) && !m_firstVertex)

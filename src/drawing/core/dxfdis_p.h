@@ -781,6 +781,7 @@ private:
     // A 2D polyline's plane and elevation, in which its vertices lie.
     TOcs m_polylineOcs{};
     double m_polylineElevation = 0;
+    bool m_polyline2D = false;
     bool m_firstVertex = false;
     TRpoint m_firstVertexPoint{};
     TRpoint m_prevVertex{};

@@ -31,6 +31,8 @@ struct TDxfFile {
     // drawing's layers by index, and their encoded forms.
     QList<QString> layerNames;
     QHash<QString, QByteArray> encoded;
+    // The layer of the polyline being written: its SEQEND stands on it.
+    QString polylineLayer;
     // The threads that make a large file's entity text once it first reaches the temporary
     // file (none before, and none for a small file). Declared last, so they stop before the
     // temporary file goes.

@@ -67,6 +67,8 @@ void TCadReceiver::StartInput(int mouseShape, int points, const QString &command
     if (!m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts))
         return;
     m_inputting = true;
+    // An input of its own (one row changed) ends a run of new rows: its points are no new rows'.
+    m_running = false;
 }
 
 void TCadReceiver::StartOnce(int mouseShape, int points, const QString &command, const QString &prompts)
@@ -104,6 +106,9 @@ void TCadReceiver::Receive(int code) const
     if (IPointsBook *book = m_rows.book ? m_rows.book() : nullptr)
         book->Edit_ricevKeyPress(m_pickCode);
     if (code == m_pointCode) {
+        // A point of a run of new rows goes into a row opened for it.
+        if (m_running && m_rows.point && m_editor.PointRow(m_rows.opened) < 1)
+            return;
         if (m_rows.point)
             m_rows.point(at);
     } else if (code == m_pickCode) {

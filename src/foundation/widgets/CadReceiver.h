@@ -29,6 +29,9 @@ public:
         std::function<void()> done;                     // the input ended
         std::function<bool()> ready;                    // codes are taken only while it holds (empty: always)
         std::function<IPointsBook *()> book;            // the points book that picks first (empty: none)
+        // A new row opened for a point of a run of new rows, the one open having been given up
+        // for another row (TGridEditor::PointRow): the editor shows its proposal there.
+        std::function<void(int row)> opened = {};
     };
 
     // pointCode: the code the input's points come with; pickCode: the code of a plain click.
@@ -64,7 +67,7 @@ public:
 
     // Starts the CAD window's point input into the receiver (snap -1): the mouse shape, how many
     // points, the command's name and its prompts ("first|next"); the points come with the point
-    // code. Without a CAD window only the mode changes.
+    // code. Without a CAD window only the mode changes. It ends a run of new rows (StartOnce).
     void StartInput(int mouseShape, int points, const QString &command, const QString &prompts);
     // StartInput once for a run of new rows: nothing when the run already started. Neither
     // starts anything while the bound switch is off.
@@ -81,8 +84,9 @@ public:
 
     // A code from the CAD window, while the rows are ready and the bound switch is not off: the
     // cursor is read, the points book (when there is one) picks its point first (the pick code),
-    // then the point code runs point, the pick code pick, and the end of the input sweep (when
-    // the input was adding rows) and done.
+    // then the point code runs point (in a run of new rows, into the row opened for it:
+    // TGridEditor::PointRow), the pick code pick, and the end of the input sweep (when the input
+    // was adding rows) and done.
     void Receive(int code) const;
 
 private:

@@ -839,7 +839,10 @@ bool TGridEditor::SelectPicked(int row, int count, const std::function<void(int 
 {
     if (row < 1 || row > count)
         return false;
-    select(row);
+    if (m_life)
+        m_life->Choose([&] { select(row); });
+    else
+        select(row);
     MoveCursor(drawnAt(row));
     return true;
 }
@@ -908,6 +911,29 @@ bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, cons
 TSaveAnswer TGridEditor::AskSaveChanges(bool asQuestion) const
 {
     return AskToSave(m_form, drawing::TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), asQuestion);
+}
+
+bool LetParentGo(QWidget *form, const std::function<bool()> &confirm, const TParentSwitch &parent)
+{
+    bool kept = confirm && !confirm();
+    if (!kept) {
+        auto answer = TSaveAnswer::Discard;
+        if (parent.changed())
+            answer = parent.ask ? parent.ask() : AskToSave(form, drawing::TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")));
+        // Sì saves what the bar just confirmed too; a save that failed keeps the parent.
+        kept = !SaveOnAnswer(answer, parent.changed, parent.save);
+        if (!kept && answer == TSaveAnswer::Discard && parent.discard)
+            parent.discard();
+    }
+    if (kept && parent.keep)
+        parent.keep();
+    return !kept;
+}
+
+bool TGridEditor::LetParentGo(const TParentSwitch &parent)
+{
+    return foundation::LetParentGo(
+        m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, parent);
 }
 
 // --- columns ---------------------------------------------------------------------------------
@@ -1116,7 +1142,7 @@ void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QString &blockNam
         return;
     const int row = rowOfGroup(head);
     if (row >= 1 && row <= m_list.count())
-        SelectListRow(row);
+        m_life->Choose([&] { SelectListRow(row); });
     MoveCursor(cursor);
 }
 
@@ -1127,7 +1153,7 @@ void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QStringList &bloc
         const std::int32_t head = PickedGroup(at, block);
         const int row = head > 0 ? rowOfGroup(head) : 0;
         if (row >= 1 && row <= m_list.count()) {
-            SelectListRow(row);
+            m_life->Choose([&] { SelectListRow(row); });
             MoveCursor(cursor);
             return;
         }
@@ -1239,6 +1265,11 @@ void TGridEditor::SelectRow(int row, const std::function<void(int row)> &mirror)
     const int count = m_rows ? m_rows->Count() : (m_grid->model() ? m_grid->model()->rowCount() : 0);
     if (row >= 1 && row <= count)
         mirror(row);
+}
+
+int TGridEditor::PointRow(const std::function<void(int row)> &opened)
+{
+    return m_life ? m_life->PointRow(opened) : CurrentRow();
 }
 
 int TGridEditor::InsertBlankRow()

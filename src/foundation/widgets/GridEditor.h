@@ -95,6 +95,21 @@ TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion = 
 // user may free the disk and save again. The files themselves are written whole or not at all.
 bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, const std::function<void()> &save);
 
+// Another parent chosen while the window stays (another axis, section, contour, model, baseline,
+// layer, station): what the window hands the one path that lets the parent it shows go.
+struct TParentSwitch {
+    std::function<bool()> changed;    // something to save, asked once the edit bar is confirmed
+    std::function<void()> save;       // Sì: the parent's rows written (see SaveOnAnswer)
+    std::function<void()> discard = {};    // No: the changes given up (optional)
+    std::function<void()> keep = {};       // the parent stays: the choosers back to it (optional)
+    std::function<TSaveAnswer()> ask = {}; // the window's own question (optional: "Vuoi salvare le modifiche ?")
+};
+// The one path of a parent let go: confirm (the edit bar's unconfirmed values, as on closing)
+// first, then the save question when changed() holds; Sì saves, No discards. A refused
+// confirmation, Annulla or a save that failed keep everything as it was: keep() puts the choosers
+// back and the answer is false. True: the window may take the other parent.
+bool LetParentGo(QWidget *form, const std::function<bool()> &confirm, const TParentSwitch &parent);
+
 // The editor's points-book button follows the book's window from now on: pressed while it is
 // shown, raised when it is closed in any way (a button left pressed over a closed book took
 // two clicks to show it again). Binding another book (or none) replaces the earlier binding.
@@ -232,8 +247,9 @@ public:
     void RedrawCad(bool zoom) const;
     // The CAD window replaced its drawing: the editor's drawing file is opened again.
     void ReopenDrawing(const QString &file) const;
-    // A pick in the CAD window: the row found (1..count) becomes current through select and the
-    // CAD cursor moves to where that row is drawn. False when no row was found.
+    // A pick in the CAD window: the row found (1..count) becomes current through select, as the
+    // user's choice (TRowLife::Choose), and the CAD cursor moves to where that row is drawn.
+    // False when no row was found.
     bool SelectPicked(int row, int count, const std::function<void(int row)> &select,
                       const std::function<TCadPoint(int row)> &drawnAt) const;
 
@@ -278,6 +294,10 @@ public:
     // "Vuoi salvare le modifiche ?" (translated, Sì / No / Annulla). An editor asks it before it
     // lets anything of its window go, so that Annulla keeps the window as it was.
     TSaveAnswer AskSaveChanges(bool asQuestion = false) const;
+    // Another parent chosen while the window stays: its edit bar confirmed first (as on closing,
+    // while the window is shown), then the save question (see foundation::LetParentGo). True:
+    // the window may take the other parent; false: everything kept, the choosers put back.
+    bool LetParentGo(const TParentSwitch &parent);
 
     // --- columns -----------------------------------------------------------------------------
     // Every column as wide as its widest text (heading translated, cells as shown) with room
@@ -339,7 +359,8 @@ public:
     // left. False when there was no row or the user said No.
     bool DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove);
     // A pick in the CAD window: the group of blockName nearest the point; when there is one, its
-    // row (rowOfGroup, 0 for none) becomes current and the CAD cursor goes to cursor.
+    // row (rowOfGroup, 0 for none) becomes current, as the user's choice, and the CAD cursor goes
+    // to cursor.
     void SelectPickedGroup(const TCadPoint &at, const QString &blockName, const std::function<int(std::int32_t head)> &rowOfGroup,
                            const TCadPoint &cursor);
     // The same over several blocks, in order: the first whose nearest group is a row's makes that
@@ -379,6 +400,10 @@ public:
     // A blank row after the row chosen (TRowLife::Open), made current and counted in the row
     // label. Returns it.
     int InsertBlankRow();
+    // The row a point of the CAD window's input of new rows goes into (TRowLife::PointRow): the
+    // new row open for it, else a new row after the row the user chose, where opened(row) shows
+    // the editor's proposal. Every editor's point handler takes its row here before it writes.
+    int PointRow(const std::function<void(int row)> &opened = {});
     // Sweeps the blank rows (TRowLife::Sweep): the current row stays (where it went); a blank
     // current row (a new row given up) gives way to the row it was opened after, which the panel
     // then shows (through the current-row handler, else from the store). False when none went.

@@ -5,6 +5,7 @@
 #include "foundation/widgets/StringGrid.h"
 #include "platform/widgets/handlers.h"
 
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -17,6 +18,9 @@ namespace foundation {
 TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_editor(editor), m_store(std::move(store))
 {
     watchGrid();
+    // The user's own choices of a row: a mouse press or a key in the grid.
+    m_editor.Grid()->installEventFilter(this);
+    m_editor.Grid()->viewport()->installEventFilter(this);
     // A reset is watched again once it is over, and only while the grid stands: a grid's own
     // model resets while the grid is being destroyed (its children go before it).
     if (QAbstractItemModel *model = m_editor.Grid()->model())
@@ -37,6 +41,30 @@ void TRowLife::watchGrid()
     if (QItemSelectionModel *selection = m_editor.Grid()->selectionModel())
         m_watch = connect(selection, &QItemSelectionModel::currentRowChanged, this,
                           [this](const QModelIndex &current) { chosen(current.isValid() ? current.row() + 1 : 0); });
+}
+
+bool TRowLife::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        // The row made current while the event is handled is the user's choice; the turn ends
+        // with the events of this turn of the event loop.
+        if (!m_userTurn) {
+            m_userTurn = true;
+            QMetaObject::invokeMethod(this, [this] { m_userTurn = false; }, Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TRowLife::isNew(int row) const
+{
+    return row >= 1 && row <= Count() && m_store.isNew && m_store.isNew(row);
 }
 
 int TRowLife::Count() const
@@ -98,6 +126,7 @@ int TRowLife::Open()
     }
     place(row, false);
     m_opened = true;
+    m_openRow = row;
     return row;
 }
 
@@ -128,7 +157,7 @@ bool TRowLife::Sweep()
 int TRowLife::Target()
 {
     const int current = Current();
-    if (current >= 1 && current <= Count() && m_store.isNew && m_store.isNew(current))
+    if (isNew(current))
         return current;
     Sweep();
     return Current();
@@ -150,11 +179,38 @@ void TRowLife::ShowCurrent()
     place(row >= 1 && row <= Count() ? row : 0, true);
 }
 
+int TRowLife::PointRow(const std::function<void(int row)> &opened)
+{
+    const int current = Current();
+    if (isNew(current))
+        return current;
+    int row = 0;
+    if (!m_sweepQueued && m_opened && isNew(m_openRow)) {
+        // The new row still open, where no choice of the user's gave it up: the point goes there.
+        row = m_openRow;
+        place(row, false);
+    } else {
+        // Another row chosen instead: the next new row opens after it.
+        row = Open();
+    }
+    // The bar showed another row meanwhile: the new row's proposal again.
+    if (row >= 1 && opened)
+        opened(row);
+    return row;
+}
+
+void TRowLife::Choose(const std::function<void()> &select)
+{
+    const QScopedValueRollback<bool> turn(m_userTurn, true);
+    select();
+}
+
 void TRowLife::chosen(int row)
 {
     // A row the user chose while a new row is open gives the new row up: swept once the choice is
-    // done (a click goes on selecting after the current row changed), or at the next gesture.
-    if (m_busy || !m_opened || m_sweepQueued || row < 1 || row > Count() || (m_store.isNew && m_store.isNew(row)))
+    // done (a click goes on selecting after the current row changed), or at the next gesture. A
+    // row the editor makes current itself (a redraw going back to the first row) gives none up.
+    if (m_busy || !m_opened || !m_userTurn || m_sweepQueued || row < 1 || row > Count() || isNew(row))
         return;
     m_sweepQueued = true;
     QMetaObject::invokeMethod(

@@ -1,9 +1,11 @@
 // The life of a list window's rows, one piece every list window goes through whatever holds its
 // rows (see docs/grid-editor.md):
 // - a new row opens after the row the user chose (after the last when none is chosen);
-// - a new row given up in any way (its blank row swept: "Nuovo" raised, another row chosen, the
-//   CAD input ended, a chooser closed) gives way to the row it was opened after, which is current
-//   and shown in the edit bar; a row the user chose instead stays current;
+// - a new row given up in any way (its blank row swept: "Nuovo" raised, another row chosen by the
+//   user, the CAD input ended, a chooser closed) gives way to the row it was opened after, which
+//   is current and shown in the edit bar; a row the user chose instead stays current;
+// - a point of the CAD window's input of new rows goes into a row opened for it, never into a
+//   row the user chose or a redraw made current (PointRow);
 // - after a deletion the edit bar shows the row now current, or nothing when none is left;
 // - a confirmation writes the current row: the edit bar always shows the row it writes.
 // The editor hands over its store as a few functions (TRowStore) and calls the piece where its
@@ -68,6 +70,21 @@ public:
     void Removed(int first);
     // The current row shown in the edit bar again (none: the bar empty).
     void ShowCurrent();
+    // The row a point of the CAD window's input of new rows goes into (a point picked or typed
+    // there): the new row open for it, made current again where the current row moved away
+    // without the user's choice (a redraw going back to the first row); when there is none (the
+    // user chose another row instead, with the mouse, the arrow keys or a pick, and the new row
+    // went), a new row after the current one (Open). Where the current row was another,
+    // opened(row) runs so that the editor shows its proposal there before the point goes in.
+    // Never a row that was not opened for the point; 0 when the store opened none.
+    int PointRow(const std::function<void(int row)> &opened = {});
+    // select makes a row current as the user's choice (a pick in the drawing): a new row open
+    // is given up as for a click in the grid. Other selections the editor makes (a redraw that
+    // goes back to the first row, a row shown after a confirmation) give no new row up.
+    void Choose(const std::function<void()> &select);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The row current in the grid and the editor, its handlers not run; shown in the edit bar when
@@ -75,10 +92,13 @@ private:
     void place(int row, bool show);
     void watchGrid();
     void chosen(int row);
+    bool isNew(int row) const;
 
     TGridEditor &m_editor;
     TRowStore m_store;
     bool m_opened = false;
+    int m_openRow = 0;       // the new row Open answered, while m_opened
+    bool m_userTurn = false; // a mouse press or a key in the grid, or a pick, is being handled
     bool m_busy = false;
     bool m_sweepQueued = false;
     QMetaObject::Connection m_watch;

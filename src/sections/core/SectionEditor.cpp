@@ -273,6 +273,12 @@ void TSectionEditor::CloseStore()
     store->Ini().UpdateFileOrTell();
 }
 
+void TSectionEditor::FlushStore()
+{
+    if (m_store)
+        m_store->Flush();
+}
+
 void TSectionEditor::ClearEditor()
 {
     for (auto &list : m_layerLists)

@@ -138,6 +138,8 @@ public:
     // the write-failure handler).
     void OpenStore();
     void CloseStore();
+    // What was saved into the store written to the file now (EInOutError when it cannot be).
+    void FlushStore();
     void ClearEditor();
     TSectionsStore *Store() const { return m_store.get(); }
     const QString &SectionsFile() const { return m_sectionsFile; }

@@ -434,6 +434,7 @@ TMountedWallFoundation TFormMODSEZ::mountedWallFoundation()
 
 void TFormMODSEZ::ResetForFile(const QString &path, bool unattended, bool redrawOnLoad)
 {
+    m_letGo = false;
     syncLayerMenu();
     ui->Butt_clippBox->setEnabled(false);
     ui->new_butt->setChecked(false);
@@ -517,6 +518,8 @@ QString TFormMODSEZ::drawingCommands()
 
 foundation::TSaveAnswer TFormMODSEZ::AskSaveLayer(const QString &commands)
 {
+    if (m_letGo)
+        return foundation::TSaveAnswer::Discard;
     if (m_editor.Unattended())
         return foundation::TSaveAnswer::Save;
     // Asked only when the save would write something other than what was read.
@@ -531,13 +534,27 @@ bool TFormMODSEZ::SaveLayer()
     return SaveLayer(AskSaveLayer(commands), commands);
 }
 
+bool TFormMODSEZ::LetSectionGo(const std::function<void()> &keep)
+{
+    if (!isVisible() || m_letGo)
+        return true;
+    m_letGo = m_gridEditor->LetParentGo(
+        {[this] { return m_editor.Unattended() || m_editor.ChangedSinceLoad(drawingCommands()); },
+         [this] { WriteLayer(drawingCommands()); }, // on the file now: a write that fails keeps the section
+         {}, keep, [this] { return AskSaveLayer(drawingCommands()); }});
+    return m_letGo;
+}
+
 bool TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands)
 {
-    return foundation::SaveOnAnswer(answer, [] { return true; }, [&] {
-        if (isVisible())
-            RemoveBlankRows();
-        m_editor.SaveLayer(commands, true);
-    });
+    return foundation::SaveOnAnswer(answer, [] { return true; }, [&] { WriteLayer(commands); });
+}
+
+void TFormMODSEZ::WriteLayer(const QString &commands)
+{
+    if (isVisible())
+        RemoveBlankRows();
+    m_editor.SaveLayer(commands, true);
 }
 
 void TFormMODSEZ::RefreshPointGrid()
@@ -781,7 +798,11 @@ void TFormMODSEZ::RemoveBlankRows()
 void TFormMODSEZ::InsertBlankRow()
 {
     // After the row chosen, a row given up before it swept.
-    const int row = m_rowLife->Open();
+    proposePoint(m_rowLife->Open());
+}
+
+void TFormMODSEZ::proposePoint(int row)
+{
     const TPointSuggestion s = m_editor.SuggestNewPoint(row, ui->edit_prefisso->text(), ui->SPin_sezioni->value());
     ui->Edit_SEZIONE->setText(s.name);
     ui->Edit_Prog->setText(foundation::FloatToText3(s.offset));
@@ -848,6 +869,9 @@ void TFormMODSEZ::Modifica1Click()
 
 void TFormMODSEZ::StartVertexInput(bool isNew)
 {
+    // One point changed ends a run of new points: its point is no new point's.
+    if (!isNew)
+        m_editor.VertexInputStarted = false;
     m_editor.InputMode = kVertexInput;
     m_editor.InputCode = kPointCode;
     m_editor.PickCount = 0;
@@ -879,6 +903,10 @@ void TFormMODSEZ::Edit_ricevKeyPress(int code)
     const auto [x, y, z] = m_gridEditor->ReadCursor();
     switch (code) {
     case kPointCode:
+        // A point of the new points' input goes into a row opened for it (a point changed by
+        // "Modifica vertice" into its own row).
+        if (m_editor.VertexInputStarted && m_rowLife->PointRow([this](int r) { proposePoint(r); }) < 1)
+            break;
         m_gridEditor->ShowPoint({x, y, z}, 2, 3, -1);
         RETURN_BUTTClick();
         break;

@@ -81,6 +81,11 @@ public:
     // write anything (never when unattended), written to the file; false for Annulla and for a
     // save that failed (told in a box).
     bool SaveLayer();
+    // The section shown let go for another section, axis or layer (the window stays): its edit
+    // bar confirmed, then "Vuoi salvare le modifiche alla sezione ? " when a save would write
+    // anything; false when it stays (refused, Annulla, a failed save), keep() then putting the
+    // chooser back. Once let go it is not asked about again until another section is loaded.
+    bool LetSectionGo(const std::function<void()> &keep = {});
     // The point grid shows the editor's rows again (after other windows wrote them).
     void RefreshPointGrid();
 
@@ -112,6 +117,8 @@ public:
 
     // --- points ----------------------------------------------------------------------------
     void new_buttClick(bool fromButton);
+    // A new point's proposal in the bar, for that row: the next name, offset and level.
+    void proposePoint(int row);
     void RETURN_BUTTClick();
     void del_buttClick();
     void RemoveBlankRows();
@@ -139,6 +146,8 @@ private:
     QString drawingCommands();
     foundation::TSaveAnswer AskSaveLayer(const QString &commands);
     bool SaveLayer(foundation::TSaveAnswer answer, const QString &commands);
+    // The layer written to the file (RemoveBlankRows first while shown); raises when the write fails.
+    void WriteLayer(const QString &commands);
     void FormActivate();
 
     void syncLayerMenu();
@@ -201,6 +210,7 @@ private:
     std::function<void(const foundation::TSectionRecord &)> m_beforeMounting;
     int m_page = 0;
     bool m_closing = false;
+    bool m_letGo = false; // the section shown was let go (LetSectionGo) and not loaded since
 };
 
 } // namespace sections

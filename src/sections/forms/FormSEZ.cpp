@@ -15,6 +15,7 @@
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 #include "sections/forms/DialogoCopiaSez.h"
+#include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/SectionsCad.h"
 
 #include <QApplication>
@@ -428,7 +429,14 @@ void TFormSEZ::butt_modSezioneSelClick()
 {
     if (!m_editor)
         return;
-    // The section in hand is let go first: "Annulla" to its question keeps it, and no other opens.
+    // The section in hand is let go first (its edit bar confirmed, its question): "Annulla" keeps
+    // it, the grid back on its row, and no other opens.
+    if (auto *editor = qobject_cast<TFormMODSEZ *>(m_editor.data());
+        editor && !editor->LetSectionGo([this, editor] {
+            if (const int shown = m_list.RowOfCode(editor->GetSection().Code); m_list.IsSectionRow(shown))
+                SelectRow(shown);
+        }))
+        return;
     if (m_editor->isVisible() && !m_editor->close())
         return;
     if (m_cad)

@@ -285,6 +285,30 @@ void TFormPg_sez::SetAxis(const alignment::TAxisRecord &axis)
     letMessagesThrough();
 }
 
+bool TFormPg_sez::EditAxis(const alignment::TAxisRecord &axis)
+{
+    if (isVisible() && !LetAxisGo())
+        return false;
+    // The section let go closes as on "Esci" (nothing asked again), its store written and let go.
+    if (sectionEditorVisible())
+        m_sectionEditor->close();
+    ChooseAxis(axis);
+    return true;
+}
+
+bool TFormPg_sez::LetAxisGo()
+{
+    if (sectionEditorVisible() && !m_sectionEditor->LetSectionGo())
+        return false;
+    return m_gridEditor->LetParentGo(
+        {[this] {
+             m_rowLife->Sweep(); // a new row left unconfirmed is no section
+             return !m_unattended && m_sectionsList && m_sectionsList->List().Modified();
+         },
+         [this] { SaveAllWaiting(); }, [this] { GiveUpChanges(); }, {},
+         [this] { return foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), true); }});
+}
+
 void TFormPg_sez::ChooseAxis(const alignment::TAxisRecord &axis)
 {
     for (int n = 1; n <= m_rows.RowCount(); ++n)
@@ -331,6 +355,8 @@ void TFormPg_sez::FillAxisSections(bool draw)
     refreshGrid();
     if (m_rows.RowCount() > 0)
         SelectRow(1);
+    else
+        m_rowLife->ShowCurrent(); // nothing of the axis shown before stays in the bar
     letMessagesThrough();
     if (draw)
         RedrawAll(true);
@@ -612,7 +638,7 @@ foundation::TSaveAnswer TFormPg_sez::AskSaveAll()
     // The section being edited is asked about on its own, before anything is saved: Annulla
     // there keeps both windows as they were.
     if (answer == foundation::TSaveAnswer::Save && sectionEditorVisible()) {
-        if (!m_sectionEditor->SaveLayer())
+        if (!m_sectionEditor->LetSectionGo())
             return foundation::TSaveAnswer::Keep;
         m_sectionEditor->hide();
     }
@@ -625,11 +651,14 @@ bool TFormPg_sez::SaveAnswered(foundation::TSaveAnswer answer)
         GiveUpChanges();
         return true;
     }
-    return foundation::SaveOnAnswer(answer, [] { return true; }, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        SaveAll();
-    });
+    return foundation::SaveOnAnswer(answer, [] { return true; }, [this] { SaveAllWaiting(); });
+}
+
+void TFormPg_sez::SaveAllWaiting()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    SaveAll();
 }
 
 void TFormPg_sez::GiveUpChanges()
@@ -1071,6 +1100,14 @@ void TFormPg_sez::Lista_visteChange()
 
 void TFormPg_sez::Lista_stratiChange()
 {
+    // The section being edited is the layer's until let go: Annulla keeps it, the layer list and
+    // the main window's layer menu back on its layer.
+    if (sectionEditorVisible() && !m_sectionEditor->LetSectionGo([this] {
+            const QSignalBlocker block(ui->Lista_strati);
+            ui->Lista_strati->setCurrentIndex(m_rows.CurrentLayer());
+            SyncLayerMenu();
+        }))
+        return;
     RefreshLevelColumn();
     SyncLayerMenu();
     if (CurrentView() == vProfile)
@@ -1189,6 +1226,12 @@ void TFormPg_sez::Edit_ricevKeyPress(int code)
     const int view = CurrentView();
     switch (code) {
     case kPolSezPointCode: {
+        // The point of a new section goes into the row opened for it (a section changed by
+        // "Modifica" into its own row).
+        if (ui->new_butt->isChecked() && m_rowLife->PointRow([this](int) {
+                DefaultNewRow(TakeFreeSectionName(this, m_rows.List(), ui->edit_prefisso->text(), ui->SPin_sezioni));
+            }) < 1)
+            break;
         if (view == vPlan && m_vertices) {
             const int mode = ui->listaGeneraSezioni->currentIndex();
             const alignment::TAxisProjection foot = m_vertices->ProjectPoint(x, y);

@@ -58,7 +58,13 @@ public:
                       alignment::ICrossfallEditor *crossfallEditor, TFormMODSEZ *sectionEditor, TFormSEZ *sectionsList,
                       alignment::IAxisVertices *vertices);
     void ChooseAxis(const alignment::TAxisRecord &axis);
-    void EditAxis(const alignment::TAxisRecord &axis) { ChooseAxis(axis); }
+    // The axes list's choice: the axis shown let go first (LetAxisGo), then ChooseAxis; false when
+    // the window keeps the axis it shows.
+    bool EditAxis(const alignment::TAxisRecord &axis);
+    // The axis shown let go for another (the window stays): the section being edited first (its
+    // edit bar and question), then this window's edit bar confirmed and "Vuoi salvare le
+    // modifiche ?" when the sections changed. False when it stays, everything as it was.
+    bool LetAxisGo();
     void FillAxisSections(bool draw);
 
     // --- what the grade lines and profile editors use ---------------------------------------
@@ -89,6 +95,8 @@ public:
     // A Sì saves everything, a No gives the changes up.
     // False when the save failed (told in a box).
     bool SaveAnswered(foundation::TSaveAnswer answer);
+    // SaveAll under the wait cursor; raises when a write fails.
+    void SaveAllWaiting();
     // "No" to the save question: the sections list reads its file again, so the rows given up do
     // not come back with the next axis chosen nor reach the file with the next save.
     void GiveUpChanges();
@@ -145,6 +153,8 @@ public:
     // The section editor on a row, with the row's related sections drawn referred to it.
     void butt_mod_sezioneClick();
     void OpenSectionEditor(int row);
+    // The row of the section the section editor shows made current again (its chooser back).
+    void selectEditedSection();
 
     // --- tools over many sections (form_polig_sez_tools.cpp) ---------------------------------
     void butt_sezioni_notevoliClick();

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
+#include <utility>
 
 namespace sections {
 
@@ -96,6 +97,9 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
         CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
     double x = 0.0, y = -1.0;
     bool refused = false;
+    // The sheets printed are one job: pages of one document, where a PDF file would otherwise
+    // keep the last sheet alone (a server without the series prints them one by one).
+    platform::TComPtr<kelvast::IKelvastPrintSeries> series;
     editor.ResetForFile(m_sectionsFile, false, false);
     // A failed drawing lets go of the sections file and shows the cursor again before it goes on.
     auto finish = [&] {
@@ -105,6 +109,12 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
             CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
     };
     try {
+        if (print && m_cad) {
+            platform::TComPtr<kelvast::IKelvastPrintSeries> offered;
+            if (platform::TComPtr<kelvast::IComKelvast>(m_cad).queryInterface(offered) == platform::S_OK
+                && CadCheck(m_cad, offered->BeginPrintSeries(), QStringLiteral("BeginPrintSeries")))
+                series = std::move(offered);
+        }
         for (int row = std::max(first, 1); row <= last && m_rows.IsRow(row); ++row) {
             const TSectionRecord record = m_rows.SectionOfRow(row);
             if (Axis().kind == 1 && standardTemplate(record))
@@ -127,7 +137,12 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
                 x += 5.0;
             }
         }
+        if (const auto ending = std::exchange(series, nullptr))
+            CadCheck(m_cad, ending->EndPrintSeries(), QStringLiteral("EndPrintSeries"));
     } catch (...) {
+        // The sheets printed before the failure stay in the job.
+        if (series)
+            series->EndPrintSeries();
         finish();
         throw;
     }

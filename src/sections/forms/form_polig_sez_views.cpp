@@ -148,13 +148,22 @@ void TFormPg_sez::butt_mod_sezioneClick()
     OpenSectionEditor(CurrentRow());
 }
 
+void TFormPg_sez::selectEditedSection()
+{
+    for (int n = 1; n <= m_rows.RowCount(); ++n)
+        if (m_rows.CodeOfRow(n) == m_sectionEditor->GetSection().Code) {
+            SelectRow(n);
+            return;
+        }
+}
+
 void TFormPg_sez::OpenSectionEditor(int row)
 {
     if (!m_sectionEditor || !m_sectionsList)
         return;
     TFormMODSEZ &editor = *m_sectionEditor;
-    // Annulla at the section in hand keeps it in the editor.
-    if (editor.isVisible() && !editor.SaveLayer())
+    // Annulla at the section in hand keeps it in the editor, the grid back on its row.
+    if (!editor.LetSectionGo([this] { selectEditedSection(); }))
         return;
     m_returnRow = row;
     newDrawing(foundation::ProgramDataFile(QStringLiteral(".DIS")));

@@ -56,16 +56,27 @@ QString TFieldBookSetUps::StationOf(const TSurveyStation &setUp)
         known.push_back({setUp, setUp.name});
         return setUp.name;
     }
-    // A station of its own, under a name no station line of the book bears.
+    // A station of its own, under a name no station line nor reading of the book bears: a
+    // measured point keeps its name and its place.
     if (!m_scanned) {
         m_scanned = true;
         TmParser p = parserOf(m_lines);
         for (qsizetype i = 0; i < p.size(); ++i) {
             const QStringView line = QStringView(p.at(i)).trimmed();
-            // Reading lines (kind 2) are by far the most: only a line that may read as kind 1
-            // is split.
-            if (line.isEmpty() || line.front() == u'2')
+            if (line.isEmpty())
                 continue;
+            // Reading lines (kind 2) are by far the most: their point name is taken from
+            // between the first two separators without splitting the line.
+            if (line.front() == u'2') {
+                const qsizetype from = line.indexOf(u'|');
+                const qsizetype to = from < 0 ? -1 : line.indexOf(u'|', from + 1);
+                if (from >= 0 && line.left(from).trimmed() == u"2") {
+                    const QString name = line.mid(from + 1, (to < 0 ? line.size() : to) - from - 1).left(255).toString().toUpper();
+                    m_taken.insert(name);
+                    m_taken.insert(name.trimmed());
+                }
+                continue;
+            }
             p.SplitLine(i);
             if (FieldBookLineKind(p) == 1)
                 m_taken.insert(p.FieldText(1).left(255).toUpper());

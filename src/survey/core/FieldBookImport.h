@@ -48,7 +48,8 @@ struct TSetUpAgain {
 // one at the place, instrument height and orientation of an earlier set-up of that name (as the
 // book writes them: millimetres, hundred-thousandths of a gon) goes on with that set-up's
 // station; any other is a station of its own, named after the book's name, "_" and the set-up's
-// number (the first that no station line of the book bears), so the readings taken from it are
+// number (the first that no station line and no reading of the book bears, whatever the case:
+// a point measured under that name keeps it), so the readings taken from it are
 // computed from where they were measured.
 class TFieldBookSetUps
 {
@@ -66,7 +67,7 @@ private:
     };
     QStringList m_lines;
     QHash<QString, std::vector<TKnown>> m_known; // by upper-cased name, in book order
-    QSet<QString> m_taken;                       // upper-cased names given or borne in the book
+    QSet<QString> m_taken;                       // upper-cased names given or borne in the book (stations and points)
     bool m_scanned = false;
     std::vector<TSetUpAgain> m_again;
 };

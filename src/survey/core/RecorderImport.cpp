@@ -6,6 +6,8 @@
 #include "platform/core/textfile.h"
 #include "survey/core/SurveyFieldBook.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -893,9 +895,11 @@ double gsiHeight(const GsiWordView &w)
     return gsiLengthV(w);
 }
 
-struct TableStation {
-    TSurveyStation station;
-    bool taken = false;
+// A place the file gives a station: a reading of its name that carries 81 and 82 (83 too,
+// else the height is 0), at its line.
+struct GsiPlace {
+    qsizetype line = 0;
+    double E = 0.0, N = 0.0, Q = 0.0;
 };
 
 } // namespace
@@ -905,47 +909,53 @@ bool TRecorderConverter::parseGsi()
     const int kind = askWildDataKind ? askWildDataKind() : 0;
     begin(14);
 
-    // Kind 1: the stations' positions come from the readings that measured them. The table
-    // holds every station line of the file.
-    std::vector<TableStation> table;
+    // Kind 1: a set-up line without its own coordinates (84) takes the place of the last
+    // reading of its name that carries coordinates before it, else of the first after it: a
+    // station measured and set up twice is put each time where it was measured last. The
+    // places by upper-cased name, in file order.
+    QHash<QString, std::vector<GsiPlace>> places;
     if (kind == 1) {
-        for (const QString &line : input) {
-            const GsiWords g = splitGsiLine(line, true);
-            if (g.kind != GsiLine::Station)
-                continue;
-            TableStation t;
-            t.station = FieldBookStationDefaults();
-            for (const GsiWordView &w : g.words)
-                if (w.index == QLatin1String("42") || w.index == QLatin1String("11"))
-                    t.station.name = gsiTextV(w.value);
-            table.push_back(t);
-        }
-        for (const QString &line : input) {
-            const GsiWords g = splitGsiLine(line, true);
+        TRecorderLines::Reader scan(input);
+        for (qsizetype li = 0; li < input.size(); ++li) {
+            const GsiWords g = splitGsiLine(scan.line(li), true);
             if (g.kind != GsiLine::Reading)
                 continue;
             QString name;
-            for (const GsiWordView &w : g.words)
+            GsiPlace at;
+            at.line = li;
+            bool hasE = false, hasN = false;
+            for (const GsiWordView &w : g.words) {
                 if (w.index == QLatin1String("11"))
                     name = gsiTextV(w.value);
-            TableStation *chosen = nullptr;
-            for (TableStation &t : table)
-                if (!t.taken && t.station.name.compare(name, Qt::CaseInsensitive) == 0) {
-                    t.taken = true;
-                    chosen = &t;
-                }
-            if (!chosen)
-                continue;
-            for (const GsiWordView &w : g.words) {
-                if (w.index == QLatin1String("81"))
-                    chosen->station.E = gsiLengthV(w);
-                else if (w.index == QLatin1String("82"))
-                    chosen->station.N = gsiLengthV(w);
-                else if (w.index == QLatin1String("83"))
-                    chosen->station.Q = gsiLengthV(w);
+                else if (w.index == QLatin1String("81")) {
+                    at.E = gsiLengthV(w);
+                    hasE = true;
+                } else if (w.index == QLatin1String("82")) {
+                    at.N = gsiLengthV(w);
+                    hasN = true;
+                } else if (w.index == QLatin1String("83"))
+                    at.Q = gsiLengthV(w);
             }
+            if (hasE && hasN && !name.isEmpty())
+                places[name.toUpper()].push_back(at);
         }
     }
+    // The place of the set-up of `name` at line `li`; false when the file gives none.
+    const auto placeOf = [&places](const QString &name, qsizetype li, TSurveyStation &s) {
+        const auto it = places.constFind(name.toUpper());
+        if (it == places.constEnd() || it->empty())
+            return false;
+        const std::vector<GsiPlace> &all = *it;
+        auto after = std::upper_bound(all.begin(), all.end(), li, [](qsizetype l, const GsiPlace &p) { return l < p.line; });
+        const GsiPlace &p = after != all.begin() ? *(after - 1) : *after;
+        s.E = p.E;
+        s.N = p.N;
+        s.Q = p.Q;
+        return true;
+    };
+    // A set-up placed nowhere in the file: neither it nor the readings after it are written.
+    bool unplaced = false;
+    QSet<QString> unplacedNames;
 
     // The set-up the following readings were measured from. Each set-up line, in every kind, is
     // the origin of the readings after it, as the project files them under it (a set-up written
@@ -1008,14 +1018,16 @@ bool TRecorderConverter::parseGsi()
                 else if (i == QLatin1String("87"))
                     targetHeight = gsiLengthV(w);
             }
-            if (kind == 1 && !hasE)
-                for (const TableStation &t : table)
-                    if (t.station.name.compare(station.name, Qt::CaseInsensitive) == 0) {
-                        station.E = t.station.E;
-                        station.N = t.station.N;
-                        station.Q = t.station.Q;
-                        break;
-                    }
+            // A set-up without a name goes on as one (counted, its readings reach no station).
+            unplaced = kind == 1 && !hasE && !station.name.isEmpty() && !placeOf(station.name, li, station);
+            if (unplaced) {
+                if (!unplacedNames.contains(station.name.toUpper())) {
+                    unplacedNames.insert(station.name.toUpper());
+                    counts.unplacedStations << station.name;
+                }
+                Skip("stazione senza posizione nel file");
+                break;
+            }
             if (kind != 0) {
                 origin = station;
                 origin.azimuth = 0.0;
@@ -1028,6 +1040,10 @@ bool TRecorderConverter::parseGsi()
                 targetHeight = gsiLengthV(g.words[1]);
             break;
         case GsiLine::Reading: {
+            if (unplaced) {
+                Skip("lettura da una stazione senza posizione");
+                break;
+            }
             StartReading();
             reading.prismHeight = targetHeight;
             double hd = 0.0;

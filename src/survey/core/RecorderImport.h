@@ -184,6 +184,10 @@ struct TRecorderCounts {
     int repeated = 0;
     // Readings with a measured value that follow a named set-up: what can reach the project.
     int measuredAtStation = 0;
+    // Set-ups whose place the file gives nowhere (GSI coordinates kind: no 84 and no reading of
+    // the station's name with coordinates), each name once: they and their readings are left
+    // out, nothing is computed from a made-up place.
+    QStringList unplacedStations;
     int skipped = 0;
     std::map<QString, int> reasons;
 };

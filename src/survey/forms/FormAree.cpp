@@ -95,6 +95,7 @@ void TFormAree::AttachCad(kelvast::IComKelvast *cad)
 void TFormAree::ResetForFile(const QString &path)
 {
     m_onChosen = nullptr;
+    m_opened.clear();
     m_fileName = path;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
@@ -229,8 +230,12 @@ void TFormAree::EditVertices()
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
     const int r = CurrentRow();
-    if (m_onChosen && r >= 1 && r <= ContourCount() && !m_list.Rows().IsBlank(r))
-        m_onChosen(GetContourRow(r));
+    if (!m_onChosen || r < 1 || r > ContourCount() || m_list.Rows().IsBlank(r))
+        return;
+    if (m_onChosen(GetContourRow(r)))
+        m_opened = GetContourRow(r).name;
+    else if (const int shown = m_list.RowOfName(m_opened, 0); shown > 0)
+        selectRow(shown); // the list back on the contour the window kept
 }
 
 void TFormAree::ridis_buttClick()

@@ -32,7 +32,8 @@ class TFormAree : public QWidget, public terrain::IContoursList
     Q_OBJECT
 
 public:
-    using TContourChosen = std::function<void(const TSurveyContour &)>;
+    // The window of the contour's vertices takes it; false when it kept the contour it shows.
+    using TContourChosen = std::function<bool(const TSurveyContour &)>;
 
     explicit TFormAree(QWidget *owner = nullptr);
     ~TFormAree() override;
@@ -88,6 +89,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TContourChosen m_onChosen;
+    QString m_opened; // the contour the vertices window took last
     std::function<void()> m_onRedraw;
     bool m_update = true;
 };

@@ -256,14 +256,23 @@ void TFormSquadri::loadSlot(int slot)
 
 void TFormSquadri::Lista_strati_Change(int slot)
 {
-    // The set in hand is saved under its slot before the chosen one is loaded.
-    const int chosen = slot;
-    if (m_current >= 0) {
+    // The set in hand is the user's until saved under its slot or given up: Annulla keeps it, the
+    // chooser back on it.
+    const auto keep = [this] {
         const QSignalBlocker block(ui->Lista_strati);
         ui->Lista_strati->setCurrentIndex(m_current);
-        SaveOffsetSet();
+    };
+    if (m_current >= 0) {
+        keep();
+        if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveOffsetSet(); }, {}, keep}))
+            return;
     }
-    loadSlot(chosen);
+    loadSlot(slot);
+}
+
+bool TFormSquadri::changesToSave() const
+{
+    return !m_readOnly && m_current >= 0 && savedState() != m_savedState;
 }
 
 void TFormSquadri::ComputeAllOffsets()
@@ -357,14 +366,19 @@ void TFormSquadri::new_buttClick()
         return;
     }
     m_editor->InsertBlankRow();
-    ui->Edit_punto->setText(m_book ? m_book->NewPointDefaults().name : QString());
-    ui->Edit_D->Setvalore(0);
-    ui->Edit_Sq->Setvalore(0);
+    proposeOffset();
     ui->Edit_Tx->setText(m_book ? m_book->NewPointDefaults().description : QString());
     ui->Edit_punto->setFocus();
     ui->Edit_punto->selectAll();
     if (m_inputMode != 1)
         StartPointInput(false);
+}
+
+void TFormSquadri::proposeOffset()
+{
+    ui->Edit_punto->setText(m_book ? m_book->NewPointDefaults().name : QString());
+    ui->Edit_D->Setvalore(0);
+    ui->Edit_Sq->Setvalore(0);
 }
 
 void TFormSquadri::RETURN_BUTTClick()
@@ -392,9 +406,7 @@ void TFormSquadri::RETURN_BUTTClick()
         ui->gridMisure->setFocus();
         if (ui->new_butt->isChecked()) {
             m_editor->InsertBlankRow();
-            ui->Edit_punto->setText(m_book ? m_book->NewPointDefaults().name : QString());
-            ui->Edit_D->Setvalore(0);
-            ui->Edit_Sq->Setvalore(0);
+            proposeOffset();
             ui->Edit_punto->setFocus();
             ui->Edit_punto->selectAll();
         }
@@ -514,6 +526,10 @@ void TFormSquadri::Edit_ricevKeyPress(int code)
     const foundation::TCadPoint at = m_editor->ReadCursor();
     switch (code) {
     case cadPoint: {
+        // A point of the new offsets' input goes into a row opened for it (a point changed by
+        // "Modifica punto" into its own row).
+        if (m_inputMode == 1 && m_editor->PointRow([this](int) { proposeOffset(); }) < 1)
+            break;
         double d = 0, o = 0;
         BaseLine().Measure({at.x, at.y, 0}, d, o);
         ui->Edit_D->Setvalore(d);
@@ -702,10 +718,7 @@ void TFormSquadri::closeEvent(QCloseEvent *event)
             ui->gridMisure->setFocus();
             return true;
         },
-        [this] {
-            return !m_readOnly && m_current >= 0 && savedState() != m_savedState ? m_editor->AskSaveChanges()
-                                                                                 : foundation::TSaveAnswer::Discard;
-        },
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 

@@ -63,6 +63,8 @@ private:
     bool FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
+    // A new offset's proposal in the bar: the next free name, distance and offset 0.
+    void proposeOffset();
     void del_buttClick();
     void RETURN_BUTTClick();
     void butt_cancellaSquadroClick();
@@ -86,6 +88,8 @@ private:
     // What a save of the set in hand writes (set names, base line, angle, named rows), to tell
     // a change from the file as last read or written.
     QStringList savedState() const;
+    // The set shown differs from what was read or last saved.
+    bool changesToSave() const;
 
     std::unique_ptr<Ui::FormSquadri> ui;
     TOffsetRows m_set;

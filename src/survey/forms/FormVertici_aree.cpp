@@ -158,8 +158,11 @@ void TFormVertici_aree::SetContour(const TSurveyContour &contour)
     m_contour = contour;
 }
 
-void TFormVertici_aree::EditContour(const TSurveyContour &contour)
+bool TFormVertici_aree::EditContour(const TSurveyContour &contour)
 {
+    // The contour shown is the user's until saved or given up: Annulla keeps it.
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveContourVertices(); }}))
+        return false;
     ui->new_butt->setChecked(false);
     m_rows.Vertices().Clear();
     m_editor->ShowRows();
@@ -180,6 +183,7 @@ void TFormVertici_aree::EditContour(const TSurveyContour &contour)
     ui->cad_butt->setChecked(true);
     cad_buttClick();
     Redraw(true);
+    return true;
 }
 
 void TFormVertici_aree::LoadContourVertices(bool draw)
@@ -213,6 +217,14 @@ void TFormVertici_aree::SaveContourVertices()
     }
     m_savedCells = contentCells();
     StoreContourListing();
+}
+
+bool TFormVertici_aree::changesToSave() const
+{
+    // Vertices or dividers other than those read or last saved, or a changed points book (a Yes
+    // saves it too).
+    const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+    return !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed;
 }
 
 QStringList TFormVertici_aree::contentCells() const
@@ -605,7 +617,9 @@ void TFormVertici_aree::Edit_ricevKeyPress(int code)
         m_book->Edit_ricevKeyPress(cadPick);
     switch (code) {
     case cadPoint:
-        if (m_book->CurrentPointRow() > 0) {
+        // A point of the new vertices' input goes into a row opened for it (a vertex changed
+        // by "Modifica Vertice" into its own row).
+        if (m_book->CurrentPointRow() > 0 && (m_inputMode != 1 || m_editor->PointRow() >= 1)) {
             ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
             RETURN_BUTTClick();
         }
@@ -844,13 +858,8 @@ void TFormVertici_aree::closeEvent(QCloseEvent *event)
             ui->gridVert->setFocus();
             return true;
         },
-        [this] {
-            // Asked only after a change: vertices or dividers other than those read or last
-            // saved, or a changed points book (a Yes saves it too).
-            const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-            return !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed ? m_editor->AskSaveChanges()
-                                                                                                 : foundation::TSaveAnswer::Discard;
-        },
+        // Asked only after a change.
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 

@@ -46,7 +46,9 @@ public:
     }
     void SetContour(const TSurveyContour &contour) override;
     const TSurveyContour &Contour() const { return m_contour; }
-    void EditContour(const TSurveyContour &contour);
+    // Another contour (or the same again) into the window: the one shown let go first (its edit
+    // bar confirmed, the save question); false when it stays.
+    bool EditContour(const TSurveyContour &contour);
     void LoadContourVertices(bool draw) override;
     void SaveContourVertices();
     int VertexCount() const override { return m_rows.Count(); }
@@ -77,6 +79,7 @@ protected:
 
 private:
     QStringList contentCells() const;
+    bool changesToSave() const;
     void bindHandlers();
     void FormCreate();
     // The window's close once the save question is answered (not Annulla).

@@ -52,6 +52,21 @@ QString countsText(const TRecorderCounts &counts)
     return text;
 }
 
+// The set-ups the file places nowhere, named; empty when there is none.
+QString unplacedText(const TRecorderCounts &counts)
+{
+    const QStringList &names = counts.unplacedStations;
+    if (names.isEmpty())
+        return QString();
+    constexpr qsizetype kShown = 20;
+    QString text = tx("Stazioni senza posizione nel file (nessuna coordinata della stazione ne' una lettura con le sue "
+                      "coordinate): le stazioni e le loro letture non sono importate")
+                   + QStringLiteral(": ") + names.mid(0, kShown).join(QStringLiteral(", "));
+    if (names.size() > kShown)
+        text += u' ' + tx("e altre") + u' ' + QString::number(names.size() - kShown);
+    return text;
+}
+
 } // namespace
 
 Tdialogo_rec::Tdialogo_rec(QWidget *owner)
@@ -222,6 +237,9 @@ void Tdialogo_rec::convert()
     };
     const bool ok = c.Convert(m_model);
     const QString counts = countsText(c.counts);
+    // Nothing is computed from a place the file does not give: the user is told which stations.
+    if (const QString unplaced = unplacedText(c.counts); !unplaced.isEmpty())
+        dialogs::showWarning(this, unplaced);
     // Lines whose readings reach no station would replace the survey with nothing.
     const QString noStation = ok ? c.ProjectRefusal() : QString();
     if (!noStation.isEmpty()) {

@@ -654,6 +654,13 @@ void TFormCoord::Edit_ricevKeyPress(int key)
     const auto [x, y, z] = m_editor->ReadCursor();
     switch (key) {
     case cadKeyConfirm:
+        // A point of the new points' input goes into a row opened for it (a point changed by
+        // "Modifica" into its own row).
+        if (m_pointEntry && m_rowLife->PointRow([this](int) {
+                showRecord(m_book.NewPointDefaults());
+                syncNumber();
+            }) < 1)
+            break;
         m_editor->ShowPoint({x, y, z}, colE, colN, colQ);
         ui->RETURN_BUTT->click();
         break;

@@ -321,6 +321,16 @@ void TFormVERTPOL::refreshGrid()
         ui->gridVerticiPol->setColumnHidden(c, true);
 }
 
+void TFormVERTPOL::showComputedRows()
+{
+    for (int r = 1; r <= m_traverse.VertexCount(); ++r)
+        for (int c = 0; c < kTraverseColumns; ++c)
+            ui->gridVerticiPol->SetCells(c, r, m_traverse.Cell(r, c));
+    const int row = currentRow();
+    if (row >= 1 && row <= m_traverse.VertexCount())
+        gridVerticiPolSelectCell(row);
+}
+
 int TFormVERTPOL::currentRow() const
 {
     return m_editor->CurrentRow();
@@ -425,6 +435,9 @@ void TFormVERTPOL::del_buttClick()
         return;
     ui->gridVerticiPol->setFocus();
     DrawTraverse(false);
+    // The rows after the deleted ones are computed again without them: the grid and the edit
+    // bar show those values, not the ones computed while the deleted rows were there.
+    showComputedRows();
     updateStatusBar();
 }
 
@@ -512,9 +525,7 @@ void TFormVERTPOL::butt_esegui_calcoliClick()
     m_recomputed = true;
     // The panel shows the recomputed values of the rows.
     const int row = currentRow();
-    for (int r = 1; r <= m_traverse.VertexCount(); ++r)
-        for (int c = 0; c < kTraverseColumns; ++c)
-            ui->gridVerticiPol->SetCells(c, r, m_traverse.Cell(r, c));
+    showComputedRows();
     selectRow(m_traverse.VertexCount());
     selectRow(1);
     selectRow(row);

@@ -94,6 +94,8 @@ private:
     void traverseToConstraints();
     void showErrors();
     void refreshGrid();
+    // The grid's cells and the edit bar of the current row take the values just computed.
+    void showComputedRows();
     void selectRow(int row);
     int currentRow() const;
     void updateStatusBar();

@@ -495,6 +495,16 @@ void TFormBattute::DrawAllReadingsAnew(bool zoom)
 
 bool TFormBattute::InsertReadingRow()
 {
+    if (freeReadingNumber() < 0)
+        return false;
+    // After the row chosen, a row given up before it swept.
+    m_rowLife->Open();
+    proposeReading();
+    return true;
+}
+
+int TFormBattute::freeReadingNumber()
+{
     // A name the station's readings or the station itself bear would be refused on confirming:
     // the number moves on past them (one look-up in the book's name index each).
     const QString prefix = ui->edit_prefisso->text();
@@ -508,19 +518,23 @@ bool TFormBattute::InsertReadingRow()
         ui->SPin_sezioni->setValue(top);
         dialogs::showError(this, tx("Nomi esauriti: nessun nome libero da %1 a %2; cambiare il prefisso o il numero")
                                      .arg(prefix + QString::number(from), prefix + QString::number(top)));
-        return false;
     }
-    // After the row chosen, a row given up before it swept.
-    m_rowLife->Open();
-    ui->Edit_punto->setText(prefix + QString::number(number));
+    return number;
+}
+
+void TFormBattute::proposeReading()
+{
+    const int number = freeReadingNumber();
+    if (number < 0)
+        return;
+    ui->Edit_punto->setText(ui->edit_prefisso->text() + QString::number(number));
     ui->Edit_az->setText(QStringLiteral("0.00000"));
     ui->Edit_Zen->Setvalore(m_book.DefaultZenith());
     ui->Edit_Dist->setText(QStringLiteral("0.000"));
     ui->edit_Hpr->setText(ui->edit_Hpr_default->text());
     ui->Combo_codice->setCurrentIndex(m_book.Codes().Has(m_defaultCode) ? m_defaultCode : -1);
     ui->Edit_Tx->setText(m_defaultDescription);
-    ui->SPin_sezioni->setValue(std::min(number + 1, top));
-    return true;
+    ui->SPin_sezioni->setValue(std::min(number + 1, ui->SPin_sezioni->maximum()));
 }
 
 void TFormBattute::refuseWithoutStation()
@@ -565,25 +579,22 @@ void TFormBattute::ComboStazioneChange()
         // The station's rows are the user's until saved or given up, as on closing: what the edit
         // bar holds unconfirmed is confirmed first (a refusal keeps it, and the station), then
         // the question; Annulla keeps the station and its rows, the chooser going back to it.
-        const auto keepStation = [this] {
-            const QSignalBlocker block(ui->ComboStazione);
-            ui->ComboStazione->setCurrentIndex(ui->ComboStazione->findText(m_book.ActiveStation().name));
-        };
-        if (isVisible() && !m_editor->ConfirmEditBar()) {
-            keepStation();
+        const bool letGo = m_editor->LetParentGo({[this] { return changed(); },
+                                                  [this] {
+                                                      SaveReadings();
+                                                      m_stations->SaveStations();
+                                                  },
+                                                  {},
+                                                  [this] {
+                                                      const QSignalBlocker block(ui->ComboStazione);
+                                                      ui->ComboStazione->setCurrentIndex(
+                                                          ui->ComboStazione->findText(m_book.ActiveStation().name));
+                                                  },
+                                                  [this] { return m_editor->AskSaveChanges(true); }});
+        if (!letGo)
             return;
-        }
-        const foundation::TSaveAnswer answer = changed() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
-        if (answer == foundation::TSaveAnswer::Keep) {
-            keepStation();
-            return;
-        }
         if (isVisible())
             EndCadInput();
-        if (answer == foundation::TSaveAnswer::Save) {
-            SaveReadings();
-            m_stations->SaveStations();
-        }
         ClearReadings();
     } else if (isVisible()) {
         EndCadInput();
@@ -844,6 +855,9 @@ void TFormBattute::startInput(bool newReadings)
 {
     if (!newReadings && m_book.CurrentRow() < 1)
         return;
+    // One reading changed ends a run of new readings: its point is no new reading's.
+    if (!newReadings)
+        m_newPoint = false;
     m_mode = 1;
     if (kelvast::IComKelvast *cad = m_book.Cad())
         m_editor->StartPointInput(-1, 0, newReadings ? 1000000 : 1, cadKeyNew, tx("Inserimento Punto"),
@@ -870,6 +884,10 @@ void TFormBattute::Edit_ricevKeyPress(int key)
     const auto [x, y, z] = m_editor->ReadCursor();
     switch (key) {
     case cadKeyNew: {
+        // A point of the new readings' input goes into a row opened for it (a reading changed
+        // by "Modifica" into its own row).
+        if (m_newPoint && m_rowLife->PointRow([this](int) { proposeReading(); }) < 1)
+            break;
         const TSurveyReading r = m_book.ReadingToward(x, y, z, foundation::TextToFloat(ui->edit_Hpr->text()));
         showReading(r);
         ui->RETURN_BUTT->click();

@@ -56,6 +56,10 @@ public:
     // the number field's; false (an error box, no row) when every number up to the field's top
     // is taken.
     bool InsertReadingRow();
+    // The first free reading number from the bar's on (-1: none left, said so).
+    int freeReadingNumber();
+    // A new reading's proposal in the bar: the next free name and the defaults.
+    void proposeReading();
     void LoadReadings(bool draw);
     void SaveReadings();
     TSurveyReading GetReadingRow(int row) const { return m_book.GetReadingRow(row); }

@@ -372,17 +372,21 @@ void TFormStazioni::new_buttClick(bool fromButton)
         return;
     }
     // After the row chosen, a row given up before it swept.
-    const int r = m_rowLife->Open();
-    TSurveyStation proposal = TStationList::NewStationDefaults(r);
-    proposal.name = m_list.FreeStationName(r);
-    showStation(proposal);
-    ui->Edit_Pr->setText(QStringLiteral("760.0"));
-    ui->Edit_T->setText(QStringLiteral("20.0"));
+    proposeStation(m_rowLife->Open());
     if (isVisible())
         foundation::TGridEditor::FocusProposal(ui->Edit_Nome);
     if (!m_inserting)
         startInput(1);
     m_inserting = true;
+}
+
+void TFormStazioni::proposeStation(int row)
+{
+    TSurveyStation proposal = TStationList::NewStationDefaults(row);
+    proposal.name = m_list.FreeStationName(row);
+    showStation(proposal);
+    ui->Edit_Pr->setText(QStringLiteral("760.0"));
+    ui->Edit_T->setText(QStringLiteral("20.0"));
 }
 
 void TFormStazioni::RETURN_BUTTClick()
@@ -558,6 +562,9 @@ void TFormStazioni::Edit_ricevKeyPress(int key)
     const auto [x, y, z] = m_editor->ReadCursor();
     switch (key) {
     case cadKeyNew:
+        // A point of the new stations' input goes into a row opened for it.
+        if (m_rowLife->PointRow([this](int r) { proposeStation(r); }) < 1)
+            break;
         m_editor->ShowPoint({x, y, z}, scE, scN, scQ);
         ui->RETURN_BUTT->click();
         break;

@@ -89,6 +89,8 @@ private:
     void alignEditBar();
 
     void new_buttClick(bool fromButton);
+    // A new station's proposal in the bar, for that row.
+    void proposeStation(int row);
     void del_buttClick();
     void RETURN_BUTTClick();
     bool ConfirmStation();

@@ -26,13 +26,14 @@ struct TModelCoverage {
     double outside = 0; // of them, wholly off the model
     QStringList outsideNames; // sections wholly off the model (or with their origin off it)
     QStringList partlyNames;  // sections partly off it
+    QStringList originNames;  // sections on it at least in part, with their origin off it
     std::vector<std::pair<double, double>> outsideStretches; // axis: progressives off the model
     int32_t points = 0, pointsOutside = 0;                   // area: the measured model's points
 
     // Nothing of the work lies on the model.
     bool None() const { return total > 0 && outside >= total; }
     // All of it does.
-    bool Whole() const { return outside <= 0 && partlyNames.isEmpty(); }
+    bool Whole() const { return outside <= 0 && partlyNames.isEmpty() && originNames.isEmpty(); }
 };
 
 // What a computation from a model did with the work it was given.
@@ -41,6 +42,8 @@ struct TModelResult {
     int32_t computed = 0;      // of them, given ground from the model and stored
     QStringList withoutGround; // left as they were: the model gave them no ground
     QString reason;            // why those got none (translated)
+    QStringList levelKept;     // computed, but their ground line misses the origin: the level
+                               // there left as it was
 };
 
 } // namespace terrain

@@ -260,11 +260,13 @@ void TmodelloPoligonoDTM::copyOutlineToPoints()
     PointCount = n;
 }
 
-void TmodelloPoligonoDTM::DrawOutline()
+int32_t TmodelloPoligonoDTM::DrawOutline()
 {
     if (!Cad)
-        return;
+        return 0;
     const int32_t n = vertexCount();
+    int32_t head = 0, value = 0;
+    cadCheck(Cad->Nuovo_Blocco(QStringLiteral("MODELLI3D_SCARPATE"), 0, 0, 0, &head), "Nuovo_Blocco");
     for (int32_t i = 1; i <= n; ++i) {
         const TDatoVerticePoligono &a = vertex(i);
         const TDatoVerticePoligono &b = vertex(NextIndex(i));
@@ -279,6 +281,8 @@ void TmodelloPoligonoDTM::DrawOutline()
             cadCheck(Cad->traccia_retta(a.x, a.y, a.z, t.x, t.y, t.z, 1, 0, &h), "traccia_retta");
         }
     }
+    cadCheck(Cad->Fine_Blocco(0, &value), "Fine_Blocco");
+    return std::max(head, 0);
 }
 
 void TmodelloPoligonoDTM::addModelPointsAndConstraints()
@@ -403,8 +407,6 @@ bool TmodelloPoligonoDTM::CompleteBuild()
     if (!m_prepared)
         return false;
     m_prepared = false;
-    DrawOutline();
-
     if (m_withSlopes)
         addModelPointsAndConstraints();
 

@@ -53,15 +53,16 @@ public:
     // fewer than three vertices or a failed triangulation; raises ETerravox on a vertex whose
     // slope cannot be formed, on a missing support model or on a bad step.
     bool Build(uint8_t mode, TDtm_Eng *support, double slope, double step);
-    // The build in two steps, so that the slopes can be judged before anything is drawn or
-    // triangulated: PrepareBuild (same arguments and failures as Build) finds the toes on the
-    // support model, SlopeCoverage says how many vertices' slopes found none, CompleteBuild
-    // draws and triangulates.
+    // The build in two steps, so that the slopes can be judged before anything is triangulated:
+    // PrepareBuild (same arguments and failures as Build) finds the toes on the support model,
+    // SlopeCoverage says how many vertices' slopes found none, CompleteBuild triangulates.
     bool PrepareBuild(uint8_t mode, TDtm_Eng *support, double slope, double step);
     TModelCoverage SlopeCoverage() const;
     bool CompleteBuild();
-    // The outline edges (layer 0) and the line from each vertex to each of its toes (layer 1).
-    void DrawOutline();
+    // The built outline's edges (layer 0) and the line from each vertex to each of its toes
+    // (layer 1), as one group of the drawing: its head (0 when nothing was drawn), which erases
+    // it when a later build replaces what it shows.
+    int32_t DrawOutline();
 
     // Steps of the build.
     void FindOrientation();

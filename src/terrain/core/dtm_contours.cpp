@@ -171,6 +171,7 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     }
 
     int32_t h = 0;
+    int64_t drawn = 0; // chords and lines given to the drawing
     constexpr size_t kCutLookahead = 8;
     TListCorde chords(start);
     chords.ReservePoints(PointCount);
@@ -203,8 +204,10 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
         }
         const double dz = level * Draw3D;
         if (kind == 0) {
-            for (const TContourChord &c : chords.AllChords())
+            for (const TContourChord &c : chords.AllChords()) {
                 cadCheck(Cad->traccia_retta(c.v[0].x, c.v[0].y, dz, c.v[1].x, c.v[1].y, dz, layer, 0, &h), "traccia_retta");
+                ++drawn;
+            }
             continue;
         }
         const QString label = main ? QStringLiteral(" ") + foundation::FloatToTextN(decimals, level) : QString();
@@ -216,6 +219,7 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
             cadCheck(Cad->traccia_Spline_Fitting(kind == 1 ? 0 : 1, line->Closed(), line->Count(), kind == 1 ? 1 : 0,
                                                  ContourTextHeight * scale, layer, label, ContourTextHeight * scale, true, 0, &h),
                      "traccia_Spline_Fitting");
+            ++drawn;
         }
     }
     drawBoundary();
@@ -229,6 +233,19 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
         saveCompanionDrawing(*this, QStringLiteral("Curvelivello"));
     } else {
         cadCheck(Cad->Zoom_ex(), "Zoom_ex");
+    }
+    // No level crosses the model (one at a single level, or levels chosen beside it): said, as
+    // an empty drawing alone would leave the user guessing.
+    if (drawn == 0) {
+        const QString why = zmax - zmin <= 1e-10
+            ? tr("il modello è tutto alla quota ") + foundation::FloatToText3(zmin)
+            : tr("nessun livello da ") + foundation::FloatToText3(levelAt(0)) + tr(" a ") + foundation::FloatToText3(levelAt(n))
+                + tr(" incontra il modello (quote da ") + foundation::FloatToText3(zmin) + tr(" a ") + foundation::FloatToText3(zmax)
+                + QStringLiteral(")");
+        SetMemo(1, tr("Nessuna curva di livello"));
+        SetMemo(2, QString());
+        ShowError(tr("Nessuna curva di livello: ") + why + QStringLiteral("."));
+        return true;
     }
     MemoDone();
     return true;

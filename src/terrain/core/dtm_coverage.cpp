@@ -143,14 +143,21 @@ std::vector<int32_t> TDtm_Eng::TrianglesInBox(double x0, double y0, double x1, d
 
 TModelCoverage TDtm_Eng::SectionsCoverage()
 {
-    return bySection(SectionsList, TModelCoverage::TWork::Sections, [&](const TDtmSectionRow &row) {
+    QStringList origins;
+    TModelCoverage c = bySection(SectionsList, TModelCoverage::TWork::Sections, [&](const TDtmSectionRow &row) {
         const TRpoint P1{row.e1, row.n1, 0}, P2{row.e2, row.n2, 0};
         const double length = foundation::Distance2D(P1, P2);
         const double on = lengthOf(CoveredStretches(P1, P2)) * length;
         if (length < kCoverageTolerance ? FindTriangle(P1.x, P1.y) < 0 : on < kCoverageTolerance)
             return TOnModel::Off;
+        // A section computed from the model gets no level at an origin off it.
+        TRpoint origin{row.originE, row.originN, 0};
+        if (!ElevationAt(origin))
+            origins << row.name;
         return length - on > kCoverageTolerance ? TOnModel::Partly : TOnModel::On;
     });
+    c.originNames = origins;
+    return c;
 }
 
 TModelCoverage TDtm_Eng::OriginsCoverage()

@@ -292,6 +292,33 @@ void TDtm_Eng::CutHoles()
     MemoDone();
 }
 
+int32_t TDtm_Eng::PointsInNoTriangle() const
+{
+    std::vector<uint8_t> cornered(static_cast<size_t>(std::max(PointCount, 0)) + 1, 0);
+    for (int32_t t = 1; t <= TriangleCount; ++t) {
+        if (!CornersValid(t))
+            continue;
+        cornered[static_cast<size_t>(Triangles[t].a)] = 1;
+        cornered[static_cast<size_t>(Triangles[t].b)] = 1;
+        cornered[static_cast<size_t>(Triangles[t].c)] = 1;
+    }
+    int32_t left = 0;
+    for (int32_t i = 1; i <= PointCount; ++i) {
+        if (cornered[static_cast<size_t>(i)])
+            continue;
+        bool inHole = false;
+        for (int k = 1; k <= HoleCount && !inHole; ++k) {
+            int32_t first = 0, last = 0;
+            HoleSlots(*this, k, first, last);
+            const int32_t n = last - first + 1;
+            if (n >= 4)
+                inHole = foundation::PointInPolygon(std::span<const TRpoint>(Boundary.data() + first, static_cast<size_t>(n)), n - 1, Points[i]);
+        }
+        left += inHole ? 0 : 1;
+    }
+    return left;
+}
+
 void TDtm_Eng::FlagBoundaryEdges()
 {
     SetMemo(1, tr("Individuazione frontiera"));

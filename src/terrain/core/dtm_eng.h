@@ -147,6 +147,9 @@ public:
     // A model stands in the engine: the last triangulation or load made one with at least one
     // triangle. Its save and every product need one.
     bool HasTriangles() const { return Valid != 0 && TriangleCount > 0; }
+    // The model's points that are a corner of no triangle, those inside a hole apart: points a
+    // triangulation left out of the model.
+    int32_t PointsInNoTriangle() const;
 
     // --- queries ----------------------------------------------------------------------------
     int32_t FindTriangle(double x, double y);

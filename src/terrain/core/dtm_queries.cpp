@@ -437,11 +437,13 @@ TModelResult TDtm_Eng::ComputeSections(int method)
         SectionEditor->TakeSectionPoints(row, out);
         ProcessMessages();
         SectionEditor->SaveEditedLayer();
+        // A ground line that misses the origin (the model does not reach it) gives no level
+        // there: the section keeps the one it had, and is named.
         double level = 0;
         if (SectionEditor->LevelAtOrigin(level))
             SectionsList->SetRowLevel(r, layerIndex, true, level);
         else
-            SectionsList->SetRowLevel(r, layerIndex, false, 0);
+            result.levelKept << row.name;
         ++result.computed;
     }
     finishSections(*this, QStringLiteral("SEZIONI CALCOLATE"), result);

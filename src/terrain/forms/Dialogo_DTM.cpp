@@ -112,6 +112,8 @@ void TDialogo_DTM::bindHandlers()
                     SetLine(2, ModelFileHasTriangles(m_engine->Name) ? txDtm("Il modello salvato resta com'era")
                                                                       : txDtm("Nessun modello salvato"));
                 ShowTriangles();
+                if (m_engine->HasTriangles())
+                    tellPointsLeftOut();
             },
             false);
     });
@@ -541,6 +543,27 @@ void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix,
 }
 
 // --- products ---------------------------------------------------------------------------------
+
+// A model made of part of the points is no finished model: how many points no triangle took,
+// and (with the STANDARD engine) the settings that decided it.
+void TDialogo_DTM::tellPointsLeftOut()
+{
+    const int32_t left = m_engine->PointsInNoTriangle();
+    if (left <= 0)
+        return;
+    const QString count = QString::number(left), of = QString::number(m_engine->PointCount);
+    SetLine(1, txDtm("Punti fuori dal modello"));
+    SetLine(2, count + QStringLiteral(" / ") + of);
+    QString text = (left == 1 ? txDtm("Il modello lascia fuori %1 punto di %2: nessun triangolo lo comprende.")
+                              : txDtm("Il modello lascia fuori %1 punti di %2: nessun triangolo li comprende."))
+                       .arg(count, of);
+    if (m_engine->Engine == 0)
+        text += QStringLiteral("\n")
+            + txDtm("Il motore STANDARD forma un triangolo solo con un terzo punto entro il raggio di ricerca (%1 m) e con angoli "
+                    "oltre l'angolo minimo (%2°): aumentare il raggio di ricerca o ridurre l'angolo minimo.")
+                  .arg(foundation::FloatToText3(m_engine->SearchRadius), QString::number(ui->Ang_spin->value() / 10.0, 'f', 1));
+    dialogs::showWarning(this, text);
+}
 
 void TDialogo_DTM::product(const std::function<void()> &run, bool needsModel)
 {

@@ -92,6 +92,7 @@ private:
     void LoadConstraints();
     void ShowTriangles();
     void ShowPoints();
+    void tellPointsLeftOut();
     void applyLabelStyle();
     // Runs a toolbar command; one that needs the model (every one but the triangulation) is
     // refused in words while the engine has no triangles.

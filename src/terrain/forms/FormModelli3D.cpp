@@ -117,6 +117,7 @@ void TFormModelli3D::AttachCad(kelvast::IComKelvast *cad)
 void TFormModelli3D::ResetForFile(const QString &fileName)
 {
     m_onChosen = nullptr;
+    m_opened.clear();
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_batch = false;
@@ -268,8 +269,12 @@ void TFormModelli3D::butt_FormVerticiAreaClick()
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
     const int r = CurrentRow();
-    if (m_onChosen && r >= 1 && r <= ModelCount() && !m_list.Rows().IsBlank(r))
-        m_onChosen(GetModelRow(r));
+    if (!m_onChosen || r < 1 || r > ModelCount() || m_list.Rows().IsBlank(r))
+        return;
+    if (m_onChosen(GetModelRow(r)))
+        m_opened = GetModelRow(r).name;
+    else if (const int shown = m_list.RowOfName(m_opened, 0); shown > 0)
+        selectRow(shown); // the list back on the model the window kept
 }
 
 void TFormModelli3D::RedrawModels()

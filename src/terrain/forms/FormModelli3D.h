@@ -34,7 +34,8 @@ class TFormModelli3D : public QWidget
     Q_OBJECT
 
 public:
-    using TModelChosen = std::function<void(const foundation::TSurveyContour &)>;
+    // The window of the model's vertices takes it; false when it kept the model it shows.
+    using TModelChosen = std::function<bool(const foundation::TSurveyContour &)>;
 
     explicit TFormModelli3D(QWidget *owner = nullptr);
     ~TFormModelli3D() override;
@@ -86,6 +87,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TModelChosen m_onChosen;
+    QString m_opened; // the model the vertices window took last
     bool m_batch = false;
 };
 

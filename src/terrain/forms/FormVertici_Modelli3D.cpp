@@ -128,7 +128,7 @@ void TFormVertici_Modelli3D::bindHandlers()
                                     [this](int r) { return m_drawn[static_cast<std::size_t>(r)]; });
          },
          [this] { SweepBlankRows(); }, [this] { EndCadInput(); }, [this] { return m_book != nullptr; },
-         [this] { return m_book; }});
+         [this] { return m_book; }, [this](int) { ui->Lista_penne->setCurrentIndex(m_lastPen); }});
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_vertices.Rows(), {40, 200, 120});
     m_editor->OnCurrentRowChanged([this](int row) { gridVertSelectCell(row); });
@@ -138,7 +138,6 @@ void TFormVertici_Modelli3D::bindHandlers()
 void TFormVertici_Modelli3D::FormCreate()
 {
     foundation::PrepareGridForm(this, {ui->gridVert}, ui->Edit_ricev);
-    ui->Memo1->setPlainText(QStringLiteral("DTM\n1\n2\n3"));
     ResetForFile(QString(), false, nullptr, nullptr);
 }
 
@@ -165,6 +164,9 @@ void TFormVertici_Modelli3D::ResetForFile(const QString &fileName, bool locked, 
     ui->Butt_ENQ->setChecked(false);
     ui->Butt_ENQ->setEnabled(m_book != nullptr);
     m_batch = false;
+    // The totals, the shift and the builds drawn were another drawing's, or another project's.
+    clearResults();
+    m_builtGroups.clear();
     m_vertices.Rows().Clear();
     m_editor->ShowRows();
     ui->gridVert->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -209,11 +211,18 @@ void TFormVertici_Modelli3D::LoadModelVertices(bool draw)
         RedrawModelAnew(true);
 }
 
-void TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
+bool TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
 {
+    // The model shown is the user's until saved or given up: Annulla keeps it.
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveModelVertices(); }}))
+        return false;
     ui->new_butt->setChecked(false);
     m_vertices.Rows().Clear();
     m_editor->ShowRows();
+    // The volume's totals and its shift belong to the model they were measured for: another
+    // model opens without them.
+    if (model.name != m_model.name)
+        clearResults();
     m_model = model;
     setWindowTitle(txVertices("Area") + QStringLiteral(" : ") + model.name);
     if (m_cad)
@@ -224,6 +233,14 @@ void TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
     m_receiver->SyncSwitch();
     m_group = model.group;
     RedrawModelAnew(false);
+    return true;
+}
+
+bool TFormVertici_Modelli3D::changesToSave() const
+{
+    // Vertices other than those read or last saved, or a changed points book (a Yes saves it too).
+    const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+    return !m_locked && !m_fileName.isEmpty() && changed;
 }
 
 // --- vertices --------------------------------------------------------------------------------
@@ -618,7 +635,27 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
         return;
     }
     support.reset();
-    model.SaveModel();
+    if (model.SaveModel())
+        showBuiltModel(model);
+}
+
+void TFormVertici_Modelli3D::showBuiltModel(TmodelloPoligonoDTM &model)
+{
+    if (!m_cad)
+        return;
+    // The model's earlier build goes from the drawing with what it showed: the outline and the
+    // slopes shown are those the stored model holds.
+    check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    auto resume = qScopeGuard([this] { m_cad->Aggiorna_foglio(); });
+    if (const std::int32_t earlier = m_builtGroups.value(m_model.name, 0); earlier > 0)
+        check(m_cad->Elimina_Gruppo_entita(earlier), "Elimina_Gruppo_entita");
+    m_builtGroups.insert(m_model.name, model.DrawOutline());
+}
+
+void TFormVertici_Modelli3D::clearResults()
+{
+    ui->Memo1->setPlainText(QStringLiteral("DTM\n1\n2\n3"));
+    ui->TraslaDz->setText(foundation::FloatToText3(0.0));
 }
 
 void TFormVertici_Modelli3D::ButtAvviaDTMClick()
@@ -737,12 +774,8 @@ void TFormVertici_Modelli3D::closeEvent(QCloseEvent *event)
 {
     m_editor->GuardSaveClose(
         event, [this] { return FormCloseQuery(); },
-        [this] {
-            // Asked only after a change: vertices other than those read or last saved, or a
-            // changed points book (a Yes saves it too).
-            const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-            return !m_locked && !m_fileName.isEmpty() && changed ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard;
-        },
+        // Asked only after a change.
+        [this] { return changesToSave() ? m_editor->AskSaveChanges() : foundation::TSaveAnswer::Discard; },
         [this](foundation::TSaveAnswer answer) { return FormClose(answer); });
 }
 

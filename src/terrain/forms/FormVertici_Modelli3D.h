@@ -6,6 +6,7 @@
 
 #include "terrain/core/Models3D.h"
 
+#include <QHash>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ namespace terrain {
 
 class TFormModelli3D;
 class TDtm_Eng;
+class TmodelloPoligonoDTM;
 
 class TFormVertici_Modelli3D : public QWidget
 {
@@ -49,7 +51,9 @@ public:
     const foundation::TSurveyContour &Model() const { return m_model; }
     void LoadModelVertices(bool draw);
     // The models list's model-chosen handler: the editor opens on that model.
-    void EditModel(const foundation::TSurveyContour &model);
+    // Another model (or the same again) into the window: the one shown let go first (its edit bar
+    // confirmed, the save question); false when it stays.
+    bool EditModel(const foundation::TSurveyContour &model);
     // Removes blank rows, then writes the model's section (the points book saved first).
     void SaveModelVertices();
 
@@ -76,6 +80,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    bool changesToSave() const;
     void bindHandlers();
     void FormCreate();
     bool FormCloseQuery();
@@ -104,6 +109,10 @@ private:
     bool acceptsDrop(const QMimeData *data) const;
     void dropRows(const QMimeData *data);
     QString chooseModelFile();
+    // The built model drawn in place of the same model's earlier build.
+    void showBuiltModel(TmodelloPoligonoDTM &model);
+    // The memo and the shift in Z back to their empty state.
+    void clearResults();
     void setMemoLine(int line, const QString &text);
     void selectRow(int row);
     int currentRow() const;
@@ -122,6 +131,7 @@ private:
     TFormModelli3D *m_list = nullptr;
     QString m_fileName;
     std::vector<foundation::TCadPoint> m_drawn; // the drawn vertices' positions, row i at i
+    QHash<QString, std::int32_t> m_builtGroups; // by model: the group drawn by its last build
     bool m_locked = false;
     std::int32_t m_group = 0;
     double m_textSize = 2.0;

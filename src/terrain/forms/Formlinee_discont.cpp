@@ -105,7 +105,12 @@ void TFormlinee_discont::bindHandlers()
                  selectRow(row);
          },
          [this] { RemoveBlankRows(); }, [this] { EndCadInput(); }, [this] { return m_book != nullptr; },
-         [this] { return m_book; }});
+         [this] { return m_book; },
+         // A row opened for a point, the one open having been given up: its first vertex comes first.
+         [this](int) {
+             m_firstGiven = false;
+             ProposeEdge();
+         }});
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_edges.Rows(), kEdgeWidths);
     m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
@@ -251,8 +256,8 @@ void TFormlinee_discont::new_buttClick(bool fromUser)
 
 void TFormlinee_discont::StartEdgeInput(bool newEdges)
 {
-    if (newEdges)
-        m_receiver->StartInput(1, 1000000, txEdges("Vincolo"), txEdges("Primo vertice") + QStringLiteral("|") + txEdges("Altro Vertice"));
+    if (newEdges) // a run of new edges: its points go into rows opened for them
+        m_receiver->StartOnce(1, 1000000, txEdges("Vincolo"), txEdges("Primo vertice") + QStringLiteral("|") + txEdges("Altro Vertice"));
     else
         m_receiver->StartInput(1, 2, txEdges("Vincolo"), txEdges("Modifica Vertice"));
 }

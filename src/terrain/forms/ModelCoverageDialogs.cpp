@@ -39,6 +39,12 @@ QString noneText(const TModelCoverage &c)
     return QString();
 }
 
+// The sections whose origin lies off the model: how many of the chosen, and which.
+QString originsText(const QString &how, const TModelCoverage &c, const QStringList &names)
+{
+    return txCoverage("sezioni con l'origine fuori: %1 di %2 (%3)").arg(how, count(c.total), NamesText(names));
+}
+
 // The work as the question says it: how much of it lies off the model, and which.
 QString partText(const TModelCoverage &c)
 {
@@ -51,10 +57,12 @@ QString partText(const TModelCoverage &c)
         if (!c.partlyNames.isEmpty())
             parts << txCoverage("sezioni in parte fuori: %1 di %2 (%3)")
                          .arg(QString::number(c.partlyNames.size()), count(c.total), NamesText(c.partlyNames));
+        if (!c.originNames.isEmpty())
+            parts << originsText(QString::number(c.originNames.size()), c, c.originNames);
         return parts.join(QStringLiteral("; "));
     }
     case W::SectionOrigins:
-        return txCoverage("sezioni con l'origine fuori: %1 di %2 (%3)").arg(count(c.outside), count(c.total), NamesText(c.outsideNames));
+        return originsText(count(c.outside), c, c.outsideNames);
     case W::Axis: {
         QStringList stretches;
         for (const auto &[from, to] : c.outsideStretches)
@@ -62,7 +70,8 @@ QString partText(const TModelCoverage &c)
         return txCoverage("asse %1 fuori per %2 m di %3 (%4)").arg(c.name, foundation::FloatToText3(c.outside), foundation::FloatToText3(c.total), NamesText(stretches));
     }
     case W::Area:
-        return txCoverage("modello %1 fuori per %2 mq di %3, con %4 punti di %5")
+        return (c.pointsOutside == 1 ? txCoverage("modello %1 fuori per %2 mq di %3, con %4 punto di %5")
+                                     : txCoverage("modello %1 fuori per %2 mq di %3, con %4 punti di %5"))
             .arg(c.name, foundation::FloatToText3(c.outside), foundation::FloatToText3(c.total), QString::number(c.pointsOutside), QString::number(c.points));
     case W::Slopes:
         return txCoverage("vertici della sagoma con la scarpata fuori: %1 di %2").arg(count(c.outside), count(c.total));
@@ -96,7 +105,7 @@ bool ConfirmModelCoverage(QWidget *parent, const QString &modelFile, const TMode
 
 void ShowWithoutGround(QWidget *parent, const QString &modelFile, TModelCoverage::TWork work, const TModelResult &result)
 {
-    if (result.withoutGround.isEmpty())
+    if (result.withoutGround.isEmpty() && result.levelKept.isEmpty())
         return;
     using W = TModelCoverage::TWork;
     QString text;
@@ -113,9 +122,14 @@ void ShowWithoutGround(QWidget *parent, const QString &modelFile, TModelCoverage
         break;
     default:
         text = txCoverage("Sezioni calcolate dal modello %1: %2 di %3.")
-                   .arg(modelFile, QString::number(result.computed), QString::number(result.chosen))
-            + QStringLiteral("\n")
-            + txCoverage("Senza terreno dal modello (%1), lasciate come erano: %2.").arg(result.reason, NamesText(result.withoutGround));
+                   .arg(modelFile, QString::number(result.computed), QString::number(result.chosen));
+        if (!result.withoutGround.isEmpty())
+            text += QStringLiteral("\n")
+                + txCoverage("Senza terreno dal modello (%1), lasciate come erano: %2.").arg(result.reason, NamesText(result.withoutGround));
+        if (!result.levelKept.isEmpty())
+            text += QStringLiteral("\n")
+                + txCoverage("Senza quota all'origine dal modello (il terreno calcolato non vi arriva), quota lasciata com'era: %1.")
+                      .arg(NamesText(result.levelKept));
         break;
     }
     if (result.computed > 0)

@@ -19,8 +19,9 @@ namespace terrain {
 bool ConfirmModelCoverage(QWidget *parent, const QString &modelFile, const TModelCoverage &coverage);
 
 // After it: the sections, origins or profile that got no ground from the model are named, with
-// the reason and how many were computed (an error when none was); nothing is shown when every
-// one got its ground.
+// the reason and how many were computed (an error when none was), and so are the sections whose
+// computed ground misses their origin (their level there kept); nothing is shown when every one
+// got its ground and its level.
 void ShowWithoutGround(QWidget *parent, const QString &modelFile, TModelCoverage::TWork work, const TModelResult &result);
 
 // The names, at most `most` of them, then how many more.

@@ -116,7 +116,7 @@ TEST(TFormPolig, ANewProjectShowsOnlyTheHeadingsAndTheEditButtonWaitsForAHandler
     auto *edit = f.drive->find<QToolButton>(QStringLiteral("butt_FormVerticiAssi"));
     EXPECT_FALSE(edit->isEnabled());
     int chosen = 0;
-    f.form.SetOnAxisChosen([&](const TAxisRecord &) { ++chosen; });
+    f.form.SetOnAxisChosen([&](const TAxisRecord &) { return ++chosen > 0; });
     EXPECT_TRUE(edit->isEnabled());
     f.form.ResetForFile(f.pol);
     EXPECT_FALSE(edit->isEnabled());
@@ -269,7 +269,10 @@ TEST(TFormPolig, DeletingAsksTwiceAndErasesTheGroupsOfTheDeletedRows)
     TListFixture f("[POLIGONALI]\r\nNUM@=6\r\nNOME1=A\r\nNOME2=B\r\nNOME3=C\r\nNOME4=D\r\nNOME5=E\r\nNOME6=F\r\n");
     ScriptedDialogs dialogs;
     TAxisRecord handed;
-    f.form.SetOnAxisChosen([&](const TAxisRecord &axis) { handed = axis; });
+    f.form.SetOnAxisChosen([&](const TAxisRecord &axis) {
+        handed = axis;
+        return true;
+    });
     f.selectRows(2, 4);
 
     // Not Yes to the first question: the current axis (the last one clicked) goes to the editor
@@ -359,7 +362,10 @@ TEST(TFormPolig, ChoosingAnAxisHandsItsRecordAfterErasingItsGroup)
 {
     TListFixture f;
     std::vector<TAxisRecord> handed;
-    f.form.SetOnAxisChosen([&](const TAxisRecord &axis) { handed.push_back(axis); });
+    f.form.SetOnAxisChosen([&](const TAxisRecord &axis) {
+        handed.push_back(axis);
+        return true;
+    });
     f.drive->pickCell(QStringLiteral("gridPolig"), 1, 2);
     f.cad.Calls.clear();
     f.drive->click(QStringLiteral("butt_FormVerticiAssi"));
@@ -376,7 +382,7 @@ TEST(TFormPolig, ClosingWritesTheListAndEmptiesTheRoadNetwork)
     TListFixture f;
     ScriptedDialogs dialogs;
     f.form.Network().AddPercors(new TPercors);
-    f.form.SetOnAxisChosen([](const TAxisRecord &) {});
+    f.form.SetOnAxisChosen([](const TAxisRecord &) { return true; });
     f.drive->pickCell(QStringLiteral("gridPolig"), 1, 3);
     f.drive->typeKeys(QStringLiteral("-"));
     f.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("Nuova"));

@@ -341,6 +341,44 @@ TEST(TFormVertici, ReverseTranslateAndRotateThroughTheToolBar)
                                       QStringLiteral("=10.000,20.000,10.000")}));
 }
 
+// Mended: "Inverti" with a new row open turned the open row with the vertices and drew it as a
+// vertex of its own ("1V4", towards a point off the screen) until "Ritraccia". The open row goes
+// before the axis turns and opens again after the current row: "Nuovo" stays down and the next
+// point goes there. "Ritraccia" draws the axis without it too.
+TEST(TFormVertici, ReversingWithANewRowOpenTurnsAndDrawsOnlyTheVertices)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 1);
+    f.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.names().size(), 4);
+    f.cad.Calls.clear();
+    f.drive->click(QStringLiteral("butt_inverti"));
+    const QStringList turned{QStringLiteral("=300.000,300.000,5.000"), QStringLiteral("=300.000,0.000,0.000"), QStringLiteral("P1")};
+    const auto vertices = [&f] {
+        QStringList names = f.names();
+        names.removeAll(QStringLiteral(" "));
+        return names;
+    };
+    EXPECT_EQ(vertices(), turned);
+    EXPECT_EQ(f.form.Percors()->Count(), 3);
+    EXPECT_FALSE(f.cad.Calls.join(u'\n').contains(QStringLiteral("1V4"))) << f.cad.Calls.join(u'\n').toStdString();
+    EXPECT_TRUE(f.drive->find<QToolButton>(QStringLiteral("new_butt"))->isChecked());
+    f.cad.Calls.clear();
+    f.drive->click(QStringLiteral("ridis_butt"));
+    EXPECT_EQ(f.form.Percors()->Count(), 3);
+    EXPECT_FALSE(f.cad.Calls.join(u'\n').contains(QStringLiteral("1V4"))) << f.cad.Calls.join(u'\n').toStdString();
+    EXPECT_TRUE(f.dialogs.messages().isEmpty()) << f.dialogs.messages().join(u'|').toStdString();
+    // The next point: a vertex after the row the open row follows, no vertex written over.
+    const QStringList names = f.names();
+    const int open = static_cast<int>(names.indexOf(QStringLiteral(" ")));
+    ASSERT_GE(open, 1);
+    f.cad.PressMouse(500, 300, 0);
+    QStringList expected = turned;
+    expected.insert(open, QStringLiteral("=500.000,300.000,0.000"));
+    EXPECT_EQ(vertices(), expected);
+}
+
 TEST(TFormVertici, PagesOpenOnlyForRoadAxesAndTheEndVerticesHaveNoCurve)
 {
     TEditorFixture f;

@@ -139,6 +139,20 @@ protected:
         ASSERT_NE(surface, nullptr);
     }
 
+    // A new drawing of a frame w x h, printed at scale 1 (a centimetre of paper a unit) on the
+    // page as it fits: 26.4 x 20 fits the A4 page turned, 20 x 26.4 the page standing.
+    void printFrame(double w, double h, int32_t printed = platform::S_OK)
+    {
+        ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+        ASSERT_EQ(cad->Esegui_Comandi(QStringLiteral("line;1;0;0;0;%1;0;0\nline;1;%1;0;0;%1;%2;0\nline;1;%1;%2;0;0;%2;0\n"
+                                                     "line;1;0;%2;0;0;0;0\n")
+                                          .arg(w)
+                                          .arg(h),
+                                      0, 0, 0, 1, 1, 1),
+                  platform::S_OK);
+        ASSERT_EQ(cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, false, 0), printed);
+    }
+
     // Entities in the drawing: the first index the server has no handle for.
     int entityCount()
     {
@@ -2027,35 +2041,135 @@ TEST_F(ComKelvastClient, TheSectionToolsSheetComesOutWholeOnTheTurnedPage)
     ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
 }
 
+namespace {
+
+// pdfinfo's account of a PDF and of each of its pages.
+QString pdfPagesInfo(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    return info.waitForFinished(10000) ? QString::fromLatin1(info.readAllStandardOutput()) : QString();
+}
+
+// For each page of that account, whether it is turned (wider than high).
+QList<bool> turnedPages(const QString &info)
+{
+    QList<bool> turned;
+    for (auto it = QRegularExpression(QStringLiteral("Page +\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts")).globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        turned << (m.captured(1).toDouble() > m.captured(2).toDouble());
+    }
+    return turned;
+}
+
+// The folder the cups-pdf queue writes to, emptied; empty when no such queue is the default
+// destination.
+QString emptiedQueueFolder()
+{
+    const QString out = qEnvironmentVariable("TVX_CUPS_PDF_DIR", QStringLiteral("/tmp/terravox-cups-pdf"));
+    if (qEnvironmentVariable("PRINTER") != QLatin1String("TerravoxPDF") || !QFileInfo(out).isDir()
+        || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        return QString();
+    for (const QFileInfo &f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        QFile::remove(f.filePath());
+    return out;
+}
+
+// The first PDF the queue writes into `out` (20 s at most); empty when none came.
+QString queuedPdf(const QString &out)
+{
+    for (int i = 0; i < 200; ++i) {
+        QTest::qWait(100);
+        for (const QFileInfo &f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            if (f.size() > 0)
+                return f.filePath();
+    }
+    return QString();
+}
+
+} // namespace
+
+// Mended: a client's prints of several drawings were each a job of its own, and a PDF file
+// named for them was written afresh by every job: the last drawing alone was left. Within a
+// print series every drawing is a page of the one job, on the page turned as that drawing needs
+// it; a drawing that cannot be printed leaves the others' pages; the CAD window says once, at
+// the end, where the file is. Without a print system (the PDF in the current folder), so in a
+// process of its own.
+TEST_F(ComKelvastClient, APrintSeriesPutsEveryDrawingOnAPageOfTheOneFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    if (!testsupport::InProcessWithoutPrinter("TVX_CLIENT_SERIES_NO_PRINTER"))
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    bind();
+    TComPtr<IKelvastPrintSeries> series;
+    ASSERT_EQ(cad.queryInterface(series), platform::S_OK);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    ASSERT_EQ(series->BeginPrintSeries(), platform::S_OK);
+    printFrame(26.4, 20);
+    printFrame(10000, 10000, platform::E_FAIL); // more pages than are ever sent
+    printFrame(20, 26.4);
+    printFrame(26.4, 20);
+    EXPECT_FALSE(commandLine->currentText().contains(QStringLiteral("Stampa salvata")));
+    ASSERT_EQ(series->EndPrintSeries(), platform::S_OK);
+
+    const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = QDir(dir.path()).filePath(pdfs[0]);
+    const QString text = pdfPagesInfo(pdf);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << text.toStdString();
+    EXPECT_EQ(turnedPages(text), (QList<bool>{true, false, true})) << text.toStdString();
+    EXPECT_EQ(commandLine->currentText(), QStringLiteral("Stampa salvata nel file ") + pdf + QStringLiteral("   Command:"));
+
+    // A series in which nothing was printed ends with nothing.
+    ASSERT_EQ(series->BeginPrintSeries(), platform::S_OK);
+    ASSERT_EQ(series->EndPrintSeries(), platform::S_OK);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+}
+
 // The section tools' print: a client asks for "**SELF**" (the drawing it has open) and the page
 // comes out of the print system's queue, a PDF of one A4 page. Run by ctest with the cups-pdf
 // queue set up and made the default destination (PRINTER).
 TEST_F(ComKelvastClient, SelfPrintsTheOpenDrawingThroughTheQueue)
 {
-    const QString out = qEnvironmentVariable("TVX_CUPS_PDF_DIR", QStringLiteral("/tmp/terravox-cups-pdf"));
-    if (qEnvironmentVariable("PRINTER") != QLatin1String("TerravoxPDF") || !QFileInfo(out).isDir()
-        || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+    const QString out = emptiedQueueFolder();
+    if (out.isEmpty())
         GTEST_SKIP() << "no cups-pdf queue as the default destination (scripts/cups-pdf-queue.sh start, PRINTER)";
-    for (const QFileInfo &f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-        QFile::remove(f.filePath());
     bind();
     ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
     ASSERT_EQ(cad->Esegui_Comandi(QStringLiteral("line;1;0;0;0;50;0;0\n"), 0, 0, 0, 1, 1, 1), platform::S_OK);
     const int before = entityCount();
     ASSERT_EQ(cad->Stampa_file(QString(), QStringLiteral("**SELF**"), 0.2, false, 1), platform::S_OK);
     EXPECT_EQ(entityCount(), before); // nothing opened in its place
-    QString pdf;
-    for (int i = 0; i < 200 && pdf.isEmpty(); ++i) {
-        QTest::qWait(100);
-        for (const QFileInfo &f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-            if (f.size() > 0)
-                pdf = f.filePath();
-    }
+    const QString pdf = queuedPdf(out);
     ASSERT_FALSE(pdf.isEmpty()) << "nothing came out of the queue";
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    ASSERT_TRUE(info.waitForFinished(10000));
-    const QString text = QString::fromLatin1(info.readAllStandardOutput());
+    const QString text = pdfPagesInfo(pdf);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("(A4)"))) << text.toStdString();
+}
+
+// A print series through the queue is one job: one PDF comes out of it, a page for each drawing
+// (the queue writes every page on the standing paper, a turned page's drawing turned on it).
+TEST_F(ComKelvastClient, SelfPrintsASeriesThroughTheQueueAsOneJob)
+{
+    const QString out = emptiedQueueFolder();
+    if (out.isEmpty())
+        GTEST_SKIP() << "no cups-pdf queue as the default destination (scripts/cups-pdf-queue.sh start, PRINTER)";
+    bind();
+    TComPtr<IKelvastPrintSeries> series;
+    ASSERT_EQ(cad.queryInterface(series), platform::S_OK);
+    ASSERT_EQ(series->BeginPrintSeries(), platform::S_OK);
+    printFrame(26.4, 20);
+    printFrame(20, 26.4);
+    ASSERT_EQ(series->EndPrintSeries(), platform::S_OK);
+    const QString pdf = queuedPdf(out);
+    ASSERT_FALSE(pdf.isEmpty()) << "nothing came out of the queue";
+    const QString text = pdfPagesInfo(pdf);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << text.toStdString();
+    QTest::qWait(1000);
+    EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
 }

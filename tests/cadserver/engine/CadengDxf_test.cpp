@@ -588,6 +588,52 @@ TEST(CadengDxfWriter, RoundTripThroughTheReaderKeepsEveryKind)
     EXPECT_EQ(back.engine.DefaultFont.faceName(), QStringLiteral("COURIER NEW"));
 }
 
+// A closed polyline on a layer goes through a file whole: its SEQEND stands on the polyline's
+// layer, and read back every side, the closing one too, and the group's end are on it. A file
+// that puts the SEQEND elsewhere (on layer 0, as this program's files did) gives the same.
+TEST(CadengDxfWriter, AClosedPolylineOnALayerKeepsEverySideOnItThroughAFile)
+{
+    QTemporaryDir dir;
+    Surface s;
+    (*s.engine.Layers)[3].setName(QStringLiteral("MURI"));
+    const TRpoint a{0, 0, 0.5}, b{10, 0, 2}, c{10, 10, 5}, d{0, 10, 3.5};
+    TGroupAttributes closed{};
+    closed[0] = 1;
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, closed, 3);
+    for (const auto &[p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, d}, std::pair{d, a}})
+        s.add(lineRecord(p, q, 3));
+    s.engine.AddGroupEnd(true);
+    const QString written = dir.filePath(QStringLiteral("CHIUSA.DXF"));
+    s.engine.SaveDrawing(written, 0);
+    const QStringList lines = fileLines(written);
+    EXPECT_EQ(groupValues(lines, QStringLiteral("POLYLINE"), QStringLiteral("70")), QStringList{"9"});
+    EXPECT_EQ(groupValues(lines, QStringLiteral("SEQEND"), QStringLiteral("8")), QStringList{"MURI"});
+    expectEzdxfAccepts(written);
+
+    // Another program's file: a closed 2D polyline on MURI whose SEQEND stands on layer 0.
+    const QString other = dir.filePath(QStringLiteral("ALTRO.DXF"));
+    writeText(other, {"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "8", "MURI", "66", "1", "70", "1",
+                      "0", "VERTEX", "8", "MURI", "10", "0", "20", "0", "0", "VERTEX", "8", "MURI", "10", "10",
+                      "20", "0", "0", "VERTEX", "8", "MURI", "10", "10", "20", "10", "0", "SEQEND", "8", "0",
+                      "0", "ENDSEC", "0", "EOF"});
+    for (const auto &[file, sides] : {std::pair{written, 4}, std::pair{other, 3}}) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        Surface back;
+        back.engine.OpenDrawing(file, QString(), 0);
+        int segments = 0;
+        QStringList layers;
+        for (int32_t i = 0; i <= back.list().LastIndex(); ++i) {
+            const TEntityRecord *r = back.list().RecordAt(i);
+            if (!r || (r->type() != etLine && r->type() != etGroupHead && r->type() != etGroupEnd))
+                continue;
+            segments += r->type() == etLine;
+            layers << (*back.engine.Layers)[r->layer()].name();
+        }
+        EXPECT_EQ(segments, sides);
+        EXPECT_EQ(layers, QStringList(sides + 2, QStringLiteral("MURI")));
+    }
+}
+
 TEST(CadengDxfWriter, SelectionAndFreeEntityExports)
 {
     QTemporaryDir dir;

@@ -568,3 +568,45 @@ TEST(TGridEditor, WhatTheEditBarHoldsUnconfirmedIsConfirmedOnClosing)
     }
     EXPECT_TRUE(dialogs.allUsed());
 }
+
+// Another parent chosen while the window stays: the value typed in the bar is confirmed first
+// (refused with its box: nothing asked, everything kept and the choosers put back), then the
+// save question; Annulla keeps, No gives up and Sì saves what the bar held.
+TEST(TGridEditor, AnotherParentConfirmsTheEditBarThenAsksAndKeepsGivesUpOrSaves)
+{
+    namespace dialogs = platform::dialogs;
+    ScriptedDialogs scripted;
+    struct TCase {
+        const char *typed;
+        int answer; // the save question's; 0: not asked
+        bool letGo;
+        const char *log; // what the switch ran
+    };
+    const TCase cases[] = {
+        {"no", 0, false, "keep"},                // refused with a box: nothing asked
+        {"55.5", dialogs::Cancel, false, "keep"}, // Annulla
+        {"55.5", dialogs::No, true, "discard"},
+        {"55.5", dialogs::Yes, true, "save 55.5"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.typed + QString::number(c.answer).toStdString());
+        StoringEditor w;
+        FormDriver driver(&w);
+        w.showRow(1);
+        driver.setText(QStringLiteral("Edit_E"), QString::fromLatin1(c.typed));
+        if (c.answer == 0)
+            scripted.expectMessage();
+        else
+            scripted.expectMessage(c.answer);
+        QStringList ran;
+        const bool letGo = w.editor.LetParentGo({[&] { return w.rows.Text(1, cEast) != QStringLiteral("1000000.123"); },
+                                                 [&] { ran << "save " + w.rows.Text(1, cEast); }, [&] { ran << "discard"; },
+                                                 [&] { ran << "keep"; }});
+        EXPECT_EQ(letGo, c.letGo);
+        EXPECT_EQ(ran, QStringList{QString::fromLatin1(c.log)});
+        EXPECT_EQ(w.east->text(), QString::fromLatin1(c.typed)) << "the bar lost what was typed";
+        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), 1);
+    }
+    EXPECT_TRUE(scripted.allUsed());
+}
+

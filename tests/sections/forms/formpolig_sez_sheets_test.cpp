@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QDialog>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ TEST(TFormPg_sezSheets, ExecutiveSheetsSideBySideAndRefusedWhileTheEditorIsOpen)
 }
 
 // Automatic printing: the settings come from the print dialog (the printer setup from the CAD
-// server); each section is then a drawing of its own with the margins' corner point, printed.
+// server); each section is then a drawing of its own with the margins' corner point, printed,
+// every print within one print series (one job, so that a PDF file keeps every sheet).
 TEST(TFormPg_sezSheets, PrintedOneByOneWithTheMarginsOfThePrintDialog)
 {
     TSheetAxisFixture f;
@@ -109,6 +111,9 @@ TEST(TFormPg_sezSheets, PrintedOneByOneWithTheMarginsOfThePrintDialog)
                            QStringLiteral("Stampa_file(\"**SELF**\", \"**SELF**\", 1.000, true, 0)")}));
     for (const QString &move : f.cad.CallsOf(QStringLiteral("Trasla_Oggetti")))
         EXPECT_TRUE(move.endsWith(QStringLiteral(", 0.000, 0.000, 0.000)"))) << move.toStdString();
+    const QStringList prints = f.cad.Calls.filter(QRegularExpression(QStringLiteral("^(Stampa_file|BeginPrintSeries|EndPrintSeries)\\(")));
+    EXPECT_EQ(prints, (QStringList{QStringLiteral("BeginPrintSeries()"), QStringLiteral("Stampa_file(\"**SELF**\", \"**SELF**\", 1.000, true, 0)"),
+                                   QStringLiteral("Stampa_file(\"**SELF**\", \"**SELF**\", 1.000, true, 0)"), QStringLiteral("EndPrintSeries()")}));
 
     // Abandoned, the dialog switches automatic printing off.
     f.dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [](QDialog &d) { d.reject(); });
@@ -136,6 +141,8 @@ TEST(TFormPg_sezSheets, APrintThatCannotGoSaysWhyInTheServersWords)
     ASSERT_TRUE(f.dialogs.allUsed());
     EXPECT_EQ(f.dialogs.messages().last(), words);
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Stampa_file")), 1);
+    // The series ends all the same.
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("EndPrintSeries")), 1);
     EXPECT_TRUE(f.form.isEnabled());
 }
 

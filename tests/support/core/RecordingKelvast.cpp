@@ -44,6 +44,11 @@ int32_t TRecordingKelvast::QueryInterface(const TGuid &iid, void **out)
         AddRef();
         return S_OK;
     }
+    if (iid == kelvast::IKelvastPrintSeries::iid) {
+        *out = static_cast<kelvast::IKelvastPrintSeries *>(this);
+        AddRef();
+        return S_OK;
+    }
     *out = nullptr;
     return E_NOINTERFACE;
 }
@@ -330,6 +335,16 @@ int32_t TRecordingKelvast::setta_stampante()
     if (st < 0)
         return st;
     return st;
+}
+
+int32_t TRecordingKelvast::BeginPrintSeries()
+{
+    return record(QStringLiteral("BeginPrintSeries"), QString());
+}
+
+int32_t TRecordingKelvast::EndPrintSeries()
+{
+    return record(QStringLiteral("EndPrintSeries"), QString());
 }
 
 int32_t TRecordingKelvast::Pagina_di_prova()

@@ -18,7 +18,7 @@ namespace testsupport {
 
 using kelvast::THwnd;
 
-class TRecordingKelvast : public kelvast::IComKelvast
+class TRecordingKelvast : public kelvast::IComKelvast, public kelvast::IKelvastPrintSeries
 {
 public:
     TRecordingKelvast() = default;
@@ -122,6 +122,9 @@ public:
     int32_t Pagina_di_prova() override;
     int32_t Stampa_file(const QString & proto, const QString & nomefile, double scala, bool colore, int32_t rot_foglio) override;
     int32_t Stampa_file_PAGINA(const QString & proto, const QString & nomefile, double scala, bool colore, int32_t rot_foglio) override;
+    // The print series (asked for through QueryInterface, as of the server).
+    int32_t BeginPrintSeries() override;
+    int32_t EndPrintSeries() override;
     int32_t set_pos_Cursor_w(double x, double y, double z) override;
     int32_t set_mostra_nascondi_cursore_w(bool mostra) override;
     int32_t set_punto(double x, double y, double z, int32_t i) override;

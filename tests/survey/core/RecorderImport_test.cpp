@@ -172,20 +172,29 @@ TEST(RecorderGsi, StationsAndTargetHeightLines)
 TEST(RecorderGsi, CoordinateKindTakesStationsFromTheirReadings)
 {
     QStringList in;
-    // More stations than the old fixed table held: the last one still finds its position.
+    // Many stations set up by code blocks whose place the file gives nowhere: neither they nor
+    // the readings taken from them are written, and each is named once.
     for (int i = 1; i <= 304; ++i)
         in << QStringLiteral("410001+00000001 42....+") + QStringLiteral("S%1").arg(i).rightJustified(8, u'0');
+    in << QStringLiteral("410001+00000001 42....+000000S1");
     in << QStringLiteral("110001+00000P01 21.102+10000000 22.102+10000000 31..00+00010000");
     in << QStringLiteral("110002+0000S305 81..00+00100000 82..00+00200000 83..00+00010000");
     in << QStringLiteral("110003+00000P02 81..00+00110000 82..00+00200000 83..00+00010000");
     in << QStringLiteral("410001+00000001 42....+000S305 43....+00001500");
     in << QStringLiteral("110004+00000P03 81..00+00110000 82..00+00200000 83..00+00011500");
-    const QStringList out = convert(in, 14, 1);
-    ASSERT_GE(out.size(), 306);
-    EXPECT_TRUE(out.contains(QStringLiteral("1|S305|1.500|20.000|760.000|100.000|200.000|10.000|0.00000|")));
+    TRecorderConverter c;
+    c.input = in;
+    c.askWildDataKind = [] { return 1; };
+    ASSERT_TRUE(c.Convert(14));
+    const QStringList out = c.output;
+    ASSERT_EQ(c.counts.unplacedStations.size(), 304);
+    EXPECT_EQ(c.counts.unplacedStations.front(), QStringLiteral("S1"));
+    EXPECT_EQ(c.counts.unplacedStations.back(), QStringLiteral("S304"));
+    EXPECT_EQ(c.counts.reasons[QStringLiteral("lettura da una stazione senza posizione")], 3);
     // The station placed by its reading is the origin of the next reading: 10 m east, level
     // with the instrument.
-    EXPECT_EQ(out.last(), QStringLiteral("2|P03|100.00000|100.00000|10.000|0.000|0||"));
+    EXPECT_EQ(out, QStringList({QStringLiteral("1|S305|1.500|20.000|760.000|100.000|200.000|10.000|0.00000|"),
+                                QStringLiteral("2|P03|100.00000|100.00000|10.000|0.000|0||")}));
 }
 
 // A real GSI-8 job read as coordinates: every point measured once lands on its own 81, 82, 83,

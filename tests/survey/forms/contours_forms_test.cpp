@@ -145,7 +145,10 @@ TEST(FormAree, ChosenContourGoesToTheHandler)
 {
     TListFixture fx;
     TSurveyContour chosen;
-    fx.form.SetOnContourChosen([&](const TSurveyContour &c) { chosen = c; });
+    fx.form.SetOnContourChosen([&](const TSurveyContour &c) {
+        chosen = c;
+        return true;
+    });
     fx.drive->pickCell(QStringLiteral("gridPolig"), 0, 3);
     fx.drive->click(QStringLiteral("butt_FormVerticiArea"));
     EXPECT_EQ(chosen.name, QStringLiteral("Strada"));

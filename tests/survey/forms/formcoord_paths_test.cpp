@@ -507,3 +507,36 @@ TEST_F(Fx, AnImportOfPointsWithoutNamesSkipsNamesInUseAndSaysOnceWhenNoneIsLeft)
                           "Punti non importati: 2"});
     EXPECT_TRUE(dialogs.allUsed());
 }
+
+// A contour line drawn at its level by another program is a 2D POLYLINE whose level is the
+// elevation on its head (group 30), its vertices at 0: "Importa" with "Linee e polilinee" puts
+// every vertex at that level. (A vertex's own level is kept where the head gives none.)
+TEST_F(Fx, TheDxfImportPutsAContourPolylineAtItsLevel)
+{
+    open();
+    const QByteArray dxf = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nCURVE\n70\n0\n62\n7\n6\n"
+                           "CONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                           "0\nPOLYLINE\n8\nCURVE\n66\n1\n10\n0.0\n20\n0.0\n30\n12.5\n70\n0\n"
+                           "0\nVERTEX\n8\nCURVE\n10\n0.0\n20\n0.0\n30\n0.0\n"
+                           "0\nVERTEX\n8\nCURVE\n10\n10.0\n20\n0.0\n30\n0.0\n"
+                           "0\nVERTEX\n8\nCURVE\n10\n10.0\n20\n10.0\n30\n0.0\n0\nSEQEND\n8\nCURVE\n"
+                           "0\nPOLYLINE\n8\nCURVE\n66\n1\n70\n0\n"
+                           "0\nVERTEX\n8\nCURVE\n10\n50.0\n20\n0.0\n30\n7.25\n"
+                           "0\nVERTEX\n8\nCURVE\n10\n60.0\n20\n0.0\n30\n7.25\n0\nSEQEND\n8\nCURVE\n"
+                           "0\nENDSEC\n0\nEOF\n";
+    testsupport::writeBytes(path("curve.DXF"), dxf);
+    dialogs.expectFile(Kind::OpenFile, path("curve.DXF"));
+    dialogs.expectForm("DialogoFiltroDXF", [](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        f.click("Radio_entita_0"); // no points
+        f.click("Radio_linee_1");  // lines and polylines
+        f.click("BitBtn1");
+    });
+    drive->click("import_butt");
+    EXPECT_TRUE(dialogs.allUsed());
+    QStringList rows;
+    for (int r = 1; r <= book().PointCount(); ++r)
+        rows << book().Cell(r, survey::colE) + ' ' + book().Cell(r, survey::colN) + ' ' + book().Cell(r, survey::colQ);
+    EXPECT_EQ(rows, (QStringList{"0.000 0.000 12.500", "10.000 0.000 12.500", "10.000 10.000 12.500",
+                                 "50.000 0.000 7.250", "60.000 0.000 7.250"}));
+}

@@ -134,11 +134,16 @@ TEST(TmodelloPoligonoDTM, WithoutSlopesTriangulatesTheOutlineAlone)
     EXPECT_EQ(p.m.BoundaryCount, 6);
     EXPECT_EQ(p.m.EdgeCount, 6);
     expectSoundNetwork(p.m, 300);
-    // The outline edges on layer 0, stored; no slope lines.
+    // The build draws nothing; its drawing is the outline edges on layer 0, no slope lines, as
+    // one group.
+    EXPECT_TRUE(cad.Calls.isEmpty());
+    EXPECT_GT(p.m.DrawOutline(), 0);
     const QStringList expected = {
+        QStringLiteral("Nuovo_Blocco(\"MODELLI3D_SCARPATE\", 0, 0, 0)"),
         QStringLiteral("traccia_retta(0, 0, 10, 20, 0, 10, 0, 0)"),   QStringLiteral("traccia_retta(20, 0, 10, 20, 10, 11, 0, 0)"),
         QStringLiteral("traccia_retta(20, 10, 11, 10, 10, 11, 0, 0)"), QStringLiteral("traccia_retta(10, 10, 11, 10, 20, 12, 0, 0)"),
         QStringLiteral("traccia_retta(10, 20, 12, 0, 20, 12, 0, 0)"),  QStringLiteral("traccia_retta(0, 20, 12, 0, 0, 10, 0, 0)"),
+        QStringLiteral("Fine_Blocco(0)"),
     };
     EXPECT_EQ(cad.Calls, expected);
 }
@@ -190,10 +195,12 @@ TEST(TmodelloPoligonoDTM, FlatPlatformOverFlatGroundIsAFrustum)
         EXPECT_EQ(p.m.PointCount, 32);
         const double side = 20 + 2 * out;
         expectSoundNetwork(p.m, side * side);
-        // 16 outline edges on layer 0, then 16 slope lines on layer 1 down to the ground.
-        ASSERT_EQ(cad.Calls.size(), 32);
-        for (int i = 0; i < 32; ++i)
-            EXPECT_TRUE(cad.Calls[i].endsWith(i < 16 ? QStringLiteral(", 10, 0, 0)") : QStringLiteral(", 8, 1, 0)")))
+        // 16 outline edges on layer 0, then 16 slope lines on layer 1 down to the ground, in
+        // one group.
+        p.m.DrawOutline();
+        ASSERT_EQ(cad.Calls.size(), 34);
+        for (int i = 1; i <= 32; ++i)
+            EXPECT_TRUE(cad.Calls[i].endsWith(i <= 16 ? QStringLiteral(", 10, 0, 0)") : QStringLiteral(", 8, 1, 0)")))
                 << cad.Calls[i].toStdString();
 
         // Fill against the ground: h/3 (A1 + A2 + sqrt(A1 A2)).

@@ -301,6 +301,92 @@ TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
     }
 }
 
+// Mended: with the STANDARD engine and a search radius shorter than the gap between two blocks
+// of points, the model took one block and the memo said "Attesa / Ok". A model that leaves points
+// out says how many and why; one that takes them all says nothing more.
+TEST(TerrainModelDialog, AModelOfPartOfThePointsSaysHowManyItLeavesOutAndWhy)
+{
+    // Two blocks of 4 x 4 points 5 m apart, 20 m from each other.
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+    QByteArray bytes;
+    int n = 0;
+    for (double x0 : {0.0, 35.0})
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                ++n;
+                bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(x0 + 5 * i, 'f', 3) + "\r\n"
+                         + QByteArray::number(5.0 * j, 'f', 3) + "\r\n" + QByteArray::number(100 + 0.1 * n, 'f', 3) + "\r\n\r\n\r\n";
+            }
+    testsupport::writeBytes(enq, bytes);
+    struct Case {
+        const char *engine, *radius, *message;
+    };
+    const Case cases[] = {
+        {"STANDARD", "15", "Il modello lascia fuori 16 punti di 32: nessun triangolo li comprende.\nIl motore STANDARD forma un triangolo "
+                           "solo con un terzo punto entro il raggio di ricerca (15.000 m) e con angoli oltre l'angolo minimo (1.0°): "
+                           "aumentare il raggio di ricerca o ridurre l'angolo minimo."},
+        {"STANDARD", "50", nullptr},
+        {"TRIANGLE", "15", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " " + c.radius);
+        ScriptedDialogs dialogs;
+        TRecordingKelvast cad;
+        terrain::TDialogo_DTM dialog;
+        dialog.StartDtm(enq, &cad, terrain::TDtmWindows());
+        dialog.show();
+        FormDriver drive(&dialog);
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+        drive.setText(QStringLiteral("Edit_raggio"), QString::fromLatin1(c.radius));
+        drive.chooseItem(QStringLiteral("Lista_MotoriDTM"), QString::fromLatin1(c.engine));
+        if (c.message)
+            dialogs.expectMessage();
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        ASSERT_TRUE(dialogs.allUsed());
+        ASSERT_TRUE(dialog.Engine().HasTriangles());
+        if (c.message) {
+            EXPECT_EQ(dialogs.messages().last(), QString::fromUtf8(c.message));
+            EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Punti fuori dal modello"));
+            EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("16 / 32"));
+        } else {
+            EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Ok"));
+        }
+    }
+}
+
+// Mended: the contours of a model all at one level drew nothing and said nothing. Both contour
+// products say that there is no contour line, and why.
+TEST(TerrainModelDialog, ContoursOfAModelAtOneLevelSayThereIsNone)
+{
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+    QByteArray bytes;
+    for (int n = 1; n <= 9; ++n)
+        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3) + "\r\n"
+                 + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n10.000\r\n\r\n\r\n";
+    testsupport::writeBytes(enq, bytes);
+    ScriptedDialogs dialogs;
+    TRecordingKelvast cad;
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(enq, &cad, terrain::TDtmWindows());
+    dialog.show();
+    FormDriver drive(&dialog);
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    ASSERT_TRUE(dialog.Engine().HasTriangles());
+    for (const char *button : {"butt_isocurve", "butt_isocurve_trian"}) {
+        SCOPED_TRACE(button);
+        cad.Calls.clear();
+        dialogs.expectMessage();
+        drive.click(QString::fromLatin1(button));
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Nessuna curva di livello: il modello è tutto alla quota 10.000."));
+        EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Nessuna curva di livello"));
+        for (const QString &line : cad.CallsOf(QStringLiteral("traccia_retta")))
+            EXPECT_FALSE(line.endsWith(QStringLiteral(", 10, 0)")) || line.endsWith(QStringLiteral(", 11, 0)"))) << line.toStdString();
+    }
+}
+
 // A points book past the model's capacity makes no model of its first points: the start says
 // how many the model takes and how many the book holds, every product says it again, and the
 // model stored before stays as it was. A filter that brings the book under the capacity (the

@@ -9,6 +9,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
+#include "terrain/core/dtm_eng.h"
 #include "terrain/forms/FormModelli3D.h"
 #include "terrain/forms/FormVertici_Modelli3D.h"
 
@@ -16,7 +17,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 using platform::dialogs::Kind;
 using terrainforms::TBookDouble;
@@ -46,11 +49,52 @@ int callsStartingWith(const TRecordingKelvast &cad, const QString &prefix)
     return n;
 }
 
+// The recording double that also keeps the head of each group it starts, so that a test can
+// tell what the drawing still shows after groups were erased.
+struct TGroupsKelvast : TRecordingKelvast {
+    std::vector<std::pair<int32_t, qsizetype>> starts; // head, index of its call
+    int32_t Nuovo_Blocco(const QString &name, int32_t owner, int32_t layer, int32_t mode, int32_t *value) override
+    {
+        int32_t head = 0;
+        const int32_t st = TRecordingKelvast::Nuovo_Blocco(name, owner, layer, mode, &head);
+        starts.emplace_back(head, Calls.size() - 1);
+        if (value)
+            *value = head;
+        return st;
+    }
+    // The lines on the layer that the drawing shows after the calls so far: a group erased takes
+    // its lines along, a new drawing all of them.
+    int shownLines(int layer) const
+    {
+        std::map<int32_t, int> byGroup; // group 0: lines outside every group
+        int32_t group = 0;
+        auto start = starts.begin();
+        for (qsizetype i = 0; i < Calls.size(); ++i) {
+            const QString &call = Calls[i];
+            const QString args = call.section(u'(', 1).chopped(1);
+            if (start != starts.end() && start->second == i)
+                group = (start++)->first;
+            else if (call.startsWith(QStringLiteral("Fine_Blocco")))
+                group = 0;
+            else if (call.startsWith(QStringLiteral("Elimina_Gruppo_entita(")))
+                byGroup.erase(args.toInt());
+            else if (call.startsWith(QStringLiteral("Nuovo_disegno")))
+                byGroup.clear();
+            else if (call.startsWith(QStringLiteral("traccia_retta(")) && args.section(QStringLiteral(", "), 6, 6).toInt() == layer)
+                ++byGroup[group];
+        }
+        int n = 0;
+        for (const auto &[g, lines] : byGroup)
+            n += lines;
+        return n;
+    }
+};
+
 struct TModelsFixture {
     ScriptedDialogs dialogs;
     QTemporaryDir dir;
     QString file;
-    TRecordingKelvast cad;
+    TGroupsKelvast cad;
     TBookDouble book;
     terrain::TFormModelli3D list;
     terrain::TFormVertici_Modelli3D vertices;
@@ -71,7 +115,7 @@ struct TModelsFixture {
         list.ResetForFile(file);
         list.LoadModels(false);
         vertices.ResetForFile(file, false, &list, &book);
-        list.SetOnModelChosen([this](const foundation::TSurveyContour &m) { vertices.EditModel(m); });
+        list.SetOnModelChosen([this](const foundation::TSurveyContour &m) { return vertices.EditModel(m); });
     }
     // A driver of the window, made the active one.
     FormDriver &L()
@@ -386,6 +430,83 @@ TEST(ModelVertices, APlatformBuiltOnASupportModelIsMeasuredAgainstIt)
     f.dialogs.expect(Kind::OpenFile, {});
     f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
+}
+
+// Mended: each "Genera" drew its outline and slopes over those of the earlier runs, so that after
+// a run answered "Sì" with slopes missing the support model the plan still showed the slopes of
+// the run before. The plan shows what the stored model holds. The same cut support measures the
+// platform with one corner off it, said in the singular.
+TEST(ModelVertices, EveryBuildShowsTheSlopesTheStoredModelHolds)
+{
+    // A flat ground at 8 m, the same ground less the corner beyond the line y = x + 15, and a
+    // 20 x 20 m platform at 10 m whose corner (-10, 10) lies beyond that line.
+    TModelsFixture f("[AREE]\r\nNUM@=3\r\nNo@1=1\r\nNOME@1=Terreno\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=t\r\n"
+                     "No@2=2\r\nNOME@2=Taglio\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=c\r\n"
+                     "No@3=3\r\nNOME@3=Piazzale\r\nCAMPITO@3=Modello3D\r\nDESCRIZIONE@3=p\r\n\r\n"
+                     "[Terreno]\r\nNUM@=4\r\nVERTICE1==-100,-100,8\r\nVERTICE2==100,-100,8\r\nVERTICE3==100,100,8\r\nVERTICE4==-100,100,8\r\n\r\n"
+                     "[Taglio]\r\nNUM@=5\r\nVERTICE1==-100,-100,8\r\nVERTICE2==100,-100,8\r\nVERTICE3==100,100,8\r\nVERTICE4==85,100,8\r\n"
+                     "VERTICE5==-100,-85,8\r\n\r\n"
+                     "[Piazzale]\r\nNUM@=4\r\nVERTICE1==-10,-10,10\r\nVERTICE2==10,-10,10\r\nVERTICE3==10,10,10\r\nVERTICE4==-10,10,10\r\n");
+    const QString ground = f.dir.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D")), cut = f.dir.filePath(QStringLiteral("PRJ##Taglio.OBJDTM3D"));
+    const QString pad = f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"));
+    const auto edit = [&](int row) {
+        f.list.show();
+        f.L().pickCell(QStringLiteral("gridPolig"), 1, row);
+        f.L().click(QStringLiteral("butt_FormVerticiArea"));
+    };
+    const auto build = [&](const char *kind) {
+        f.V().chooseItem(QStringLiteral("TipoCalcolo"), QString::fromLatin1(kind));
+        f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+        ASSERT_TRUE(f.dialogs.allUsed());
+    };
+    for (int row : {1, 2}) {
+        edit(row);
+        build("Senza scarpate");
+    }
+    ASSERT_TRUE(QFileInfo::exists(ground) && QFileInfo::exists(cut));
+    // The slope lines shown, and the toes the stored platform holds (its points off the pad).
+    const auto storedToes = [&] {
+        terrain::TDtm_Eng stored;
+        stored.Name = pad;
+        EXPECT_TRUE(stored.LoadModel(0));
+        int toes = 0;
+        for (int32_t i = 1; i <= stored.PointCount; ++i)
+            toes += std::max(std::fabs(stored.Points[static_cast<size_t>(i)].x), std::fabs(stored.Points[static_cast<size_t>(i)].y)) > 10.001;
+        return toes;
+    };
+
+    edit(3);
+    f.dialogs.expectFile(ground, 1);
+    build("Con Scarpate");
+    EXPECT_EQ(storedToes(), 16);
+    EXPECT_EQ(f.cad.shownLines(1), 16);
+    // On the cut ground the slopes of the far corner miss it: "Sì" stores the others, and the
+    // plan shows those alone.
+    f.dialogs.expectFile(cut, 1);
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    build("Con Scarpate");
+    EXPECT_TRUE(f.dialogs.messages().last().contains(QStringLiteral("vertici della sagoma con la scarpata fuori: ")));
+    const int toes = storedToes();
+    EXPECT_GT(toes, 0);
+    EXPECT_LT(toes, 16);
+    EXPECT_EQ(f.cad.shownLines(1), toes);
+    // "No" stores nothing and the plan stays as it was; without slopes there are none.
+    f.dialogs.expectFile(cut, 1);
+    f.dialogs.expectMessage(platform::dialogs::No);
+    build("Con Scarpate");
+    EXPECT_EQ(storedToes(), toes);
+    EXPECT_EQ(f.cad.shownLines(1), toes);
+    build("Senza scarpate");
+    EXPECT_EQ(storedToes(), 0);
+    EXPECT_EQ(f.cad.shownLines(1), 0);
+
+    // The pad measured against the cut ground: one of its four corners is off it.
+    f.dialogs.expectFile(cut, 1);
+    f.dialogs.expectMessage(platform::dialogs::No);
+    f.V().click(QStringLiteral("ButtCalcoloVolume"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    EXPECT_TRUE(f.dialogs.messages().last().contains(QStringLiteral("fuori per 12.500 mq di 400.000, con 1 punto di 4.")))
+        << f.dialogs.messages().last().toStdString();
 }
 
 TEST(ModelsList, DamagedOrUnwritableFilesAreToldAndNothingIsHalfWritten)

@@ -1,0 +1,381 @@
+// Every window whose rows belong to a parent chosen elsewhere (a contour, a 3D model, an axis, a
+// section, a baseline, a layer, a station), opened from the menus on a project that has two of
+// each: row 1 typed over, confirmed by Return or left in the edit bar unconfirmed, then another
+// parent chosen through the choosers as a user does (a row of the list and its button, a list
+// stepped by the arrow keys). The save question comes once whatever was typed; "Annulla" keeps the
+// rows with the value and puts the choosers back on the parent shown; "No" takes the other parent
+// and the file keeps what it held; "Sì" takes it with the value saved, the one left in the bar
+// too.
+#include "foundation/core/mie_routine.h"
+#include "platform/widgets/dialogs.h"
+#include "list_windows.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/activatingboxes.h"
+#include "support/gui/formdriver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTableView>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace shelltest::listwindows;
+using testsupport::ActivatingBoxes;
+using testsupport::FormDriver;
+namespace dialogs = platform::dialogs;
+
+// Two of every parent: the survey's lists and two sections S1, S2 on the road axis Strada (two
+// ground points each), contours Lotto (P1, P2) and Prato, 3D models M (P1, P2) and N, road axes
+// Strada (with crossfall nodes of the user's) and Variante, offsets on the baselines P1-P2 and
+// P3-P4, structural projects Scuola (outlined through joints 1, 2, 3) and Palestra.
+void layOutProject(const QString &base, const QString &ground, const QString &work)
+{
+    layOutRows(base, ground, 2, false);
+    // The crossfall nodes of Strada the user's own ("Utente"), read as the file holds them.
+    testsupport::writeBytes(base + ".XSTFORM", "[FormMODCIGLI@Strada]\r\nCONSISTENTE=1\r\n[FormVertici@Strada]\r\nCONSISTENTE=1\r\n");
+    testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
+                                           "No@2=2\r\nNOME@2=Prato\r\nCAMPITO@2=APERTO\r\nDESCRIZIONE@2=erba\r\n"
+                                           "[Lotto]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
+                                           "VERTICE2=P2\r\nTIPOLINEA2=NERA CONTINUA\r\n");
+    testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
+                                                 "No@2=2\r\nNOME@2=N\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=Rampa\r\n"
+                                                 "[M]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
+                                                 "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\n");
+    testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                                           "NOME2=Variante\r\nTIPO2=Tracciato stradale\r\n"
+                                           "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==400.000,0.000,0.000\r\n"
+                                           "[Variante]\r\nNUM@=2\r\nVERTICE1==0.000,100.000,0.000\r\nVERTICE2==400.000,100.000,0.000\r\n"
+                                           "[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Utente\r\nPROG@1=0.000\r\n"
+                                           "Pend. sx@1=-0.025\r\nPend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\nPROG@2=400.000\r\n"
+                                           "Pend. sx@2=-0.025\r\nPend. dx@2=-0.025\r\n");
+    QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=2\r\nUCODICE=2\r\n";
+    const char *projects[] = {"Scuola", "Palestra"};
+    for (int i = 1; i <= 2; ++i)
+        vxk += QStringLiteral("No@%1=%1\r\nPROGETTO@%1=%2\r\nTIPO@%1=STAVIX\r\nDESCRIZIONE@%1=%3\r\nIDCODICE@%1=%1\r\n")
+                   .arg(i)
+                   .arg(structureWithJoints(work, projects[i - 1], 6), q(projects[i - 1]))
+                   .toLatin1();
+    testsupport::writeBytes(base + ".TOP_VXK", vxk + "[DATIVXK_NRP@@@1]\r\nNUM@=3\r\nEo@=1000.0000\r\nNo@=2000.0000\r\n"
+                                                     "Qo@=100.0000\r\nEx@=1010.0000\r\nNx@=2000.0000\r\nQUOTAED@=99.5000\r\n"
+                                                     "VERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n");
+    QByteArray offsets = testsupport::readBytes(base + ".TOPOGRAFIA");
+    offsets.replace("SQUADRO@0=P1 , P2\r\n", "SQUADRO@0=P1 , P2\r\nSQUADRO@1=P3 , P4\r\n");
+    testsupport::writeBytes(base + ".TOPOGRAFIA", offsets + "[SQUADRO@P3 , P4]\r\nNUM@=1\r\nV1@=P3\r\nV2@=P4\r\nAngoloCorr@=0.00000\r\n"
+                                                            "No1=1\r\nPunto1=M1\r\nDistanza1=3.000\r\nSquadro1=1.000\r\n"
+                                                            "Descrizione1=muro\r\n");
+}
+
+// The text of a cell of the current row of a window's grid.
+QString currentCell(shell::Tmainform &w, const char *window, const char *grid, int column)
+{
+    QWidget *win = shown(w, window);
+    if (!win)
+        return QStringLiteral("(%1 closed)").arg(q(window));
+    auto *view = FormDriver(win).find<QTableView>(q(grid));
+    return view->model()->data(view->model()->index(view->currentIndex().row(), column)).toString().trimmed();
+}
+
+// A parent chosen in a list window: its row clicked, then its button.
+struct TListChooser {
+    const char *window, *grid, *button;
+    int nameColumn = 1; // the column that names the parent
+    void choose(shell::Tmainform &w, int row) const
+    {
+        QWidget *list = shown(w, window);
+        ASSERT_NE(list, nullptr) << window;
+        FormDriver drive(list);
+        drive.pickCell(q(grid), 1, row);
+        drive.click(q(button));
+    }
+    QString chosen(shell::Tmainform &w) const { return currentCell(w, window, grid, nameColumn); }
+};
+
+// A parent chosen in a list of a window by the arrow key, as the keyboard does.
+struct TComboChooser {
+    const char *window, *combo;
+    void choose(shell::Tmainform &w) const
+    {
+        QWidget *win = shown(w, window);
+        ASSERT_NE(win, nullptr) << window;
+        FormDriver drive(win);
+        drive.find<QComboBox>(q(combo))->setFocus(Qt::TabFocusReason);
+        drive.pressKey(Qt::Key_Down);
+    }
+    QString chosen(shell::Tmainform &w) const
+    {
+        QWidget *win = shown(w, window);
+        return win ? FormDriver(win).find<QComboBox>(q(combo))->currentText() : QStringLiteral("(closed)");
+    }
+};
+
+struct TDoor {
+    const char *name;
+    TOpen open;        // the rows' window, on the first parent
+    int keyColumn;     // the grid's column clicked to choose row 1
+    const char *field; // the edit bar's field typed over
+    const char *typed;
+    std::function<void(shell::Tmainform &)> chooseOther;
+    std::function<QString(shell::Tmainform &)> chosen; // the parent the choosers show
+    const char *first, *other;
+    const char *file;  // the project's file the window saves
+    const char *saved; // what the file holds once "Sì" saved the row (a pattern)
+    // A field of the bar that shows nothing once the other parent, which has no rows, is taken.
+    const char *emptyAfter = nullptr;
+};
+
+const TListChooser kAxes{"TFormPolig", "gridPolig", "butt_FormVerticiAssi"};
+const TListChooser kContours{"TFormAree", "gridPolig", "butt_FormVerticiArea"};
+const TListChooser kModels{"TFormModelli3D", "gridPolig", "butt_FormVerticiArea"};
+const TListChooser kAxisSections{"TFormPg_sez", "gridpolsez", "butt_mod_sezione"};
+const TListChooser kSectionsBook{"TFormSEZ", "gridSEZ", "butt_modSezioneSel"};
+const TListChooser kStructures{"TFormStavix", "gridPolig", "butt_FormVerticiArea", 3}; // by the description
+const TComboChooser kStation{"TFormBattute", "ComboStazione"};
+const TComboChooser kBaseline{"TFormSquadri", "Lista_strati"};
+
+// The section editor opened on S1 from the sections of the axis Strada.
+TOpen sectionEditorFromAxis()
+{
+    return [](shell::Tmainform &w) -> QWidget * {
+        QWidget *sections = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
+        if (!sections)
+            return nullptr;
+        kAxisSections.choose(w, 1);
+        return shown(w, "TFormMODSEZ");
+    };
+}
+
+// The layer of the sections of an axis as its list and the main window's "SCELTA STRATO" show it.
+QString layerShown(shell::Tmainform &w)
+{
+    QWidget *sections = shown(w, "TFormPg_sez");
+    if (!sections)
+        return QStringLiteral("(closed)");
+    QString ticked;
+    for (QAction *a : w.LayerMenu()->actions())
+        if (a->isChecked())
+            ticked = QString::number(w.LayerMenu()->actions().indexOf(a));
+    return QString::number(FormDriver(sections).find<QComboBox>(q("Lista_strati"))->currentIndex()) + u'|' + ticked;
+}
+
+auto byList(const TListChooser &c)
+{
+    return std::pair{[c](shell::Tmainform &w) { c.choose(w, 2); }, [c](shell::Tmainform &w) { return c.chosen(w); }};
+}
+
+auto byCombo(const TComboChooser &c)
+{
+    return std::pair{[c](shell::Tmainform &w) { c.choose(w); }, [c](shell::Tmainform &w) { return c.chosen(w); }};
+}
+
+const auto kAxisChoice = byList(kAxes);
+const auto kContourChoice = byList(kContours);
+const auto kModelChoice = byList(kModels);
+const auto kAxisSectionChoice = byList(kAxisSections);
+const auto kBookSectionChoice = byList(kSectionsBook);
+const auto kStructureChoice = byList(kStructures);
+const auto kStationChoice = byCombo(kStation);
+const auto kBaselineChoice = byCombo(kBaseline);
+
+const TDoor kDoors[] = {
+    {"contour vertices, another contour",
+     throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First), 1, "Edit_VERTICE", "P5",
+     kContourChoice.first, kContourChoice.second, "Lotto", "Prato", ".ARE", "\\[Lotto\\]\r\n(.*\r\n)VERTICE1=P5\r\n",
+     "Edit_VERTICE"},
+    {"3D model vertices, another model",
+     throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D", TListRow::First), 1,
+     "Edit_VERTICE", "P5", kModelChoice.first, kModelChoice.second, "M", "N", ".MODELLI3D", "\\[M\\]\r\n(.*\r\n)VERTICE1=P5\r\n",
+     "Edit_VERTICE"},
+    {"axis vertices, another axis", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici", TListRow::First), 1,
+     "Edit_VERTICE", "P5", kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".POL",
+     "\\[Strada\\]\r\n(.*\r\n)*VERTICE1=P5\r\n"},
+    {"crossfall nodes, another axis", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI", TListRow::First),
+     2, "Edit_Psx", "-0.07", kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".POL", "Pend\\. sx@1=-0.070*\r\n"},
+    {"sections of an axis, another axis",
+     throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First), 2, "Edit_prog", "50",
+     kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".SEZ", "Progr\\.=50.000\r\n", "Edit_SEZIONE"},
+    {"section editor of an axis, another axis", sectionEditorFromAxis(), 2, "Edit_Prog", "-4", kAxisChoice.first, kAxisChoice.second,
+     "Strada", "Variante", ".SEZ", "PROG@1=-4.000\r\n"},
+    {"section editor of an axis, another section", sectionEditorFromAxis(), 2, "Edit_Prog", "-4", kAxisSectionChoice.first,
+     kAxisSectionChoice.second, "S1", "S2", ".SEZ", "PROG@1=-4.000\r\n"},
+    {"section editor of an axis, another layer", sectionEditorFromAxis(), 2, "Edit_Prog", "-4",
+     [](shell::Tmainform &w) { TComboChooser{"TFormPg_sez", "Lista_strati"}.choose(w); }, layerShown, "0|0", "1|1", ".SEZ",
+     "PROG@1=-4.000\r\n"},
+    {"section editor of the sections book, another section",
+     throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ"), 2, "Edit_Prog", "-4",
+     kBookSectionChoice.first, kBookSectionChoice.second, "S1", "S2", ".SEZ", "PROG@1=-4.000\r\n"},
+    {"offsets, another baseline", byMenu("MenuSquadri1", "TFormSquadri"), 1, "Edit_D", "12", kBaselineChoice.first,
+     kBaselineChoice.second, "P1 , P2", "P3 , P4", ".TOPOGRAFIA", "Distanza1=12.000\r\n"},
+    {"structural project data, another project",
+     throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix", TListRow::First), 1, "Edit_VERTICE", "4",
+     kStructureChoice.first, kStructureChoice.second, "Scuola", "Palestra", ".TOP_VXK", "\\[DATIVXK_NRP@@@1\\]\r\n(.*\r\n)*VERTICE1=4\r\n"},
+    {"readings book, another station", readingsBookOnA(), 1, "Edit_Dist", "12", kStationChoice.first, kStationChoice.second, "A", "B",
+     ".^STAZ##A", "\r\nR1\r\n(.*\r\n){2}12.000\r\n"},
+    // Last: the grade line of the road axis lies on the layer after the ground.
+    {"grade line, another axis",
+     gradeLine("NUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n", false, TListRow::First), 2, "Edit_Prog", "100",
+     kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".LIV", "PROG@1=100(\\.0+)?\r\n"},
+};
+
+// Some cell of the grid shows the text (a number as any number equal to it).
+bool gridShows(const QTableView *grid, const QString &text)
+{
+    const QAbstractItemModel *m = grid->model();
+    double wanted = 0;
+    const bool number = foundation::TryTextToFloat(text, wanted);
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString cell = m->data(m->index(r, c)).toString().trimmed();
+            double value = 0;
+            if (cell == text || (number && foundation::TryTextToFloat(cell, value) && value == wanted))
+                return true;
+        }
+    return false;
+}
+
+int saveQuestions(const ActivatingBoxes &boxes)
+{
+    int n = 0;
+    for (const QString &text : boxes.texts)
+        n += text.contains(QStringLiteral("Vuoi salvare le modifiche")) ? 1 : 0;
+    return n;
+}
+
+bool fileHolds(shell::Tmainform &w, const char *file, const char *pattern)
+{
+    return QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(file))).contains(QRegularExpression(q(pattern)));
+}
+
+struct TParentsProject : TOnProject {
+    ActivatingBoxes boxes{dialogs::Yes};
+    QString ground;
+    TParentsProject() : TOnProject(layOutProject), ground(program.w.CurrentLayerName()) {}
+    // Every window closed (their questions answered No), the ground layer current and the
+    // project's files laid out again.
+    void reset()
+    {
+        boxes.question = dialogs::No;
+        closeWindows(program.w);
+        if (QWidget *attributes = shown(program.w, "TDialogo_Attributi"))
+            attributes->hide();
+        program.w.SelectLayer(0);
+        layOutProject(program.w.BaseName(), ground, QString());
+    }
+};
+
+enum class TTyped { Confirmed, Unconfirmed };
+
+// The door's window opened on its first parent, row 1's value typed over (confirmed with Return
+// when `typed` says so), then the other parent chosen with the save question answered `answer`.
+void tryDoor(TParentsProject &on, const TDoor &door, TTyped typed, int answer)
+{
+    shell::Tmainform &w = on.program.w;
+    on.boxes.question = dialogs::Yes;
+    QWidget *editor = door.open(w);
+    ASSERT_NE(editor, nullptr);
+    const QTableView *grid = gridOf(editor);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(door.chosen(w), q(door.first));
+    FormDriver drive(editor);
+    drive.pickCell(grid->objectName(), door.keyColumn, 1);
+    drive.setText(q(door.field), q(door.typed));
+    if (typed == TTyped::Confirmed) {
+        drive.pressKey(Qt::Key_Return);
+        ASSERT_TRUE(gridShows(grid, q(door.typed))) << "the value typed was not confirmed";
+    }
+
+    on.boxes.question = answer;
+    on.boxes.texts.clear();
+    door.chooseOther(w);
+    EXPECT_GE(saveQuestions(on.boxes), 1) << "no save question: " << on.boxes.texts.join(u'|').toStdString();
+    if (answer == ActivatingBoxes::kDismissed) {
+        EXPECT_EQ(saveQuestions(on.boxes), 1) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(editor->isVisible()) << "the window went";
+        EXPECT_TRUE(gridShows(grid, q(door.typed))) << "the value typed is gone";
+        EXPECT_EQ(door.chosen(w), q(door.first)) << "the chooser stays on the parent given up";
+        EXPECT_FALSE(fileHolds(w, door.file, door.saved)) << "saved on Annulla";
+    } else {
+        EXPECT_EQ(door.chosen(w), q(door.other));
+        if (door.emptyAfter)
+            EXPECT_EQ(drive.text(q(door.emptyAfter)), QString()) << "the bar shows a row of the parent given up";
+        if (answer == dialogs::Yes)
+            EXPECT_TRUE(fileHolds(w, door.file, door.saved)) << testsupport::readBytes(w.BaseName() + q(door.file)).toStdString();
+        else
+            EXPECT_FALSE(fileHolds(w, door.file, door.saved)) << "saved on No";
+    }
+}
+
+QString answerText(int answer)
+{
+    return answer == dialogs::Yes ? q("Sì") : answer == dialogs::No ? q("No") : q("Annulla");
+}
+
+const int kAnswers[] = {ActivatingBoxes::kDismissed, dialogs::No, dialogs::Yes};
+
+} // namespace
+
+// Every door, with the value confirmed and with it left in the edit bar, answered Annulla, No and
+// Sì: nothing was asked with the value unconfirmed (and it was lost), the contours, models,
+// baselines and layers changed without a question, "Annulla" left the choosers on the other
+// parent, and "Sì" saved without the value in the bar.
+TEST(ListEditorsParents, AnotherParentChosenAsksOnceAndKeepsSavesOrGivesUpTheRows)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    for (const TDoor &door : kDoors)
+        for (TTyped typed : {TTyped::Confirmed, TTyped::Unconfirmed})
+            for (int answer : kAnswers) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, answered %3")
+                                 .arg(q(door.name), typed == TTyped::Confirmed ? q("confirmed") : q("unconfirmed"), answerText(answer))
+                                 .toStdString());
+                on.reset();
+                try {
+                    tryDoor(on, door, typed, answer);
+                } catch (const testsupport::ELookupFailed &) {
+                }
+            }
+    on.reset();
+}
+
+// The road attributes of Strada with a width typed, then Variante chosen in the axes list: the
+// dialog turned to Variante with no question and the width was lost.
+TEST(ListEditorsParents, AnotherAxisInTheAttributesAsksAndKeepsSavesOrGivesUpTheWidths)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const char *saved = "SEMICARREG@=4\\.250*\r\n";
+    for (int answer : kAnswers) {
+        SCOPED_TRACE(answerText(answer).toStdString());
+        on.reset();
+        on.boxes.question = dialogs::Yes;
+        try {
+            QWidget *list = byMenu("Attributi1", "TFormPolig")(w);
+            ASSERT_NE(list, nullptr);
+            kAxes.choose(w, 1);
+            QWidget *dialog = shown(w, "TDialogo_Attributi");
+            ASSERT_NE(dialog, nullptr);
+            FormDriver drive(dialog);
+            ASSERT_EQ(drive.text(q("Nome_asse")), q("Strada"));
+            drive.chooseTab(q("pagine"), q("Strade"));
+            drive.setText(q("edit_carr"), q("4.25"));
+
+            on.boxes.question = answer;
+            on.boxes.texts.clear();
+            kAxes.choose(w, 2);
+            EXPECT_EQ(saveQuestions(on.boxes), 1) << on.boxes.texts.join(u'|').toStdString();
+            const bool kept = answer == ActivatingBoxes::kDismissed;
+            EXPECT_EQ(drive.text(q("Nome_asse")), kept ? q("Strada") : q("Variante"));
+            EXPECT_EQ(kAxes.chosen(w), kept ? q("Strada") : q("Variante"));
+            if (kept)
+                EXPECT_EQ(drive.text(q("edit_carr")).toDouble(), 4.25) << "the width typed is gone";
+            EXPECT_EQ(fileHolds(w, ".POL", saved), answer == dialogs::Yes) << testsupport::readBytes(w.BaseName() + q(".POL")).toStdString();
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
