@@ -531,7 +531,7 @@ foundation::TSaveAnswer TFormMODSEZ::AskSaveLayer(const QString &commands)
 bool TFormMODSEZ::SaveLayer()
 {
     const QString commands = drawingCommands();
-    return SaveLayer(AskSaveLayer(commands), commands);
+    return SaveLayer(AskSaveLayer(commands), commands, false);
 }
 
 bool TFormMODSEZ::LetSectionGo(const std::function<void()> &keep)
@@ -540,21 +540,21 @@ bool TFormMODSEZ::LetSectionGo(const std::function<void()> &keep)
         return true;
     m_letGo = m_gridEditor->LetParentGo(
         {[this] { return m_editor.Unattended() || m_editor.ChangedSinceLoad(drawingCommands()); },
-         [this] { WriteLayer(drawingCommands()); }, // on the file now: a write that fails keeps the section
+         [this] { WriteLayer(drawingCommands(), true); }, // on the file now: a write that fails keeps the section
          {}, keep, [this] { return AskSaveLayer(drawingCommands()); }});
     return m_letGo;
 }
 
-bool TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands)
+bool TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands, bool toFile)
 {
-    return foundation::SaveOnAnswer(answer, [] { return true; }, [&] { WriteLayer(commands); });
+    return foundation::SaveOnAnswer(answer, [] { return true; }, [&] { WriteLayer(commands, toFile); });
 }
 
-void TFormMODSEZ::WriteLayer(const QString &commands)
+void TFormMODSEZ::WriteLayer(const QString &commands, bool toFile)
 {
     if (isVisible())
         RemoveBlankRows();
-    m_editor.SaveLayer(commands, true);
+    m_editor.SaveLayer(commands, toFile);
 }
 
 void TFormMODSEZ::RefreshPointGrid()
@@ -1338,7 +1338,7 @@ bool TFormMODSEZ::FormClose()
     const QString commands = drawingCommands();
     const foundation::TSaveAnswer answer = AskSaveLayer(commands);
     // Saved first: a save that failed keeps the window with its points and its CAD link.
-    if (!SaveLayer(answer, commands))
+    if (!SaveLayer(answer, commands, true))
         return false;
     EndCadInput();
     m_gridEditor->ReleaseCad();

@@ -78,8 +78,8 @@ public:
     void SetSectionAndRowCount(const foundation::TSectionRecord &record, int rows);
     void LoadLayers(bool redraw);
     // The section's layer saved: "Vuoi salvare le modifiche alla sezione ? " when a save would
-    // write anything (never when unattended), written to the file; false for Annulla and for a
-    // save that failed (told in a box).
+    // write anything (never when unattended), into the sections store (written to the file by its
+    // holders' saves, or when the last lets go); false for Annulla.
     bool SaveLayer();
     // The section shown let go for another section, axis or layer (the window stays): its edit
     // bar confirmed, then "Vuoi salvare le modifiche alla sezione ? " when a save would write
@@ -145,9 +145,10 @@ private:
     bool FormClose();
     QString drawingCommands();
     foundation::TSaveAnswer AskSaveLayer(const QString &commands);
-    bool SaveLayer(foundation::TSaveAnswer answer, const QString &commands);
-    // The layer written to the file (RemoveBlankRows first while shown); raises when the write fails.
-    void WriteLayer(const QString &commands);
+    // The layer stored (RemoveBlankRows first while shown) and, with toFile, written to the file:
+    // false (told in a box), or for WriteLayer a raise, when the write fails.
+    bool SaveLayer(foundation::TSaveAnswer answer, const QString &commands, bool toFile);
+    void WriteLayer(const QString &commands, bool toFile);
     void FormActivate();
 
     void syncLayerMenu();
