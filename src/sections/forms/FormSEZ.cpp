@@ -641,11 +641,17 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
             SelectRow(row);
         break;
     }
-    case kSecondPointCode:
+    case kSecondPointCode: {
+        // The end of a "Nuova" trace goes into the section that took its start, wherever the
+        // user went meanwhile.
+        const int row = m_addingSection && m_newSectionCode > 0 ? m_list.RowOfCode(m_newSectionCode) : 0;
+        if (m_list.IsSectionRow(row) && row != CurrentRow())
+            SelectRow(row);
         m_gridEditor->ShowPoint({x, y, z}, kColE2, kColN2, -1);
         RETURN_BUTTClick();
         m_newSectionCode = 0;
         break;
+    }
     case kInputEndedCode:
         if (m_inputActive)
             m_rowLife->Sweep();
