@@ -209,6 +209,7 @@ const TPicked kPicked[] = {
     {"DTM boundary", {{1060, 2014}}},
     {"section editor", {{-5, 100}}},
     {"sections of an axis", {{100, 5}}},
+    {"sections book", {{70, 10}, {70, -10}}},
     {"axis vertices", {{100, 30}}},
     {"structural project data", {{1000, 2005}}},
     {"readings book", {{1060, 2014}}},

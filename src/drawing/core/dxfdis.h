@@ -104,6 +104,11 @@ struct TDxfReadArgs {
     // off such names give layer 0.
     bool newLayers = false;
     int64_t *movedToLayerZero = nullptr;
+    // A read of the file's own layers (ownLayers on) with usedLayers on: a layer name the entities
+    // use that the file's LAYER table does not hold (a file without that table names its layers
+    // only so) becomes a layer of its own after the table's, while the 1000 leave room; with it
+    // off such names give layer 0.
+    bool usedLayers = false;
     // Hears the bytes read of the file's bytes (may be null).
     TFileProgress *progress = nullptr;
 };
@@ -138,7 +143,7 @@ public:
     using TWarning = std::function<void(const QString &)>;
 
     // `table` null: 1000 fresh layers named "0".."999" and the file's own layer names and
-    // colours. A read that fails shows `warn` "ERROR READER DXF FILE " and keeps what was read;
+    // colours, those of its LAYER table first, then those only its entities name. A read that fails shows `warn` "ERROR READER DXF FILE " and keeps what was read;
     // a file cut short shows the reader's message on what it kept.
     TDXFList(const QString &fileName, double scale, const TLayerTable *table, QString &fontName,
              const TWarning &warn = {});

@@ -197,6 +197,9 @@ int32_t TDxfReader::layerOf(std::string_view v)
         // A name the drawing's table does not hold takes a free layer of its own.
         if (index < 0 && m_args.newLayers && !m_args.ownLayers && m_args.layers)
             index = freeLayerFor(name);
+        // A name the file's own table lacks, where the reader lists the layers its entities use.
+        if (index < 0 && m_args.usedLayers && m_args.ownLayers)
+            index = usedLayerFor(name);
         if (index != kNoFreeLayer && (index < 0 || index >= m_layerCount))
             index = 0;
         if (m_layerCache.size() < 65536)
@@ -238,6 +241,19 @@ int32_t TDxfReader::freeLayerFor(const QString &name)
         return i;
     }
     return kNoFreeLayer;
+}
+
+int32_t TDxfReader::usedLayerFor(const QString &name)
+{
+    // After the table's layers, while the names read are the layers (a table of more than 1000
+    // names leaves no room).
+    if (m_layerCount >= 1000 || m_names.size() != m_layerCount)
+        return -1;
+    const int32_t i = m_layerCount++;
+    m_names << name;
+    m_colours.push_back(0);
+    m_nameIndex.insert(name.toUpper(), i);
+    return i;
 }
 
 TFieldsEnd TDxfReader::readLine()

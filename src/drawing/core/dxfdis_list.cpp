@@ -32,6 +32,7 @@ TDXFList::TDXFList(const QString &fileName, double scale, const TLayerTable *tab
     args.target = this;
     args.layers = LayerTable.get();
     args.ownLayers = table == nullptr;
+    args.usedLayers = args.ownLayers;
     args.names = &LayerNames;
     args.colours = &LayerColours;
     args.scale = scale;

@@ -706,6 +706,7 @@ private:
     TFieldsEnd readLayer();
     TFieldsEnd readLayerColours();
     int32_t freeLayerFor(const QString &name);
+    int32_t usedLayerFor(const QString &name);
     TFieldsEnd readStyle();
     void readExtents();
     void emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,

@@ -292,23 +292,38 @@ void TFormSEZ::new_buttClick()
         return;
     }
     m_rowLife->Sweep();
-    // The counter goes past the names already in use (it starts at 1 in every session); with no
-    // name left up to its top no row is added.
-    const QString name = TakeFreeSectionName(this, &m_list, ui->edit_prefisso->text(), ui->SPin_sezioni);
-    if (name.isEmpty()) {
+    // After the row chosen; with no name left no row is added.
+    const int row = m_rowLife->Open();
+    if (row < 1 || !proposeSection(row)) {
+        m_rowLife->Sweep();
         ui->new_butt->setChecked(false);
         return;
     }
-    // After the row chosen.
-    const int row = m_rowLife->Open();
+    // The trace's first easting is selected: a typed one replaces it.
+    foundation::TGridEditor::FocusProposal(ui->Edit_E1);
+    StartTraceInput(true);
+    if (!m_inputActive)
+        m_newSectionCode = 0;
+}
+
+// The new section in the row opened for it, shown in the edit bar: a blank row takes a free name
+// and the defaults, written at once (the counter goes past the names already in use; it starts at
+// 1 in every session). False, with the reason said, when no name is left up to the counter's top.
+bool TFormSEZ::proposeSection(int row)
+{
+    if (!m_list.IsBlankRow(row)) {
+        gridSEZSelectCell(row);
+        return true;
+    }
+    const QString name = TakeFreeSectionName(this, &m_list, ui->edit_prefisso->text(), ui->SPin_sezioni);
+    if (name.isEmpty())
+        return false;
     TSectionRecord defaults = TSectionsList::DefaultNewRecord(QString(), 0);
     defaults.Name = name;
     ClearEditFields(defaults);
     RETURN_BUTTClick();
-    // The trace's first easting is selected: a typed one replaces it.
-    foundation::TGridEditor::FocusProposal(ui->Edit_E1);
-    StartTraceInput(true);
-    m_newSectionCode = m_inputActive ? m_list.CodeOfRow(row) : 0;
+    m_newSectionCode = m_list.CodeOfRow(row);
+    return true;
 }
 
 // The new rows out of the list: a blank row, and a new section whose trace input was given up (or
@@ -362,7 +377,7 @@ void TFormSEZ::RETURN_BUTTClick()
     refreshRow(row);
     m_gridEditor->FitColumns(columnWidths());
     ui->gridSEZ->setFocus();
-    registerReceiver(kPickCode);
+    registerReceiver(listenCode());
     m_list.SetTraceHandle(row, DrawEditedTrace(m_list.TraceHandle(row), false));
 }
 
@@ -468,7 +483,7 @@ void TFormSEZ::buttVistaPlanimetricaClick()
 
 void TFormSEZ::cad_buttClick()
 {
-    m_gridEditor->SwitchCad(ui->cad_butt->isChecked(), true, kPickCode);
+    m_gridEditor->SwitchCad(ui->cad_butt->isChecked(), true, listenCode());
 }
 
 void TFormSEZ::registerReceiver(int code)
@@ -476,9 +491,15 @@ void TFormSEZ::registerReceiver(int code)
     m_gridEditor->Listen(code);
 }
 
+int TFormSEZ::listenCode() const
+{
+    return m_inputActive && m_inputCode != 0 ? m_inputCode : kPickCode;
+}
+
 void TFormSEZ::gridSEZEnter()
 {
-    registerReceiver(kPickCode);
+    // While a trace is input the grid's focus (a row chosen) keeps the input's points coming.
+    registerReceiver(listenCode());
 }
 
 // --- traces and inputs -----------------------------------------------------------------------
@@ -579,6 +600,7 @@ void TFormSEZ::StartTraceInput(bool isNew)
     }
     m_inputActive = true;
     m_inputCode = kFirstPointCode;
+    m_addingSection = isNew;
     if (!m_cad)
         return;
     const QString command = TranslateText(isNew ? QStringLiteral("Nuova Sezione") : QStringLiteral("Modifica Sezione"));
@@ -593,6 +615,7 @@ void TFormSEZ::EndCadInput()
     ui->new_butt->setChecked(false);
     m_inputActive = false;
     m_inputCode = 0;
+    m_addingSection = false;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_gridEditor->EndPointInput();
     registerReceiver(kPickCode);
@@ -605,8 +628,21 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
     const auto [x, y, z] = m_gridEditor->ReadCursor();
     switch (code) {
     case kFirstPointCode:
+        // A trace of "Nuova" goes into the section opened for it, never into a row chosen
+        // meanwhile: the user gave the new section up for that row, so a new one opens after it.
+        if (m_addingSection) {
+            bool named = true;
+            const int row = m_rowLife->PointRow([&](int r) { named = proposeSection(r); });
+            if (!named) {
+                m_rowLife->Sweep();
+                EndCadInput();
+            }
+            if (row < 1 || !named)
+                break;
+        }
         m_gridEditor->ShowPoint({x, y, z}, kColE1, kColN1, -1);
         RETURN_BUTTClick();
+        m_inputCode = kSecondPointCode;
         CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kSecondPointCode), QStringLiteral("set_handle_Mouse"));
         break;
     case kPickCode: {
@@ -615,11 +651,17 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
             SelectRow(row);
         break;
     }
-    case kSecondPointCode:
+    case kSecondPointCode: {
+        // The end of a "Nuova" trace goes into the section that took its start, wherever the
+        // user went meanwhile.
+        const int row = m_addingSection && m_newSectionCode > 0 ? m_list.RowOfCode(m_newSectionCode) : 0;
+        if (m_list.IsSectionRow(row) && row != CurrentRow())
+            SelectRow(row);
         m_gridEditor->ShowPoint({x, y, z}, kColE2, kColN2, -1);
         RETURN_BUTTClick();
         m_newSectionCode = 0;
         break;
+    }
     case kInputEndedCode:
         if (m_inputActive)
             m_rowLife->Sweep();

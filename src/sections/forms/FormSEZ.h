@@ -109,7 +109,10 @@ private:
     void gridSEZEnter();
     void Edit_ricevKeyPress(int code);
     bool sweepNewRows();
+    bool proposeSection(int row);
     void registerReceiver(int code);
+    // The code the CAD window's clicks come with: the trace input's while it runs, else a pick.
+    int listenCode() const;
     void alignPanel();
     kelvast::IComKelvast *cad() const { return m_cad; }
 
@@ -122,6 +125,7 @@ private:
     TOpenSection m_openSection;
     bool m_inputActive = false;
     int m_inputCode = 0;
+    bool m_addingSection = false; // the trace input is "Nuova Sezione"'s
     // The row "Nuova Sezione" made while its trace input runs (its code, 0 none): given up
     // before it has a trace, it goes.
     std::int32_t m_newSectionCode = 0;

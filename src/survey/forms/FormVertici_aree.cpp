@@ -259,10 +259,23 @@ QStringList TFormVertici_aree::MissingVertices() const
     return missing;
 }
 
+std::vector<TVertexPoint> TFormVertici_aree::ConfirmedVertices() const
+{
+    std::vector<TVertexPoint> p;
+    for (int i = 1; i <= VertexCount(); ++i)
+        if (!m_rows.Vertices().IsBlank(i)) {
+            TVertexPoint v;
+            GetVertexENQ(i, v.E, v.N, v.Q);
+            p.push_back(v);
+        }
+    return p;
+}
+
 double TFormVertici_aree::ComputeTotalArea()
 {
     ui->lab_super->setText(QStringLiteral("0.000"));
-    if (!IsClosedContour() || VertexCount() < 3)
+    const std::vector<TVertexPoint> p = ConfirmedVertices();
+    if (!IsClosedContour() || p.size() < 3)
         return 0.0;
     // A vertex whose point left the book has no place: the area is not shown rather than one
     // measured through the origin.
@@ -270,12 +283,6 @@ double TFormVertici_aree::ComputeTotalArea()
     if (!missing.isEmpty()) {
         ui->lab_super->setText(tx("Vertice inesistente") + QStringLiteral(" : ") + missing.join(QStringLiteral(", ")));
         return 0.0;
-    }
-    std::vector<TVertexPoint> p;
-    for (int i = 1; i <= VertexCount(); ++i) {
-        TVertexPoint v;
-        GetVertexENQ(i, v.E, v.N, v.Q);
-        p.push_back(v);
     }
     const double area = PolygonArea(p);
     ui->lab_super->setText(foundation::FloatToText3(area));
@@ -680,11 +687,8 @@ void TFormVertici_aree::Divide(bool pole)
     const double parts = ui->e_nsudd->Getvalore();
     ComputeTotalArea();
     std::vector<TRpoint> vertices;
-    for (int i = 1; i <= VertexCount(); ++i) {
-        TRpoint p;
-        GetVertexENQ(i, p.x, p.y, p.z);
-        vertices.push_back(p);
-    }
+    for (const TVertexPoint &v : ConfirmedVertices())
+        vertices.push_back({v.E, v.N, v.Q});
     TAreaDivider divider(vertices, ui->flagVersoRicerca->isChecked());
     std::vector<TDividerRow> rows;
     TDivideOutcome outcome;

@@ -60,6 +60,8 @@ public:
     void GetVertexENQ(int i, double &E, double &N, double &Q) const;
     // The names of vertices whose points are not in the points book (all of them without a book).
     QStringList MissingVertices() const;
+    // The places of the confirmed vertices in order: a new row still open is no vertex.
+    std::vector<TVertexPoint> ConfirmedVertices() const;
     double ComputeTotalArea();
     void DrawContour();
     void Redraw(bool zoom);

@@ -199,20 +199,28 @@ TEST(DxfReader, TakesLayerNamesColoursAndFontFromTheFile)
     EXPECT_EQ(font, QStringLiteral("COURIER NEW"));
 }
 
-TEST(DxfReader, WithoutLayerTableEverythingLandsOnLayerZeroOfBlackLayers)
+// A file without a LAYER table names its layers only on its entities: those names are the list's
+// layers in the order the entities first use them (their spelling aside), black, and the fresh
+// table's names stay past them.
+TEST(DxfReader, WithoutLayerTableTheLayersAreThoseTheEntitiesName)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("nolayers.dxf"));
     const std::string text = dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "MURI", "10", "1", "20", "2", "11",
-                                  "3", "21", "4", "0", "ENDSEC", "0", "EOF"});
+                                  "3", "21", "4", "0", "POINT", "8", "Assi", "10", "1", "20", "2", "0", "POINT", "8", "muri",
+                                  "10", "5", "20", "6", "0", "ENDSEC", "0", "EOF"});
     testsupport::writeBytes(path, QByteArray::fromStdString(text));
     QString font;
     TDXFList list(path, 1, nullptr, font);
-    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.LayerNames, (QStringList{QStringLiteral("MURI"), QStringLiteral("Assi")}));
     EXPECT_EQ(list.RecordAt(0)->layer(), 0);
-    EXPECT_EQ((*list.LayerTable)[0].name(), QStringLiteral("0"));
+    EXPECT_EQ(list.RecordAt(1)->layer(), 1);
+    EXPECT_EQ(list.RecordAt(2)->layer(), 0);
+    EXPECT_EQ((*list.LayerTable)[0].name(), QStringLiteral("MURI"));
+    EXPECT_EQ((*list.LayerTable)[1].name(), QStringLiteral("Assi"));
     EXPECT_EQ((*list.LayerTable)[500].name(), QStringLiteral("500"));
-    EXPECT_EQ((*list.LayerTable)[7].penColour(), 0);
+    EXPECT_EQ((*list.LayerTable)[1].penColour(), 0);
     EXPECT_TRUE(font.isEmpty());
 }
 

@@ -108,6 +108,29 @@ TEST(TFormSEZ, NewSectionTakesItsTraceFromTwoPicksAndEndsTheInput)
     EXPECT_NE(erased[1], QStringLiteral("Elimina_Gruppo_entita(-1)"));
 }
 
+// Mended: a row chosen between the two ends of a new section's trace took the end over its own.
+// Both ends go into the section opened for the trace.
+TEST(TFormSEZ, TheEndOfANewTraceGoesIntoItsSectionWhateverRowWasChosenMeanwhile)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    drive.pickCell(QStringLiteral("gridSEZ"), kColName, 1);
+    drive.click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.form.List().SectionCount(), 3);
+    f.cad.World = {0, 0, 0};
+    ASSERT_TRUE(f.cad.PressMouse(100, 200, 0));
+    drive.pickCell(QStringLiteral("gridSEZ"), kColName, 1);
+    ASSERT_EQ(f.form.CurrentRow(), 1);
+    ASSERT_TRUE(f.cad.PressMouse(110, 200, 0));
+    QStringList rows;
+    for (int r = 1; r <= f.form.List().SectionCount(); ++r)
+        rows << QStringList{f.form.List().Cell(kColName, r), f.form.List().Cell(kColE1, r), f.form.List().Cell(kColN1, r),
+                            f.form.List().Cell(kColE2, r), f.form.List().Cell(kColN2, r)}
+                    .join(u' ');
+    EXPECT_EQ(rows.join(u" / ").toStdString(), "S1 0.000 0.000 10.000 0.000 / S3 100.000 200.000 110.000 200.000 / "
+                                                 "S2 0.000 20.000 10.000 20.000");
+}
+
 // The counter starts at 1 in every session: a new section takes the first name not in use, and
 // a name another section bears is refused (its case and blanks aside).
 TEST(TFormSEZ, ANewSectionNeverTakesANameInUse)

@@ -387,6 +387,31 @@ TEST(FormVertici_aree, ParallelDividerFromTheWidgetsIsListedDrawnAndSaved)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Lotto"), QStringLiteral("TIPOLINEA2"), QString()), QStringLiteral("ROSSA TRATTO"));
 }
 
+// Mended: with a new row open ("Nuovo" down, its row blank), "Ritraccia" measured the area with
+// the blank row as a vertex at the origin (2500 for 5000), and a subdivision cut that polygon.
+// Only the confirmed vertices make the contour.
+TEST(FormVertici_aree, TheAreaAndTheSubdivisionLeaveOutANewRowStillOpen)
+{
+    TVerticesFixture fx;
+    fx.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    fx.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(fx.form.VertexCount(), 5);
+    ASSERT_TRUE(fx.form.Rows().Vertices().IsBlank(3));
+    fx.drive->click(QStringLiteral("ridis_butt"));
+    ASSERT_EQ(fx.form.VertexCount(), 5) << "the new row stays open";
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
+    fx.drive->setText(QStringLiteral("edit_E1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_N1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("50"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("1000"));
+    fx.drive->click(QStringLiteral("Butt_dividi"));
+    EXPECT_TRUE(fx.dialogs.allUsed());
+    EXPECT_EQ(fx.dividers(1), QStringLiteral("a|80.00000|0.00000|80.00000|50.00000|1000.000"));
+    EXPECT_EQ(fx.dividers(2), QStringLiteral("b|80.00000|50.00000|80.00000|0.00000|4000.000"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
+}
+
 TEST(FormVertici_aree, SubdivisionRefusalsSayWhy)
 {
     TVerticesFixture fx;

@@ -540,3 +540,49 @@ TEST_F(Fx, TheDxfImportPutsAContourPolylineAtItsLevel)
     EXPECT_EQ(rows, (QStringList{"0.000 0.000 12.500", "10.000 0.000 12.500", "10.000 10.000 12.500",
                                  "50.000 0.000 7.250", "60.000 0.000 7.250"}));
 }
+
+// Mended: a DXF whose layers are only named by its entities (no LAYER table, as a file without
+// a TABLES section) showed no layer in the filter, and so brought nothing in without a word. The
+// filter lists the table's layers first, then those only the entities name; each layer's points
+// and lines come in.
+TEST_F(Fx, TheDxfFilterListsTheLayersTheEntitiesNameBesideTheTablesOnes)
+{
+    const QByteArray entities = "0\nSECTION\n2\nENTITIES\n"
+                                "0\nPOINT\n8\nPUNTI\n10\n10.0\n20\n20.0\n30\n1.0\n"
+                                "0\nLINE\n8\nLinee\n10\n0.0\n20\n0.0\n30\n5.0\n11\n40.0\n21\n0.0\n31\n6.0\n"
+                                "0\nPOINT\n8\nPunti\n10\n30.0\n20\n20.0\n30\n2.0\n"
+                                "0\nENDSEC\n0\nEOF\n";
+    const QByteArray table = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nLINEE\n70\n0\n62\n7\n6\n"
+                             "CONTINUOUS\n0\nENDTAB\n0\nENDSEC\n";
+    const struct {
+        const char *file;
+        QByteArray dxf;
+        QStringList layers;
+    } cases[] = {
+        {"senza_tabelle.DXF", entities, {"PUNTI", "Linee"}},
+        {"con_tabella.DXF", table + entities, {"LINEE", "PUNTI"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        open(); // an empty book
+        testsupport::writeBytes(path(c.file), c.dxf);
+        QStringList shown;
+        dialogs.expectFile(Kind::OpenFile, path(c.file));
+        dialogs.expectForm("DialogoFiltroDXF", [&](QDialog &d) {
+            testsupport::FormDriver f(&d);
+            auto *layers = f.find<QTreeWidget>("Lista_Layers");
+            for (int i = 0; i < layers->topLevelItemCount(); ++i)
+                shown << layers->topLevelItem(i)->text(1) + (layers->topLevelItem(i)->checkState(0) == Qt::Checked ? "" : " off");
+            f.click("Radio_entita_1"); // the points
+            f.click("Radio_linee_1");  // lines and polylines
+            f.click("BitBtn1");
+        });
+        drive->click("import_butt");
+        EXPECT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(shown, c.layers);
+        QStringList rows;
+        for (int r = 1; r <= book().PointCount(); ++r)
+            rows << book().Cell(r, survey::colE) + ' ' + book().Cell(r, survey::colN) + ' ' + book().Cell(r, survey::colQ);
+        EXPECT_EQ(rows, (QStringList{"10.000 20.000 1.000", "30.000 20.000 2.000", "0.000 0.000 5.000", "40.000 0.000 6.000"}));
+    }
+}
