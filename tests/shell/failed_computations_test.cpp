@@ -145,15 +145,7 @@ TEST_F(FailedComputations, KeepTheProjectsFilesAndSayWhy)
         // nothing.
         {"a traverse that cannot be computed",
          [&] {
-             item(w, "DefTopPol")->trigger();
-             auto *list = qobject_cast<survey::TFormPoligTopog *>(w.Editors().Editor(QStringLiteral("TFormPoligTopog")));
-             ASSERT_TRUE(list && list->isVisible());
-             FormDriver drive(list);
-             drive.click(QStringLiteral("new_butt"));
-             drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Aperta"));
-             drive.pressKey(Qt::Key_Return);
-             dialogs.expectMessage(platform::dialogs::Yes);
-             drive.click(QStringLiteral("esci_butt"));
+             ASSERT_TRUE(declareTraverse(w, dialogs, QStringLiteral("Aperta")));
              // One station, as the survey gave it.
              testsupport::writeBytes(base + ".STZ", "1\r\nA\r\n1.500\r\n760.000\r\n20.000\r\n1000.000\r\n2000.000\r\n"
                                                     "50.000\r\n0.00000\r\n\r\n");

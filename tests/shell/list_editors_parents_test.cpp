@@ -6,9 +6,9 @@
 // rows with the value and puts the choosers back on the parent shown; "No" takes the other parent
 // and the file keeps what it held; "Sì" takes it with the value saved, the one left in the bar
 // too.
-#include "foundation/core/mie_routine.h"
 #include "platform/widgets/dialogs.h"
 #include "list_windows.h"
+#include "save_cases.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/activatingboxes.h"
@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTableView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,6 +27,9 @@ using namespace shelltest::listwindows;
 using testsupport::ActivatingBoxes;
 using testsupport::FormDriver;
 namespace dialogs = platform::dialogs;
+using shelltest::savecases::gridShows;
+using shelltest::savecases::saveQuestions;
+using shelltest::savecases::savedIn;
 
 // Two of every parent: the survey's lists and two sections S1, S2 on the road axis Strada (two
 // ground points each), contours Lotto (P1, P2) and Prato, 3D models M (P1, P2) and N, road axes
@@ -38,14 +40,9 @@ void layOutProject(const QString &base, const QString &ground, const QString &wo
     layOutRows(base, ground, 2, false);
     // The crossfall nodes of Strada the user's own ("Utente"), read as the file holds them.
     testsupport::writeBytes(base + ".XSTFORM", "[FormMODCIGLI@Strada]\r\nCONSISTENTE=1\r\n[FormVertici@Strada]\r\nCONSISTENTE=1\r\n");
-    testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
-                                           "No@2=2\r\nNOME@2=Prato\r\nCAMPITO@2=APERTO\r\nDESCRIZIONE@2=erba\r\n"
-                                           "[Lotto]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
-                                           "VERTICE2=P2\r\nTIPOLINEA2=NERA CONTINUA\r\n");
-    testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
-                                                 "No@2=2\r\nNOME@2=N\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=Rampa\r\n"
-                                                 "[M]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
-                                                 "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\n");
+    testsupport::writeBytes(base + ".ARE", areasFile({{"Lotto", "POLIGONO", "corte"}, {"Prato", "APERTO", "erba"}}, 2, "NERA CONTINUA"));
+    testsupport::writeBytes(base + ".MODELLI3D",
+                            areasFile({{"M", "Modello3D", "Piazzale"}, {"N", "Modello3D", "Rampa"}}, 2, "ROSSA TRATTO"));
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                                            "NOME2=Variante\r\nTIPO2=Tracciato stradale\r\n"
                                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==400.000,0.000,0.000\r\n"
@@ -221,35 +218,6 @@ const TDoor kDoors[] = {
      kAxisChoice.first, kAxisChoice.second, "Strada", "Variante", ".LIV", "PROG@1=100(\\.0+)?\r\n"},
 };
 
-// Some cell of the grid shows the text (a number as any number equal to it).
-bool gridShows(const QTableView *grid, const QString &text)
-{
-    const QAbstractItemModel *m = grid->model();
-    double wanted = 0;
-    const bool number = foundation::TryTextToFloat(text, wanted);
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QString cell = m->data(m->index(r, c)).toString().trimmed();
-            double value = 0;
-            if (cell == text || (number && foundation::TryTextToFloat(cell, value) && value == wanted))
-                return true;
-        }
-    return false;
-}
-
-int saveQuestions(const ActivatingBoxes &boxes)
-{
-    int n = 0;
-    for (const QString &text : boxes.texts)
-        n += text.contains(QStringLiteral("Vuoi salvare le modifiche")) ? 1 : 0;
-    return n;
-}
-
-bool fileHolds(shell::Tmainform &w, const char *file, const char *pattern)
-{
-    return QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(file))).contains(QRegularExpression(q(pattern)));
-}
-
 struct TParentsProject : TOnProject {
     ActivatingBoxes boxes{dialogs::Yes};
     QString ground;
@@ -291,21 +259,21 @@ void tryDoor(TParentsProject &on, const TDoor &door, TTyped typed, int answer)
     on.boxes.question = answer;
     on.boxes.texts.clear();
     door.chooseOther(w);
-    EXPECT_GE(saveQuestions(on.boxes), 1) << "no save question: " << on.boxes.texts.join(u'|').toStdString();
+    EXPECT_GE(saveQuestions(on.boxes).size(), 1) << "no save question: " << on.boxes.texts.join(u'|').toStdString();
     if (answer == ActivatingBoxes::kDismissed) {
-        EXPECT_EQ(saveQuestions(on.boxes), 1) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
         EXPECT_TRUE(editor->isVisible()) << "the window went";
         EXPECT_TRUE(gridShows(grid, q(door.typed))) << "the value typed is gone";
         EXPECT_EQ(door.chosen(w), q(door.first)) << "the chooser stays on the parent given up";
-        EXPECT_FALSE(fileHolds(w, door.file, door.saved)) << "saved on Annulla";
+        EXPECT_FALSE(savedIn(w, door.file, door.saved)) << "saved on Annulla";
     } else {
         EXPECT_EQ(door.chosen(w), q(door.other));
         if (door.emptyAfter)
             EXPECT_EQ(drive.text(q(door.emptyAfter)), QString()) << "the bar shows a row of the parent given up";
         if (answer == dialogs::Yes)
-            EXPECT_TRUE(fileHolds(w, door.file, door.saved)) << testsupport::readBytes(w.BaseName() + q(door.file)).toStdString();
+            EXPECT_TRUE(savedIn(w, door.file, door.saved));
         else
-            EXPECT_FALSE(fileHolds(w, door.file, door.saved)) << "saved on No";
+            EXPECT_FALSE(savedIn(w, door.file, door.saved)) << "saved on No";
     }
 }
 
@@ -367,13 +335,14 @@ TEST(ListEditorsParents, AnotherAxisInTheAttributesAsksAndKeepsSavesOrGivesUpThe
             on.boxes.question = answer;
             on.boxes.texts.clear();
             kAxes.choose(w, 2);
-            EXPECT_EQ(saveQuestions(on.boxes), 1) << on.boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
             const bool kept = answer == ActivatingBoxes::kDismissed;
             EXPECT_EQ(drive.text(q("Nome_asse")), kept ? q("Strada") : q("Variante"));
             EXPECT_EQ(kAxes.chosen(w), kept ? q("Strada") : q("Variante"));
             if (kept)
                 EXPECT_EQ(drive.text(q("edit_carr")).toDouble(), 4.25) << "the width typed is gone";
-            EXPECT_EQ(fileHolds(w, ".POL", saved), answer == dialogs::Yes) << testsupport::readBytes(w.BaseName() + q(".POL")).toStdString();
+            EXPECT_EQ(static_cast<bool>(savedIn(w, ".POL", saved)), answer == dialogs::Yes)
+                << testsupport::readBytes(w.BaseName() + q(".POL")).toStdString();
         } catch (const testsupport::ELookupFailed &) {
         }
     }

@@ -29,8 +29,6 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
-#include <QtEndian>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -43,24 +41,6 @@ namespace dialogs = platform::dialogs;
 using testsupport::FormDriver;
 using TTyped = QList<QPair<QString, QString>>;
 
-// A structural project's folder in the work folder, with six joints.
-QString structureFolder(const QString &work, const char *name)
-{
-    const QString folder = work + u'/' + q(name) + u'/';
-    QDir().mkpath(folder);
-    QByteArray joints;
-    for (std::int16_t k = 1; k <= 6; ++k)
-        joints += jointRecord(4.0f * ((k - 1) % 3), 5.0f * ((k - 1) / 3), k);
-    testsupport::writeBytes(folder + q("JOINT.dat"), joints);
-    const float count = 6.0f;
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &count, 4);
-    QByteArray counts(4, '\0');
-    qToLittleEndian(bits, counts.data());
-    testsupport::writeBytes(folder + q("file3d.dat"), counts);
-    return folder;
-}
-
 // Three rows in every list: points P1..P9 (the even ones without a code), stations A, B, C (A
 // with three readings), three traverses (T1 through A, B, C), three offsets, contours and 3D
 // models (the first of each with three vertices), three constrained edges, a boundary of three
@@ -70,21 +50,11 @@ QString structureFolder(const QString &work, const char *name)
 void layOutProject(const QString &base, const QString &ground, const QString &work)
 {
     layOutRows(base, ground, 3, true);
-    auto contours = [](const char *kind, const char *a, const char *b, const char *c, const char *line) {
-        QByteArray out = "[AREE]\r\nNUM@=3\r\n";
-        const char *rows[] = {a, b, c};
-        for (int i = 0; i < 3; ++i)
-            out += QStringLiteral("No@%1=%1\r\nNOME@%1=%2\r\nCAMPITO@%1=%3\r\nDESCRIZIONE@%1=d%1\r\n")
-                       .arg(i + 1)
-                       .arg(q(rows[i]), q(kind))
-                       .toLatin1();
-        out += QByteArray("[") + a + "]\r\nNUM@=3\r\n";
-        for (int v = 1; v <= 3; ++v)
-            out += QStringLiteral("VERTICE%1=P%1\r\nTIPOLINEA%1=%2\r\n").arg(v).arg(q(line)).toLatin1();
-        return out;
-    };
-    testsupport::writeBytes(base + ".ARE", contours("POLIGONO", "Lotto", "Prato", "Bosco", "NERA CONTINUA"));
-    testsupport::writeBytes(base + ".MODELLI3D", contours("Modello3D", "M", "N", "O", "ROSSA TRATTO"));
+    testsupport::writeBytes(base + ".ARE",
+                            areasFile({{"Lotto", "POLIGONO", "d1"}, {"Prato", "POLIGONO", "d2"}, {"Bosco", "POLIGONO", "d3"}}, 3,
+                                      "NERA CONTINUA"));
+    testsupport::writeBytes(base + ".MODELLI3D",
+                            areasFile({{"M", "Modello3D", "d1"}, {"N", "Modello3D", "d2"}, {"O", "Modello3D", "d3"}}, 3, "ROSSA TRATTO"));
     QByteArray pol = "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                      "NOME2=Canale\r\nTIPO2=Tracciato stradale\r\nNOME3=Fiume\r\nTIPO3=Tracciato stradale\r\n"
                      "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==200.000,0.000,0.000\r\n"
@@ -104,12 +74,12 @@ void layOutProject(const QString &base, const QString &ground, const QString &wo
     for (int i = 1; i <= 3; ++i)
         vxk += QStringLiteral("No@%1=%1\r\nPROGETTO@%1=%2\r\nTIPO@%1=STAVIX\r\nDESCRIZIONE@%1=%3\r\nIDCODICE@%1=%1\r\n")
                    .arg(i)
-                   .arg(structureFolder(work, projects[i - 1]), q(projects[i - 1]))
+                   .arg(structureWithJoints(work, projects[i - 1], 6), q(projects[i - 1]))
                    .toLatin1();
     vxk += "[DATIVXK_NRP@@@1]\r\nNUM@=3\r\nEo@=1000.0000\r\nNo@=2000.0000\r\nQo@=100.0000\r\nEx@=1010.0000\r\nNx@=2000.0000\r\n"
            "QUOTAED@=99.5000\r\nVERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n";
     testsupport::writeBytes(base + ".TOP_VXK", vxk);
-    structureFolder(work, "Officina");
+    structureWithJoints(work, "Officina", 6);
 }
 
 enum TTrait : unsigned {

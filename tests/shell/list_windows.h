@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 
 namespace shelltest::listwindows {
 
@@ -100,6 +101,30 @@ inline void layOutRows(const QString &base, const QString &ground, int rows, boo
                        .toLatin1();
     }
     testsupport::writeBytes(base + ".SEZ", sez);
+}
+
+// An area of a contours' or 3D models' file: its name, fill and description.
+struct TAreaRow {
+    const char *name, *fill, *description;
+};
+
+// A contours' or 3D models' file holding the areas, the first outlined through P1 .. P`vertices`
+// with lines of `line`.
+inline QByteArray areasFile(std::initializer_list<TAreaRow> areas, int vertices, const char *line)
+{
+    QByteArray out = "[AREE]\r\nNUM@=" + QByteArray::number(qsizetype(areas.size())) + "\r\n";
+    int i = 0;
+    for (const TAreaRow &a : areas) {
+        ++i;
+        out += QStringLiteral("No@%1=%1\r\nNOME@%1=%2\r\nCAMPITO@%1=%3\r\nDESCRIZIONE@%1=%4\r\n")
+                   .arg(i)
+                   .arg(q(a.name), q(a.fill), q(a.description))
+                   .toLatin1();
+    }
+    out += QByteArray("[") + areas.begin()->name + "]\r\nNUM@=" + QByteArray::number(vertices) + "\r\n";
+    for (int v = 1; v <= vertices; ++v)
+        out += QStringLiteral("VERTICE%1=P%1\r\nTIPOLINEA%1=%2\r\n").arg(v).arg(q(line)).toLatin1();
+    return out;
 }
 
 // A joint of a structural project's folder: its local x, y and number.

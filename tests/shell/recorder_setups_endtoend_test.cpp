@@ -576,22 +576,20 @@ TEST(RecorderSetUps, ASetUpAgainIsNamedApartFromTheFilesPointsAndStations)
 TEST(RecorderSetUps, StationsPlacedByCodeBlocksStandWhereTheFileMeasuredThem)
 {
     TShellProject p;
-    const auto setUpAt = [](const char *name, double e) {
-        return QStringList{QStringLiteral("110001+") + QString::fromLatin1(name).rightJustified(8, u'0'), gsiMm("84..10", e),
-                           gsiMm("85..10", 200), gsiMm("86..10", 10), gsiMm("88..10", 1.5)}
+    // The point at (e, 200, 10) on a line whose word 11 starts `head`, its words of the east,
+    // north, level and height (1.5 m) those of `words`.
+    const auto placed = [](const char *head, const char *name, double e, const char *const (&words)[4]) {
+        return QStringList{QLatin1String(head) + QString::fromLatin1(name).rightJustified(8, u'0'), gsiMm(words[0], e),
+                           gsiMm(words[1], 200), gsiMm(words[2], 10), gsiMm(words[3], 1.5)}
                    .join(u' ')
                + u'\n';
     };
+    const auto setUpAt = [&](const char *name, double e) { return placed("110001+", name, e, {"84..10", "85..10", "86..10", "88..10"}); };
     const auto block = [](const char *name) {
         return QStringLiteral("410001+00000001 42....+") + QString::fromLatin1(name).rightJustified(8, u'0') + QStringLiteral(" ")
                + gsiMm("43....", 1.5) + u'\n';
     };
-    const auto measured = [](const char *name, double e) {
-        return QStringList{QStringLiteral("110002+") + QString::fromLatin1(name).rightJustified(8, u'0'), gsiMm("81..00", e),
-                           gsiMm("82..00", 200), gsiMm("83..00", 10), gsiMm("87..10", 1.5)}
-                   .join(u' ')
-               + u'\n';
-    };
+    const auto measured = [&](const char *name, double e) { return placed("110002+", name, e, {"81..00", "82..00", "83..00", "87..10"}); };
     // Read north, 10 m, level with the instrument.
     const auto north = [](const char *name) {
         return QStringLiteral("110003+") + QString::fromLatin1(name).rightJustified(8, u'0')

@@ -25,13 +25,8 @@ namespace dialogs = platform::dialogs;
 inline void layOutProject(const QString &base, const QString &ground, const QString &)
 {
     layOutRows(base, ground, 2, false);
-    testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
-                                           "No@2=2\r\nNOME@2=Prato\r\nCAMPITO@2=APERTO\r\nDESCRIZIONE@2=erba\r\n"
-                                           "[Lotto]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
-                                           "VERTICE2=P2\r\nTIPOLINEA2=NERA CONTINUA\r\n");
-    testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
-                                                 "[M]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
-                                                 "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\n");
+    testsupport::writeBytes(base + ".ARE", areasFile({{"Lotto", "POLIGONO", "corte"}, {"Prato", "APERTO", "erba"}}, 2, "NERA CONTINUA"));
+    testsupport::writeBytes(base + ".MODELLI3D", areasFile({{"M", "Modello3D", "Piazzale"}}, 2, "ROSSA TRATTO"));
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==400.000,0.000,0.000\r\n");
 }

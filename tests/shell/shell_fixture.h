@@ -100,4 +100,22 @@ inline void createProject(Tmainform &w, testsupport::ScriptedDialogs &dialogs, c
     item(w, "Nuovo2")->trigger();
 }
 
+// "Dichiarazione" with a new traverse of that name typed and confirmed (its question answered
+// "Sì"), the list closed by "Esci", which saves it: the traverses' list, or null when it did not
+// show.
+inline QWidget *declareTraverse(Tmainform &w, testsupport::ScriptedDialogs &dialogs, const QString &name)
+{
+    item(w, "DefTopPol")->trigger();
+    QWidget *list = w.Editors().Editor(QStringLiteral("TFormPoligTopog"));
+    if (!list || !list->isVisible())
+        return nullptr;
+    testsupport::FormDriver drive(list);
+    drive.click(QStringLiteral("new_butt"));
+    drive.setText(QStringLiteral("Edit_Nome"), name);
+    drive.pressKey(Qt::Key_Return);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    return list;
+}
+
 } // namespace shelltest

@@ -59,12 +59,8 @@ void layOutSurvey(const QString &base)
     testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
                                                   "[SQUADRO@P1 , P2]\r\nNUM@=1\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
                                                   "No1=1\r\nPunto1=Q1\r\nDistanza1=10.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n");
-    testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
-                                           "[Lotto]\r\nNUM@=3\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
-                                           "VERTICE2=P2\r\nTIPOLINEA2=NERA CONTINUA\r\nVERTICE3=P3\r\nTIPOLINEA3=NERA CONTINUA\r\n");
-    testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
-                                                 "[M]\r\nNUM@=3\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
-                                                 "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\nVERTICE3=P3\r\nTIPOLINEA3=ROSSA TRATTO\r\n");
+    testsupport::writeBytes(base + ".ARE", shelltest::listwindows::areasFile({{"Lotto", "POLIGONO", "corte"}}, 3, "NERA CONTINUA"));
+    testsupport::writeBytes(base + ".MODELLI3D", shelltest::listwindows::areasFile({{"M", "Modello3D", "Piazzale"}}, 3, "ROSSA TRATTO"));
     testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n");
     // A road axis with three sections whose project levels are those of its grade line.
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"

@@ -20,6 +20,7 @@
 #include "survey/forms/form_PoligTopog.h"
 #include "survey/forms/form_VERTPOL.h"
 #include "program_on_module.h"
+#include "shell_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +77,25 @@ bool becomesActive(QWidget *window)
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
 }
 
+// "Vertici" with the traverses' list shown: the list closed on its traverse and the vertices'
+// editor shown on it, the stations added as its vertices; null when either window did not show.
+survey::TFormVERTPOL *openTraverseVertices(shell::Tmainform &w, QWidget *list, std::initializer_list<const char *> stations)
+{
+    w.findChild<QAction *>(QStringLiteral("TopPolVert"))->trigger();
+    if (!list->isVisible())
+        return nullptr;
+    FormDriver(list).click(QStringLiteral("esci_butt"));
+    auto *editor = qobject_cast<survey::TFormVERTPOL *>(w.Editors().Editor(QStringLiteral("TFormVERTPOL")));
+    if (!editor || !editor->isVisible())
+        return nullptr;
+    FormDriver drive(editor);
+    for (const char *station : stations) {
+        drive.click(QStringLiteral("new_butt"));
+        drive.chooseItem(QStringLiteral("lista_stazioni"), QString::fromLatin1(station));
+    }
+    return editor;
+}
+
 } // namespace
 
 TEST(TraversesOnTheCadModule, DeclaredReadCompensatedSavedAndDrawnAgain)
@@ -96,30 +116,14 @@ TEST(TraversesOnTheCadModule, DeclaredReadCompensatedSavedAndDrawnAgain)
     testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "C"), readingsFile({{"B", "300.00000", "100.030"}}));
 
     // "Dichiarazione": one traverse, saved on closing.
-    w.findChild<QAction *>(QStringLiteral("DefTopPol"))->trigger();
-    auto *list = qobject_cast<survey::TFormPoligTopog *>(w.Editors().Editor(QStringLiteral("TFormPoligTopog")));
-    ASSERT_TRUE(list && list->isVisible());
-    {
-        FormDriver drive(list);
-        drive.click(QStringLiteral("new_butt"));
-        drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Aperta"));
-        drive.pressKey(Qt::Key_Return);
-        dialogs.expectMessage(platform::dialogs::Yes);
-        drive.click(QStringLiteral("esci_butt"));
-    }
+    QWidget *list = shelltest::declareTraverse(w, dialogs, QStringLiteral("Aperta"));
+    ASSERT_TRUE(list);
     ASSERT_TRUE(testsupport::readBytes(base + ".POLTPG").contains("NOME1=Aperta\r\n"));
 
     // "Vertici": the list closed on the traverse opens it in the editor.
-    w.findChild<QAction *>(QStringLiteral("TopPolVert"))->trigger();
-    ASSERT_TRUE(list->isVisible());
-    FormDriver(list).click(QStringLiteral("esci_butt"));
-    auto *editor = qobject_cast<survey::TFormVERTPOL *>(w.Editors().Editor(QStringLiteral("TFormVERTPOL")));
-    ASSERT_TRUE(editor && editor->isVisible());
+    auto *editor = openTraverseVertices(w, list, {"A", "B", "C"});
+    ASSERT_TRUE(editor);
     FormDriver drive(editor);
-    for (const char *station : {"A", "B", "C"}) {
-        drive.click(QStringLiteral("new_butt"));
-        drive.chooseItem(QStringLiteral("lista_stazioni"), QString::fromLatin1(station));
-    }
     ASSERT_EQ(editor->Traverse().VertexCount(), 3);
     EXPECT_EQ(editor->Traverse().Cell(3, survey::tvcVertex), QStringLiteral("C"));
     drive.click(QStringLiteral("butt_Leggi_dati"));
@@ -498,27 +502,11 @@ TEST(TraversesOnTheCadModule, TheRowsAfterADeletedNewRowShowTheirOwnValues)
                             readingsFile({{"B", "200.00000", "100.000"}, {"D", "100.00000", "100.000"}}));
     testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "D"), readingsFile({{"C", "300.00000", "100.000"}}));
 
-    w.findChild<QAction *>(QStringLiteral("DefTopPol"))->trigger();
-    auto *list = qobject_cast<survey::TFormPoligTopog *>(w.Editors().Editor(QStringLiteral("TFormPoligTopog")));
-    ASSERT_TRUE(list && list->isVisible());
-    {
-        FormDriver drive(list);
-        drive.click(QStringLiteral("new_butt"));
-        drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Aperta"));
-        drive.pressKey(Qt::Key_Return);
-        dialogs.expectMessage(platform::dialogs::Yes);
-        drive.click(QStringLiteral("esci_butt"));
-    }
-    w.findChild<QAction *>(QStringLiteral("TopPolVert"))->trigger();
-    ASSERT_TRUE(list->isVisible());
-    FormDriver(list).click(QStringLiteral("esci_butt"));
-    auto *editor = qobject_cast<survey::TFormVERTPOL *>(w.Editors().Editor(QStringLiteral("TFormVERTPOL")));
-    ASSERT_TRUE(editor && editor->isVisible());
+    QWidget *list = shelltest::declareTraverse(w, dialogs, QStringLiteral("Aperta"));
+    ASSERT_TRUE(list);
+    auto *editor = openTraverseVertices(w, list, {"A", "B", "C", "D"});
+    ASSERT_TRUE(editor);
     FormDriver drive(editor);
-    for (const char *station : {"A", "B", "C", "D"}) {
-        drive.click(QStringLiteral("new_butt"));
-        drive.chooseItem(QStringLiteral("lista_stazioni"), QString::fromLatin1(station));
-    }
     drive.click(QStringLiteral("butt_Leggi_dati"));
     drive.click(QStringLiteral("butt_esegui_calcoli"));
     drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Vertici"));

@@ -118,6 +118,19 @@ void expectNoProduct(FormDriver &drive)
         EXPECT_FALSE(drive.find<QToolButton>(QString::fromLatin1(button))->isEnabled()) << button;
 }
 
+// The dialog shown on a points book alone (none of the program's windows), its questions
+// answered by the test's dialogs.
+struct TDialogOnBook {
+    ScriptedDialogs dialogs;
+    TRecordingKelvast cad;
+    terrain::TDialogo_DTM dialog;
+    explicit TDialogOnBook(const QString &enq)
+    {
+        dialog.StartDtm(enq, &cad, terrain::TDtmWindows());
+        dialog.show();
+    }
+};
+
 } // namespace
 
 TEST(TerrainModelDialog, StartLoadsTheProjectThenTriangulatesAndWritesItsSettingsOnClosing)
@@ -331,11 +344,8 @@ TEST(TerrainModelDialog, AModelOfPartOfThePointsSaysHowManyItLeavesOutAndWhy)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.engine) + " " + c.radius);
-        ScriptedDialogs dialogs;
-        TRecordingKelvast cad;
-        terrain::TDialogo_DTM dialog;
-        dialog.StartDtm(enq, &cad, terrain::TDtmWindows());
-        dialog.show();
+        TDialogOnBook on(enq);
+        auto &[dialogs, cad, dialog] = on;
         FormDriver drive(&dialog);
         drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
         drive.setText(QStringLiteral("Edit_raggio"), QString::fromLatin1(c.radius));
@@ -366,11 +376,8 @@ TEST(TerrainModelDialog, ContoursOfAModelAtOneLevelSayThereIsNone)
         bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3) + "\r\n"
                  + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n10.000\r\n\r\n\r\n";
     testsupport::writeBytes(enq, bytes);
-    ScriptedDialogs dialogs;
-    TRecordingKelvast cad;
-    terrain::TDialogo_DTM dialog;
-    dialog.StartDtm(enq, &cad, terrain::TDtmWindows());
-    dialog.show();
+    TDialogOnBook on(enq);
+    auto &[dialogs, cad, dialog] = on;
     FormDriver drive(&dialog);
     drive.click(QStringLiteral("Triangolaz_butt"));
     ASSERT_TRUE(dialog.Engine().HasTriangles());
