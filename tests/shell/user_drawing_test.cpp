@@ -605,7 +605,14 @@ struct TFileChooser {
                 if (go)
                     go->click();
             } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                // The name field has the focus, as where the user types: a name put into it
+                // otherwise leaves the file the dialog proposed chosen in its list, and that
+                // choice is what the dialog answers.
                 auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                dialog->activateWindow();
+                name->setFocus(Qt::MouseFocusReason);
+                if (!name->hasFocus())
+                    return;
                 name->setText(file);
                 QTest::keyClick(name, Qt::Key_Return);
                 chosen = true;
