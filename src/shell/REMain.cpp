@@ -310,6 +310,8 @@ void TRtfMainForm::FilePrint()
     PrintTextDocument(*ui->Editor->document(), printer);
     if (printer.printerState() == QPrinter::Error)
         platform::dialogs::showError(this, platform::printing::startFailure(printer));
+    else if (const QString unwritten = platform::printing::unwrittenOutput(printer); !unwritten.isEmpty())
+        platform::dialogs::showError(this, unwritten);
 }
 
 // A print job is titled after the file shown, or, for a listing the program put into the

@@ -5,6 +5,7 @@
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/ExchangeRecord.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/automation.h"
 #include "platform/core/folders.h"
 #include "platform/core/safefile.h"
 #include "platform/core/textfile.h"
@@ -53,8 +54,7 @@ float f32At(const QByteArray &bytes, int offset)
 
 void cadCheck(std::int32_t status, const char *member)
 {
-    if (status < 0)
-        throw foundation::ETerravox(QStringLiteral("CAD: %1 (%2)").arg(QString::fromLatin1(member)).arg(status));
+    platform::OleCheck(status, QString::fromLatin1(member));
 }
 
 constexpr int kOriginLayer = 14;

@@ -37,14 +37,11 @@ namespace shell {
 
 namespace {
 
+// A failed call raises with the server's reason in words, as every CAD check does (a call the
+// user cancelled ends the command without a message).
 void cadCheck(std::int32_t status, const char *what)
 {
-    // A call the user cancelled ends the command as every CAD check does, without a message.
-    if (status == platform::E_ABORT)
-        platform::OleCheck(status, QString::fromLatin1(what));
-    if (status < 0)
-        throw foundation::ETerravox(QString::fromLatin1(what) + QStringLiteral(": 0x")
-                                    + QString::number(static_cast<quint32>(status), 16));
+    platform::OleCheck(status, QString::fromLatin1(what));
 }
 
 template <class T>

@@ -108,7 +108,68 @@ QStringList sectionNamesOnPage(const QString &pdf, int page)
     return names;
 }
 
+// The program on the CAD module with the axis "ASSE 1" and its sections S35 to S37, the
+// sections of the axis open on them.
+QWidget *axisOfThreeSections(shelltest::TProgramOnModule &program)
+{
+    shell::Tmainform &w = program.w;
+    if (!program.Start("strada"))
+        return nullptr;
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=ASSE 1\r\nTIPO1=Poligonale\r\n"
+                            "[ASSE 1]\r\nNUM@=2\r\nVERTICE1==0.000,10.000,0.000\r\nVERTICE2==300.000,10.000,0.000\r\n");
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    if (layers.size() < 2)
+        return nullptr;
+    writeSheetSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text(), layers[1]->text(), 35);
+    return shelltest::OpenAxisSections(w);
+}
+
+// "Stampa", then "Settaggio stampante e carta": the CAD window's printer set-up, where the user
+// chooses a PDF file and its name.
+void choosePdf(ScriptedDialogs &dialogs, FormDriver &drive, const QString &pdf)
+{
+    bool chosen = false;
+    dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [&](QDialog &d) {
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto *setup = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!setup)
+                return;
+            user.stop();
+            setup->printer()->setOutputFormat(QPrinter::PdfFormat);
+            setup->printer()->setOutputFileName(pdf);
+            setup->done(QDialog::Accepted);
+            chosen = true;
+        });
+        user.start();
+        FormDriver(&d).click(QStringLiteral("SpeedButton1"));
+        user.stop();
+        FormDriver(&d).click(QStringLiteral("BitBtn1"));
+    });
+    drive.click(QStringLiteral("butt_stampa_sezioni"));
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_TRUE(chosen);
+}
+
+// Rows S35 to S37 chosen (the window active again, as a click on its title makes it), then the
+// drawing button.
+void drawThreeRows(QWidget *form, FormDriver &drive, const char *button)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    drive.pressKey(Qt::Key_Down, Qt::ShiftModifier);
+    drive.pressKey(Qt::Key_Down, Qt::ShiftModifier);
+    auto *grid = form->findChild<QTableWidget *>(QStringLiteral("gridpolsez"));
+    ASSERT_EQ(grid->selectedRanges().size(), 1);
+    ASSERT_EQ(grid->selectedRanges().first().rowCount(), 3);
+    drive.click(QString::fromLatin1(button));
+}
+
 } // namespace
+
 
 TEST(SectionSheetsOnTheCadModule, ChosenSectionsDrawnSideBySideAndSavedAsDxf)
 {
@@ -172,14 +233,7 @@ TEST(SectionSheetsOnTheCadModule, EverySheetPrintedIsAPageOfTheOnePdfFile)
         GTEST_SKIP() << "poppler-utils missing";
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
-    ASSERT_TRUE(program.Start("strada"));
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
-                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=ASSE 1\r\nTIPO1=Poligonale\r\n"
-                            "[ASSE 1]\r\nNUM@=2\r\nVERTICE1==0.000,10.000,0.000\r\nVERTICE2==300.000,10.000,0.000\r\n");
-    const QList<QAction *> layers = w.LayerMenu()->actions();
-    ASSERT_GE(layers.size(), 2);
-    writeSheetSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text(), layers[1]->text(), 35);
-    auto *form = shelltest::OpenAxisSections(w);
+    QWidget *form = axisOfThreeSections(program);
     ASSERT_NE(form, nullptr);
     FormDriver drive(form);
 
@@ -190,47 +244,53 @@ TEST(SectionSheetsOnTheCadModule, EverySheetPrintedIsAPageOfTheOnePdfFile)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.button);
         const QString pdf = folders.work.filePath(QString::fromLatin1(c.file));
-        // "Stampa": "Settaggio stampante e carta" opens the CAD window's printer set-up, where the
-        // user chooses a PDF file and its name.
-        bool chosen = false;
-        dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [&](QDialog &d) {
-            QTimer user;
-            user.setInterval(20);
-            QObject::connect(&user, &QTimer::timeout, [&] {
-                auto *setup = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-                if (!setup)
-                    return;
-                user.stop();
-                setup->printer()->setOutputFormat(QPrinter::PdfFormat);
-                setup->printer()->setOutputFileName(pdf);
-                setup->done(QDialog::Accepted);
-                chosen = true;
-            });
-            user.start();
-            FormDriver(&d).click(QStringLiteral("SpeedButton1"));
-            user.stop();
-            FormDriver(&d).click(QStringLiteral("BitBtn1"));
-        });
-        drive.click(QStringLiteral("butt_stampa_sezioni"));
-        ASSERT_TRUE(dialogs.allUsed());
-        ASSERT_TRUE(chosen);
-
-        // Rows S35 to S37 (the window active again, as a click on its title makes it), then the
-        // drawing button.
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        drive.pickRow(QStringLiteral("gridpolsez"), 0);
-        drive.pressKey(Qt::Key_Down, Qt::ShiftModifier);
-        drive.pressKey(Qt::Key_Down, Qt::ShiftModifier);
-        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("gridpolsez"));
-        ASSERT_EQ(grid->selectedRanges().size(), 1);
-        ASSERT_EQ(grid->selectedRanges().first().rowCount(), 3);
-        drive.click(QString::fromLatin1(c.button));
+        ASSERT_NO_FATAL_FAILURE(choosePdf(dialogs, drive, pdf));
+        ASSERT_NO_FATAL_FAILURE(drawThreeRows(form, drive, c.button));
         EXPECT_TRUE(form->isEnabled());
         ASSERT_TRUE(QFileInfo::exists(pdf));
         EXPECT_EQ(pdfPages(pdf), 3);
         for (int page = 1; page <= 3; ++page)
             EXPECT_EQ(sectionNamesOnPage(pdf, page), QStringList{QStringLiteral("S%1").arg(34 + page)}) << "page " << page;
+    }
+}
+
+// Mended: the sheets printed to a PDF file that could not be written (a full disk) said nothing
+// and left an empty file, and every later print of the CAD window left an empty file too. The
+// failure is told in words, no file is left, and the next print holds every sheet; on a read-only
+// folder as well.
+TEST(SectionSheetsOnTheCadModule, SheetsNotWrittenAreToldAndTheNextPrintHoldsThemAll)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    using Way = testsupport::UnwritableFolder::Way;
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    QWidget *form = axisOfThreeSections(program);
+    ASSERT_NE(form, nullptr);
+    FormDriver drive(form);
+    const QString folder = folders.work.filePath(QStringLiteral("stampe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + QStringLiteral("/esecutivi.pdf");
+    ASSERT_NO_FATAL_FAILURE(choosePdf(dialogs, drive, pdf));
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        SCOPED_TRACE(way == Way::ReadOnly ? "read-only" : "full disk");
+        {
+            const testsupport::UnwritableFolder unwritable(folder, way);
+            if (!unwritable.isActive())
+                GTEST_SKIP() << "no way to make the folder unwritable here";
+            const qsizetype told = dialogs.messages().size();
+            dialogs.expectMessage();
+            ASSERT_NO_FATAL_FAILURE(drawThreeRows(form, drive, "butt_disegnaSezioniTrasversali"));
+            EXPECT_TRUE(dialogs.allUsed());
+            ASSERT_EQ(dialogs.messages().size(), told + 1);
+            EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("Impossibile scrivere il file ") + pdf))
+                << dialogs.messages().last().toStdString();
+            EXPECT_TRUE(testsupport::folderFiles(folder).isEmpty());
+            EXPECT_TRUE(form->isEnabled());
+        }
+        ASSERT_NO_FATAL_FAILURE(drawThreeRows(form, drive, "butt_disegnaSezioniTrasversali"));
+        EXPECT_EQ(pdfPages(pdf), 3);
+        QFile::remove(pdf);
     }
 }
 

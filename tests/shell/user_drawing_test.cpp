@@ -257,6 +257,39 @@ TEST_F(UserDrawing, YesSavesThroughTheSaveDialogBeforeTheEditorStarts)
     EXPECT_TRUE(program.shown().isEmpty());
 }
 
+// Mended: "Sì" at the window's question before an editor starts, and a name whose file cannot be
+// written (a read-only folder, a full disk): the program said "Nuovo_disegno: 0x8000ffff" (and
+// wrote it into the project's log). The window tells the failure in words, in its own box, and
+// counts it as a cancel: the editor does not start, the drawing stays unsaved and is asked about
+// again, and the program adds no box of its own.
+TEST_F(UserDrawing, ASaveThatFailsAtTheQuestionIsToldInWordsAndTheEditorDoesNotStart)
+{
+    using Way = testsupport::UnwritableFolder::Way;
+    ScriptedDialogs program;
+    drawLineAndCircle();
+    const QString folder = folders.work.filePath(QStringLiteral("tavole"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        SCOPED_TRACE(way == Way::ReadOnly ? "read-only" : "full disk");
+        const testsupport::UnwritableFolder unwritable(folder, way);
+        if (!unwritable.isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        TModalUser user;
+        user.answer(QMessageBox::Yes);
+        user.save(folder + QStringLiteral("/mio.dis"));
+        user.answer(QMessageBox::Ok);
+        openPointsBook();
+        EXPECT_TRUE(user.allUsed());
+        ASSERT_EQ(user.texts.size(), 2);
+        EXPECT_EQ(user.texts[0], kQuestion);
+        EXPECT_TRUE(user.texts[1].startsWith(QStringLiteral("Impossibile scrivere il file ") + folder)) << user.texts[1].toStdString();
+        EXPECT_FALSE(book->isVisible());
+        EXPECT_TRUE(userWorkShown());
+        EXPECT_TRUE(testsupport::folderFiles(folder).isEmpty());
+        EXPECT_TRUE(program.messages().isEmpty()) << program.messages().join(u'|').toStdString();
+    }
+}
+
 // "Esci" with the user's drawing not on file: the window's save question comes first; Cancel
 // keeps the program running, Yes saves through the save dialog, and only then the project
 // question.

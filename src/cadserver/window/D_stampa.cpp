@@ -67,10 +67,63 @@ QString CadPrintJobTitle(const QString &drawingName)
 
 // --- the printer -----------------------------------------------------------------------------------
 
+namespace {
+
+std::unique_ptr<QPrinter> &heldPrinter()
+{
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+// A PDF printer whose file could not be written stays broken: the stream its engine writes
+// through keeps its failed state, and every later job would leave an empty file saying nothing.
+// The printer is made anew, with every setting of the old one.
+void renewCadPrinter()
+{
+    std::unique_ptr<QPrinter> &held = heldPrinter();
+    const QPrinter &old = *held;
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fresh->setOutputFormat(old.outputFormat());
+    fresh->setOutputFileName(old.outputFileName());
+    fresh->setDocName(old.docName());
+    fresh->setCreator(old.creator());
+    fresh->setResolution(old.resolution());
+    fresh->setFullPage(old.fullPage());
+    fresh->setPageLayout(old.pageLayout());
+    fresh->setColorMode(old.colorMode());
+    fresh->setPaperSource(old.paperSource());
+    fresh->setPageOrder(old.pageOrder());
+    fresh->setCopyCount(old.copyCount());
+    fresh->setCollateCopies(old.collateCopies());
+    fresh->setDuplex(old.duplex());
+    fresh->setFontEmbeddingEnabled(old.fontEmbeddingEnabled());
+    fresh->setPdfVersion(old.pdfVersion());
+    fresh->setPrintRange(old.printRange());
+    fresh->setPageRanges(old.pageRanges());
+    held = std::move(fresh);
+}
+
+// The job that has just ended on the printer wrote its output: false, with the words, when its
+// PDF was not written (the file is gone then, and the printer renewed for the next job).
+bool jobWritten(QString *failure)
+{
+    const QString unwritten = platform::printing::unwrittenOutput(CadPrinter());
+    if (unwritten.isEmpty())
+        return true;
+    renewCadPrinter();
+    if (failure)
+        *failure = unwritten;
+    return false;
+}
+
+} // namespace
+
 QPrinter &CadPrinter()
 {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    std::unique_ptr<QPrinter> &held = heldPrinter();
+    if (!held)
+        held = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *held;
 }
 
 namespace {
@@ -121,11 +174,12 @@ bool EndCadPrintSeries(QString *failure)
     const std::unique_ptr<QPainter> painter = std::move(series.painter);
     if (!painter || !painter->isActive())
         return true;
-    if (painter->end() && CadPrinter().printerState() != QPrinter::Error)
-        return true;
-    if (failure)
-        *failure = platform::printing::startFailure(CadPrinter());
-    return false;
+    if (!painter->end() || CadPrinter().printerState() == QPrinter::Error) {
+        if (failure)
+            *failure = platform::printing::startFailure(CadPrinter());
+        return false;
+    }
+    return jobWritten(failure);
 }
 
 bool CadPrinterReady(const QString &title, const QString &folder, QString *failure)
@@ -202,7 +256,7 @@ bool PrintTestSheet(QString *failure, const QString &folder)
     canvas.textOut(350, 510, TranslateText(QStringLiteral("PROVA DI STAMPA")) + QStringLiteral(" (5 x 10 cm.)"));
     canvas.flush();
     painter.end();
-    return true;
+    return jobWritten(failure);
 }
 
 bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, double scale, bool printAtOnce, QString *failure,
@@ -470,6 +524,8 @@ void TDialogo_stampa::fail(const QString &message)
     LastFailure = message;
     if (isVisible())
         platform::dialogs::showWarning(this, message);
+    if (OnFailed)
+        OnFailed(message);
 }
 
 bool TDialogo_stampa::Print()
@@ -540,6 +596,10 @@ bool TDialogo_stampa::Print()
     if (series.open)
         return true;
     painter.end();
+    if (QString unwritten; !jobWritten(&unwritten)) {
+        fail(unwritten);
+        return false;
+    }
     if (OnPrintedToFile && !CadPrintedFile().isEmpty())
         OnPrintedToFile(CadPrintedFile());
     return true;

@@ -87,6 +87,8 @@ public:
     TAction OnExit;
     // Told the PDF file a print or test page of the dialog went to (none for a queue).
     std::function<void(const QString &file)> OnPrintedToFile;
+    // Told the reason of a print, test page or preview of the dialog that failed (after its box).
+    std::function<void(const QString &reason)> OnFailed;
     TPointRequest RequestCentre;
     TPointRequest RequestWindow;
     // The name the print jobs are titled after (the drawing's); empty for a drawing without one.

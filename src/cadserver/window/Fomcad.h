@@ -427,7 +427,8 @@ public:
     bool EndPrintSeries(QString *failure = nullptr);
     // clipboard (FomcadClipboard.cpp): entities through the clipboard file, metafile copies of a
     // box or of the whole drawing (result 1 in every case), the surface as a picture (kind 1 JPEG,
-    // 2 BMP, 3 PNG; false with the file-failure message when it cannot be written).
+    // 2 BMP, 3 PNG; false when it cannot be written, the file-failure message in `failure` when
+    // given, a client's, otherwise told as every failed file command of the window).
     void CommandCopyClipSelection();
     void CommandPasteClipboard();
     int32_t CopyBoxToClipboardEmf(bool blackAndWhite, double x1, double y1, double x2, double y2);
@@ -782,8 +783,15 @@ private:
     bool mayWriteOver(const QString &path, const QString &asked);
     // The box "Nome File non corretto o inesistente" with its one Abort button.
     void missingFile();
-    // A DWG turned into the DXF beside it; false, with the converter's reason shown, when not.
+    // A DWG turned into the DXF beside it; false, with the converter's reason told, when not.
     bool dwgToDxf(QString &path);
+    // The one owner of the file commands' failures (FomcadFiles.cpp). runFileCommand runs the
+    // reading or writing of a command the user gave (a button, a menu item, the save question):
+    // what it raises is told by tellFileFailure and the answer is false. tellFileFailure says it
+    // in an error box that stays until answered and on the command line in place of the
+    // command's own line ("Salvataggio del disegno : ..." does not stay as if it were done).
+    bool runFileCommand(const std::function<void()> &work);
+    void tellFileFailure(const QString &reason);
     // Zoom extents, previous, in and out: the title, the engine's zoom, the prompt again.
     void zoomAndResume(const QString &title, const std::function<void()> &zoom);
     void startNestedView(const QString &title, const QStringList &prompts, uint16_t kind, TEngineStep step,

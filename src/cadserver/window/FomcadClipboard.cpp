@@ -110,9 +110,11 @@ bool TFormcad::SaveDrawingImage(const QString &fileName, int32_t kind, QString *
         return true;
     const QString message = bytes.isEmpty() ? TranslateText(QStringLiteral("Impossibile scrivere l'immagine ")) + name
                                             : platform::describeFileFailure(f);
+    // A client hears the reason and tells it; the user's own command has it told in a box.
     if (failure)
         *failure = message;
-    ShowEngineMessage(message);
+    else
+        tellFileFailure(message);
     return false;
 }
 

@@ -270,7 +270,8 @@ void TFormcad::VXKinDXF3dClick()
         missingFile();
     } else if (QuerySaveChanges()) {
         NewDrawing(m_structuralProgramFolder.isEmpty() ? QString() : m_structuralProgramFolder + QStringLiteral("standard.dis"));
-        OpenDrawing(file, QString());
+        if (!runFileCommand([&] { OpenDrawing(file, QString()); }))
+            return;
     }
     PrintCommandPrompt();
 }

@@ -11,6 +11,8 @@
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/cad_utility.h"
 #include "drawing/core/inizializzaCad.h"
+#include "platform/core/automation.h"
+#include "platform/core/errortext.h"
 #include "platform/core/folders.h"
 #include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWindow>
+#include <QtDebug>
 #include <algorithm>
 
 namespace kelvast {
@@ -180,11 +183,39 @@ void TFormcad::missingFile()
                         dialogs::Icon::Critical, dialogs::Abort);
 }
 
+// A file command the user gave that could not read or write its file is told here, and only
+// here: the engine's reason (the file and why, "spazio esaurito sul disco") in a box that waits
+// for the user, and on the command line, which showed the command's own line ("Salvataggio del
+// disegno : ...") as if it had been done. A client's own call (Salva_disegno) is not told here: its
+// failure goes back to the client in the same words, and the client tells it.
+bool TFormcad::runFileCommand(const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const platform::EOleSysError &e) {
+        // A question within the command that the user cancelled: nothing to tell.
+        if (e.status() == platform::E_ABORT)
+            throw;
+        tellFileFailure(platform::userMessageOf(e));
+    } catch (const std::exception &e) {
+        tellFileFailure(platform::userMessageOf(e));
+    }
+    return false;
+}
+
+void TFormcad::tellFileFailure(const QString &reason)
+{
+    qWarning().noquote() << "file command of the CAD window failed:" << reason;
+    printRefusal(reason, QStringLiteral("Command :"));
+    dialogs::showError(this, reason);
+}
+
 bool TFormcad::dwgToDxf(QString &path)
 {
     QString error;
     if (!drawing::ConvertDwgToDxf(path, &error)) {
-        dialogs::showError(this, error);
+        tellFileFailure(error);
         return false;
     }
     path = withExtension(path, ".DXF");
@@ -394,7 +425,7 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
         if (!drawing::ConvertDxfToDwg(file, &error)) {
             // The drawing is not where the user asked for it: it stays to be saved.
             m_engine->Modified = 1;
-            dialogs::showError(this, error);
+            tellFileFailure(error);
             return false;
         }
     }
@@ -482,14 +513,23 @@ void TFormcad::ApributtClick(bool fromControl)
     LoadDxfBackground(QString());
     m_engine->ClearDxfFileList();
     NewDrawing(QString());
-    {
+    const bool read = runFileCommand([&] {
         THourglass hourglass;
         PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
         pending();
         m_lastOpenedName = name;
-        OpenDrawing(name, name);
-    }
-    PrintCommandPrompt();
+        try {
+            OpenDrawing(name, name);
+        } catch (...) {
+            // The drawing emptied for the file goes on as an empty one, without a file.
+            if (!m_engine->DrawingOpen)
+                NewDrawing(QString());
+            throw;
+        }
+    });
+    if (read)
+        PrintCommandPrompt();
+    // Read or not, the drawing the client knew has been replaced.
     if (fromControl)
         SendEventCode(m_inputReceiver, 255);
 }
@@ -516,9 +556,13 @@ bool TFormcad::SalvabuttClick(bool exportDxf)
         PrintCommandPrompt();
         return false;
     }
-    THourglass hourglass;
-    pending();
-    if (!SaveDrawing(name, 0))
+    bool saved = false;
+    if (!runFileCommand([&] {
+            THourglass hourglass;
+            pending();
+            saved = SaveDrawing(name, 0);
+        })
+        || !saved)
         return false;
     m_lastOpenedName = name;
     return true;
@@ -543,10 +587,8 @@ void TFormcad::InsertFilebuttClick(bool fromControl)
     const QString name = askFileName(
         this, dialogs::Kind::OpenFile, TranslateText(QStringLiteral("Aggiungi file DXF")), QString(),
         TranslateText(QStringLiteral("File di Scambio")) + QStringLiteral("(*.DXF,*.STL)|*.dxf;*.STL"), 1, QStringLiteral("dxf"));
+    bool read = true;
     if (!name.isEmpty()) {
-        THourglass hourglass;
-        PrintCommandLine(TranslateText(QStringLiteral("Inserimento del  disegno")) + QStringLiteral(" : ") + name);
-        pending();
         // What the user inserts is the user's work, as what they draw: it is not thrown away
         // without the save question. Records read before a failure count too.
         const int32_t before = m_engine->Entities ? m_engine->Entities->LastIndex() : -1;
@@ -554,17 +596,23 @@ void TFormcad::InsertFilebuttClick(bool fromControl)
             if (m_engine->Entities && m_engine->Entities->LastIndex() != before)
                 m_engine->Modified = 1;
         };
-        try {
-            m_engine->InsertDxfFile(name);
-        } catch (...) {
+        read = runFileCommand([&] {
+            THourglass hourglass;
+            PrintCommandLine(TranslateText(QStringLiteral("Inserimento del  disegno")) + QStringLiteral(" : ") + name);
+            pending();
+            try {
+                m_engine->InsertDxfFile(name);
+            } catch (...) {
+                markInserted();
+                throw;
+            }
             markInserted();
-            throw;
-        }
-        markInserted();
-        pending();
-        ZoomExtentsCommand();
+            pending();
+            ZoomExtentsCommand();
+        });
     }
-    PrintCommandPrompt();
+    if (read)
+        PrintCommandPrompt();
     if (fromControl)
         SendEventCode(m_inputReceiver, 255);
 }
@@ -580,18 +628,22 @@ void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
     const QString name = askFileName(this, dialogs::Kind::OpenFile, TranslateText(QStringLiteral("Apri il disegno")),
                                      QString(), QStringLiteral("File di Scambio DXF (*.DXF)|*.dxf|"), 1,
                                      QStringLiteral("dxf"));
+    bool read = true;
     if (!name.isEmpty()) {
         m_engine->ClearDxfFileList();
         // The prototype already loaded keeps its layers and settings.
         m_engine->NewDrawing();
-        THourglass hourglass;
-        PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
-        m_engine->InsertDxfFile(name);
-        setDrawingFile(name);
-        pending();
-        ZoomExtentsCommand();
+        read = runFileCommand([&] {
+            THourglass hourglass;
+            PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
+            m_engine->InsertDxfFile(name);
+            setDrawingFile(name);
+            pending();
+            ZoomExtentsCommand();
+        });
     }
-    PrintCommandPrompt();
+    if (read)
+        PrintCommandPrompt();
     if (fromControl)
         SendEventCode(m_inputReceiver, 255);
 }

@@ -48,6 +48,8 @@ void TFormcad::CommandPrint()
     dialog->Init(*m_engine, false);
     dialog->OnExit = [this] { AbortCommand(); };
     dialog->OnPrintedToFile = [this](const QString &file) { sayPrintedFile(file); };
+    // The line says a print that failed, where it may still say where the last one went.
+    dialog->OnFailed = [this](const QString &reason) { printRefusal(reason, QStringLiteral("Command :")); };
     dialog->RequestCentre = [this](const TDialogo_stampa::TAction &done) { CommandGetPoint(done); };
     dialog->RequestWindow = [this](const TDialogo_stampa::TAction &done) { CommandGetBox(done); };
     dialog->findChild<QCheckBox *>(QStringLiteral("CheckColore"))->setChecked(!m_printBlackWhite);

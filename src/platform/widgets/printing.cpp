@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,6 +88,40 @@ QString writeRefusal(const QString &path)
     return QString();
 }
 
+// A PDF ends with its end-of-file marker, which the writer puts last: a file without it was cut
+// short, or never written at all.
+bool pdfEndsWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 5)
+        return false;
+    file.seek(std::max<qint64>(0, file.size() - 64));
+    return file.readAll().trimmed().endsWith("%%EOF");
+}
+
+// Why the file could not be written: the folder's or the file's refusal, or the system's own
+// answer to a block written where the print went (a full disk, a size limit).
+QString unwrittenReason(const QString &path)
+{
+    if (const QString refused = writeRefusal(path); !refused.isEmpty())
+        return refused;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return refusal(FileFailure::Refuser::File, path, errno);
+    int error = EIO;
+    static const char block[1 << 16] = {};
+    const ssize_t written = ::write(fd, block, sizeof block);
+    if (written < 0)
+        error = errno;
+    else if (written < static_cast<ssize_t>(sizeof block))
+        error = ENOSPC;
+    else if (::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    return refusal(FileFailure::Refuser::Disk, path, error);
+}
+
 } // namespace
 
 QString prepareOutput(QPrinter &printer, const QString &title, const QString &folderGiven)
@@ -139,6 +174,18 @@ QString startFailure(const QPrinter &printer)
     if (!existed)
         ::unlink(name.constData());
     return translatedText(QStringLiteral("Impossibile avviare la stampa sul file %1")).arg(path);
+}
+
+QString unwrittenOutput(const QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return QString();
+    const QString path = printer.outputFileName();
+    if (pdfEndsWhole(path))
+        return QString();
+    const QString reason = unwrittenReason(path);
+    QFile::remove(path);
+    return reason;
 }
 
 } // namespace platform::printing

@@ -21,4 +21,10 @@ QString prepareOutput(QPrinter &printer, const QString &title, const QString &fo
 // printer reports an error): the PDF file that could not be written and why, or the queue.
 QString startFailure(const QPrinter &printer);
 
+// The words for a job that ended on `printer` without its output written: the printer answers
+// that all went well while the PDF file it wrote is short or empty (a full disk). Such a file is
+// removed, and the words name it and the system's reason. Empty when the PDF is whole, and for a
+// queue, which answers for its own jobs.
+QString unwrittenOutput(const QPrinter &printer);
+
 } // namespace platform::printing

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QPrintDialog>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -699,6 +700,58 @@ TEST_F(Printing, UnwritableEmfPageSaysSoAndLeavesNothing)
     EXPECT_TRUE(scripted.allUsed());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("manca/pagina.EMF"))));
     EXPECT_FALSE(dialog.LastFailure.isEmpty());
+}
+
+// Mended: a print whose PDF file could not be written (a full disk) reported it saved and left an
+// empty file, and the printer stayed broken: every later print, to a disk with room, left an
+// empty file as well. Now a print that is not written fails with the file and the reason, leaves
+// no file, and the next print is whole; a print on many pages, the test page and a series of
+// prints, on a read-only folder and on a full disk.
+TEST_F(Printing, APrintThatIsNotWrittenSaysSoLeavesNoFileAndTheNextOneIsWhole)
+{
+    using Way = testsupport::UnwritableFolder::Way;
+    // 3 x 3 pages of 19 x 27.7 units at 1 cm per unit, with lines enough for the writer to send
+    // part of the file before its end.
+    for (int i = 0; i < 3000; ++i)
+        line({i % 50 * 1.0, 0, 0}, {50.0 - i % 47, 70, 0});
+    const QString folder = dir.filePath(QStringLiteral("stampe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testsupport::writeBytes(folder + QStringLiteral("/relazione.txt"), "tavole\n");
+    const QString out = folder + QStringLiteral("/tavola.pdf");
+    const auto drawing = [this](QString *failure) { return PrintEngineDrawing(&engine, false, 1, 1.0, true, failure); };
+    const struct {
+        const char *name;
+        std::function<bool(QString *)> print;
+        int pages;
+    } prints[] = {
+        {"drawing on 9 pages", drawing, 9},
+        {"test page", [&](QString *failure) { return PrintTestSheet(failure, folder); }, 1},
+        {"series of two", [&](QString *failure) {
+             BeginCadPrintSeries();
+             const bool first = drawing(failure), second = drawing(failure);
+             return EndCadPrintSeries(failure) && first && second;
+         }, 18},
+    };
+    for (const Way way : {Way::ReadOnly, Way::FullDisk})
+        for (const auto &p : prints) {
+            SCOPED_TRACE(std::string(p.name) + (way == Way::ReadOnly ? " read-only" : " full disk"));
+            CadPrinter().setOutputFileName(out);
+            const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+            {
+                const testsupport::UnwritableFolder unwritable(folder, way);
+                if (!unwritable.isActive())
+                    GTEST_SKIP() << "no way to make the folder unwritable here";
+                QString failure;
+                EXPECT_FALSE(p.print(&failure));
+                EXPECT_TRUE(failure.startsWith(QStringLiteral("Impossibile scrivere il file ") + out)) << failure.toStdString();
+                EXPECT_EQ(testsupport::folderFiles(folder), before);
+            }
+            EXPECT_EQ(testsupport::folderFiles(folder), before);
+            QString failure;
+            EXPECT_TRUE(p.print(&failure)) << failure.toStdString();
+            EXPECT_EQ(pdfPages(out), p.pages);
+            QFile::remove(out);
+        }
 }
 
 } // namespace

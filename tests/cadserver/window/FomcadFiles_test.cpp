@@ -1078,3 +1078,161 @@ TEST_F(CadFiles, DxfLayerColoursComeInThroughEveryWayAsWritten)
         }
     }
 }
+
+// Mended: a file command of the window that could not write its file (a read-only project, a
+// full disk) told it only in the hint at the mouse, gone within a moment, while the command line
+// kept "Salvataggio del disegno : ..." as if done. Every file command, by its button, its menu
+// item and through the save question of the commands that replace the drawing, now tells the
+// failure in one error box that waits for the user, the command line says it in place of the
+// command's line, the drawing stays with the user's work still to be saved, and the project's
+// files are as they were with no file more. Writable again, "Salva" saves.
+TEST_F(CadFiles, AFileCommandThatCannotWriteIsToldInABoxAndTheDrawingStays)
+{
+    using Way = testsupport::UnwritableFolder::Way;
+    const QString project = dir.filePath(QStringLiteral("progetto"));
+    ASSERT_TRUE(QDir().mkpath(project));
+    drawTwoLines();
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::SaveFile, chosen(project + QStringLiteral("/vecchio")));
+        pressFileButton("Salvabutt");
+        ASSERT_TRUE(QFile::exists(project + QStringLiteral("/vecchio.dis")));
+    }
+    // A third line, the user's work not on file.
+    typeLine(QStringLiteral("line"));
+    typeLine(QStringLiteral("0,10"));
+    typeLine(QStringLiteral("10,10"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_EQ(lines(), 3);
+    const auto menuItem = [this](const char *name) {
+        return [this, name] {
+            auto *item = form->findChild<QAction *>(QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            item->trigger();
+        };
+    };
+    const auto fileButton = [this](const char *name) { return [this, name] { pressFileButton(name); }; };
+    const struct {
+        const char *name;
+        std::function<void()> start;
+        bool asked; // the save question comes first ("Sì")
+        const char *file;
+    } commands[] = {
+        {"Salva", fileButton("Salvabutt"), false, "nuovo.dis"},
+        {"File > Salva", menuItem("Salva1"), false, "nuovo.dis"},
+        {"Esporta DXF", fileButton("ExportFilebutt"), false, "nuovo.dxf"},
+        {"File > Esporta DXF", menuItem("EsportaDXF1"), false, "nuovo.dxf"},
+        {"Chiudi", fileButton("Chiudibutt"), true, "nuovo.dis"},
+        {"Nuovo", fileButton("NuovoButt"), true, "nuovo.dis"},
+        {"Apri", fileButton("Apributt"), true, "nuovo.dis"},
+        {"Importa DXF", fileButton("ApributtDXF_OLD_Proto"), true, "nuovo.dis"},
+        {"Salva schermo", menuItem("SalvaschermocomeBMP1"), false, "schermo.png"},
+    };
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        for (const auto &c : commands) {
+            SCOPED_TRACE(std::string(c.name) + (way == Way::ReadOnly ? " read-only" : " full disk"));
+            const QMap<QString, QByteArray> before = testsupport::folderFiles(project);
+            const testsupport::UnwritableFolder unwritable(project, way);
+            if (!unwritable.isActive())
+                GTEST_SKIP() << "no way to make the folder unwritable here";
+            testsupport::ScriptedDialogs d;
+            if (c.asked)
+                d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+            d.expect(dialogs::Kind::SaveFile, chosen(project + u'/' + QString::fromLatin1(c.file)));
+            d.expectMessage(dialogs::Ok);
+            c.start();
+            EXPECT_TRUE(d.allUsed());
+            QStringList errors;
+            for (const dialogs::Request &r : d.shown())
+                if (r.icon == dialogs::Icon::Critical)
+                    errors << r.text;
+            ASSERT_EQ(errors.size(), 1) << d.messages().join(u'|').toStdString();
+            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Impossibile scrivere il file ") + project)) << errors[0].toStdString();
+            // The line says it too, where the command's own line would read as done.
+            EXPECT_FALSE(form->CommandLineText().contains(QStringLiteral("Salvataggio"))) << form->CommandLineText().toStdString();
+            EXPECT_TRUE(form->CommandLineText().startsWith(QStringLiteral("Impossibile scrivere il file")))
+                << form->CommandLineText().toStdString();
+            EXPECT_TRUE(form->CommandLineText().endsWith(QStringLiteral("Command :")));
+            EXPECT_EQ(lines(), 3);
+            EXPECT_TRUE(form->Engine().Modified.UserWork());
+            EXPECT_EQ(testsupport::folderFiles(project), before);
+        }
+    }
+    testsupport::ScriptedDialogs d;
+    d.expect(dialogs::Kind::SaveFile, chosen(project + QStringLiteral("/nuovo")));
+    pressFileButton("Salvabutt");
+    EXPECT_TRUE(d.allUsed());
+    EXPECT_EQ(d.shown().size(), 1);
+    EXPECT_TRUE(QFile::exists(project + QStringLiteral("/nuovo.dis")));
+    EXPECT_FALSE(form->Engine().Modified.UserWork());
+}
+
+// A drawing that cannot be read, opened with "Apri un disegno", is told in the same box; the
+// command line does not keep "Apertura del  disegno : ..." as if it had been read.
+TEST_F(CadFiles, ADrawingThatCannotBeReadIsToldInABox)
+{
+    const QString broken = dir.filePath(QStringLiteral("rotto.DIS"));
+    testsupport::writeBytes(broken, QByteArray(1000, '@'));
+    testsupport::ScriptedDialogs d;
+    d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+    d.expect(dialogs::Kind::OpenFile, chosen(broken));
+    d.expectMessage(dialogs::Ok);
+    pressFileButton("Apributt");
+    EXPECT_TRUE(d.allUsed());
+    ASSERT_EQ(d.shown().size(), 3);
+    EXPECT_EQ(d.shown()[2].icon, dialogs::Icon::Critical);
+    EXPECT_TRUE(d.shown()[2].text.contains(broken)) << d.shown()[2].text.toStdString();
+    EXPECT_FALSE(form->CommandLineText().contains(QStringLiteral("Apertura"))) << form->CommandLineText().toStdString();
+    EXPECT_TRUE(form->CommandLineText().endsWith(QStringLiteral("Command :")));
+    // The window goes on with an empty drawing.
+    drawTwoLines();
+}
+
+// Mended: the window's print ("Stampa", "Avvia") to a PDF file that could not be written said
+// "Stampa salvata nel file ..." over an empty file, and every later print, to a disk with room,
+// was empty too until the program started again. The print says why in a box, leaves no file and
+// is not said saved; the next print is saved whole.
+TEST_F(CadFiles, APrintThatIsNotWrittenIsToldAndTheNextPrintIsSavedWhole)
+{
+    using Way = testsupport::UnwritableFolder::Way;
+    drawing::TEntityRecord record;
+    // Lines enough for the writer to send part of the file before its end.
+    for (int i = 0; i < 3000; ++i)
+        form->Engine().AddLine({i % 50 * 1.0, 0, 0}, {50.0 - i % 47, 70, 0}, 0, true, record);
+    const QString folder = dir.filePath(QStringLiteral("stampe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + QStringLiteral("/tavola.pdf");
+    TFormcad::Printer().setOutputFormat(QPrinter::PdfFormat);
+    TFormcad::Printer().setOutputFileName(pdf);
+    const auto restore = qScopeGuard([] {
+        TFormcad::Printer().setOutputFileName(QString());
+        TFormcad::Printer().setOutputFormat(QPrinter::NativeFormat);
+    });
+    pressFileButton("butt_stampa");
+    auto *print = form->findChild<TDialogo_stampa *>();
+    ASSERT_NE(print, nullptr);
+    auto *start = print->findChild<QToolButton *>(QStringLiteral("Butt_Avvia"));
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        SCOPED_TRACE(way == Way::ReadOnly ? "read-only" : "full disk");
+        {
+            const testsupport::UnwritableFolder unwritable(folder, way);
+            if (!unwritable.isActive())
+                GTEST_SKIP() << "no way to make the folder unwritable here";
+            testsupport::ScriptedDialogs d;
+            d.expectMessage(dialogs::Ok);
+            QTest::mouseClick(start, Qt::LeftButton);
+            EXPECT_TRUE(d.allUsed());
+            ASSERT_EQ(d.messages().size(), 1);
+            EXPECT_TRUE(d.messages()[0].startsWith(QStringLiteral("Impossibile scrivere il file ") + pdf)) << d.messages()[0].toStdString();
+            // The line no longer tells where the print before this one went.
+            EXPECT_TRUE(form->CommandLineText().startsWith(QStringLiteral("Impossibile scrivere il file ")))
+                << form->CommandLineText().toStdString();
+            EXPECT_TRUE(filesIn(folder).isEmpty()) << filesIn(folder).join(u' ').toStdString();
+        }
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_EQ(form->CommandLineText(), QStringLiteral("Stampa salvata nel file ") + pdf + QStringLiteral("   Command:"));
+        EXPECT_TRUE(bytesOf(pdf).startsWith("%PDF"));
+        EXPECT_TRUE(bytesOf(pdf).trimmed().endsWith("%%EOF"));
+        QFile::remove(pdf);
+    }
+}

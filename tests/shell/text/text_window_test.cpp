@@ -280,6 +280,22 @@ TEST(TRtfMainForm, SavingOverAFileAndOpeningOverChangesAskFirst)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+namespace {
+
+// The print dialog answered with a PDF file: closed as accepted without the dialog writing its
+// own page back into the printer.
+void expectPdfChosen(ScriptedDialogs &dialogs, const QString &pdf)
+{
+    dialogs.expectForm(QStringLiteral("PrintDialog"), [pdf](QDialog &d) {
+        auto &print = dynamic_cast<QPrintDialog &>(d);
+        print.printer()->setOutputFormat(QPrinter::PdfFormat);
+        print.printer()->setOutputFileName(pdf);
+        d.done(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
 TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
 {
     QTemporaryDir dir;
@@ -288,16 +304,39 @@ TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
     form.setText(QStringLiteral("Editor"), QStringLiteral("stampa di prova"));
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     ScriptedDialogs dialogs;
-    dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
-        auto &print = dynamic_cast<QPrintDialog &>(d);
-        print.printer()->setOutputFormat(QPrinter::PdfFormat);
-        print.printer()->setOutputFileName(pdf);
-        // Closed as accepted without the dialog writing its own page back into the printer.
-        d.done(QDialog::Accepted);
-    });
+    expectPdfChosen(dialogs, pdf);
     form.pressKey(Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_TRUE(testsupport::readBytes(pdf).startsWith("%PDF"));
+}
+
+// Mended: a listing printed to a PDF file that could not be written (a full disk) said nothing and
+// left an empty file. Now it says which file and why, and leaves none; so does a read-only folder.
+TEST(TRtfMainForm, APrintThatIsNotWrittenSaysSoAndLeavesNoFile)
+{
+    using Way = testsupport::UnwritableFolder::Way;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("stampe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + QStringLiteral("/volumi.pdf");
+    TRtfMainForm window;
+    FormDriver form(&window);
+    window.Editor()->setPlainText(QStringLiteral("VOLUMI ASSE 1\nSezione 1  12.500\n"));
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        SCOPED_TRACE(way == Way::ReadOnly ? "read-only" : "full disk");
+        const testsupport::UnwritableFolder unwritable(folder, way);
+        if (!unwritable.isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        ScriptedDialogs dialogs;
+        expectPdfChosen(dialogs, pdf);
+        dialogs.expectMessage();
+        form.pressKey(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(dialogs.allUsed());
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Impossibile scrivere il file ") + pdf))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_TRUE(testsupport::folderFiles(folder).isEmpty());
+    }
 }
 
 // Mended: in a new session without a print queue the print dialog proposed a file of its own
@@ -348,12 +387,7 @@ TEST(TRtfMainForm, TitlesEachPrintAfterTheListingOrTheFile)
     const auto printedTitle = [&](const QString &name) {
         const QString pdf = dir.filePath(name);
         ScriptedDialogs dialogs;
-        dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
-            auto &print = dynamic_cast<QPrintDialog &>(d);
-            print.printer()->setOutputFormat(QPrinter::PdfFormat);
-            print.printer()->setOutputFileName(pdf);
-            d.done(QDialog::Accepted);
-        });
+        expectPdfChosen(dialogs, pdf);
         form.pressKey(Qt::Key_P, Qt::ControlModifier);
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {pdf});
