@@ -646,10 +646,11 @@ TEST(RecorderSetUps, StationsPlacedByCodeBlocksStandWhereTheFileMeasuredThem)
 
 namespace {
 
-// A family whose lines carry the instrument height after the station's readings have begun:
-// station S (where the family names it otherwise, `station`) at its first height 1.500 reads A
-// (Hz 100, zenith 100, slope 20, prism 1.500); then a line gives the height hi2 and B is read
-// at slope 30. `levelB` is B's level from a station at 0/0/0 with that height.
+// A family whose lines carry the instrument height: station S (where the family names it
+// otherwise, `station`) at its first height 1.500 reads A (Hz 100, zenith 100, slope 20, prism
+// 1.500); then a line gives the height hi2 (a reading's, a height keyword or label after the
+// readings, or the station's record again) and B is read at slope 30. `levelB` is B's level from
+// a station at 0/0/0 with that height.
 struct THeightFamily {
     const char *what;
     int model;
@@ -720,6 +721,41 @@ const THeightFamily kHeightFamilies[] = {
          return QStringLiteral("STA:1\nINH:1.500\n") + point("101", "20.000") + QStringLiteral("INH:%1\n").arg(fixed(hi2, 3))
                 + point("102", "30.000");
      }},
+    // The families that give the height on a station record of its own, written as it comes:
+    // the station's record again with the other height.
+    {"GEOTOP/MEMOTOP/TOPCON (MM2)", 6, "S1", "A1", "B1",
+     [](double hi2) {
+         const QChar gs(29);
+         const auto station = [&](const QString &height) { return QStringList{"S|", "S1", "c", height}.join(gs) + u'\n'; };
+         const auto point = [&](const char *name, const char *slope) {
+             return QStringList{"P|", QLatin1String(name), "d", "1.500", "100.0000", "100.0000", QLatin1String(slope)}.join(gs) + u'\n';
+         };
+         return station("1.500") + point("A1", "20.000") + station(fixed(hi2, 3)) + point("B1", "30.000");
+     }},
+    {"NIKON Tipo 3 (PRE)", 8, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("1|S1|c|1.500\n2|A1|1.500|a|100.0000|100.0000|20.000\n1|S1|c|%1\n2|B1|1.500|b|100.0000|100.0000|30.000\n")
+             .arg(fixed(hi2, 3));
+     }},
+    {"NIKON DTM400", 11, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("1,0,x,S1,c,1.500\n2,2,x,A1,a,20.000,100.0000,0.0000,1.500\n"
+                               "3,0,x,S1,c,%1\n4,2,x,B1,b,30.000,100.0000,0.0000,1.500\n")
+             .arg(fixed(hi2, 3));
+     }},
+    {"MEMOTOP GTS-700", 12, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("STN S1,1.500\nSS A1,1.500\nSD 100.0000,100.0000,20.000\nSTN S1,%1\nSS B1,1.500\nSD 100.0000,100.0000,30.000\n")
+             .arg(fixed(hi2, 3));
+     }},
+    {"NIKON - GALILEO SISCAM", 13, "S1", "A1", "B1",
+     [](double hi2) {
+         const auto point = [](const char *name, const char *slope) {
+             return QStringLiteral("CODICE=x1.500%1\nVA=100.00000xx=100.00000xx=%2\n").arg(QLatin1String(name), QLatin1String(slope));
+         };
+         return QStringLiteral("STAZ. S1\nM1:1.500\n") + point("A1", "20.000") + QStringLiteral("STAZ. S1\nM1:%1\n").arg(fixed(hi2, 3))
+                + point("B1", "30.000");
+     }},
     {"GEOTOP/TOPCON/MEMOTOP (SCR)", 17, "S1", "A1", "B1",
      [](double hi2) {
          return QStringLiteral("_'S1_(c_)1.500_+A1_ ?+00020000m1000000+1000000g_*a_,1.500_)%1_+B1_ ?+00030000m1000000+1000000g_*b_,1.500\n")
@@ -729,11 +765,11 @@ const THeightFamily kHeightFamilies[] = {
 
 } // namespace
 
-// Mended: in the families whose lines carry the instrument height, a height changed on a later
-// line was ignored: one station at the first height, the readings after the change computed
-// with it, and "File convertito - Ok". Another height is a set-up of its own, as in the families
-// that record a set-up's height: B lands as measured from it, and the station count says so.
-// The same height on every line stays one station.
+// Mended: in the families whose readings or later lines carry the instrument height, a height
+// changed on a later line was ignored: one station at the first height, the readings after the
+// change computed with it, and "File convertito - Ok". Another height is a set-up of its own, as
+// in the families that record a set-up's height (tried here too): B lands as measured from it,
+// and the station count says so. The same height on every line stays one station.
 TEST(RecorderSetUps, AnInstrumentHeightChangedOnALaterLineIsASetUpOfItsOwn)
 {
     TShellProject p;
