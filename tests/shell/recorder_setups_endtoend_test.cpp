@@ -643,3 +643,155 @@ TEST(RecorderSetUps, StationsPlacedByCodeBlocksStandWhereTheFileMeasuredThem)
     for (auto it = book.cbegin(); it != book.cend(); ++it)
         EXPECT_FALSE(it->E == 0 && it->N == 0) << it.key().toStdString();
 }
+
+namespace {
+
+// A family whose lines carry the instrument height: station S (where the family names it
+// otherwise, `station`) at its first height 1.500 reads A (Hz 100, zenith 100, slope 20, prism
+// 1.500); then a line gives the height hi2 (a reading's, a height keyword or label after the
+// readings, or the station's record again) and B is read at slope 30. `levelB` is B's level from
+// a station at 0/0/0 with that height.
+struct THeightFamily {
+    const char *what;
+    int model;
+    const char *station, *a, *b;
+    std::function<QString(double hi2)> file;
+    std::function<double(double hi2)> levelB = [](double hi2) { return hi2 - 1.5; };
+};
+
+const THeightFamily kHeightFamilies[] = {
+    {"ZEISS 50", 10, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("S1,A1,100.0000,100.0000,20.000,1.500,1.500,a\nS1,B1,100.0000,100.0000,30.000,%1,1.500,b\n")
+             .arg(fixed(hi2, 3));
+     }},
+    // The zenith follows from the instrument height less the prism's: B is as far again above.
+    {"PENTAX PCS-215", 24, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("S1 A1 x 1.500 1.500 0.000 100.0000 20.000 a\nS1 B1 x %1 1.500 0.000 100.0000 30.000 b\n")
+             .arg(fixed(hi2, 3));
+     },
+     [](double hi2) { return 2 * (hi2 - 1.5); }},
+    {"PSION (1)", 22, "S1", "A1", "B1",
+     [](double hi2) {
+         const auto block = [](const QString &height, const char *name, const char *slope) {
+             return QStringLiteral("S1\n%1\n1.500\n%2\n%3\n100.0000\n100.0000\nd\n0\n0\n")
+                 .arg(height, QLatin1String(name), QLatin1String(slope));
+         };
+         return block("1.500", "A1", "20.000") + block(fixed(hi2, 3), "B1", "30.000");
+     }},
+    {"Geodimeter/Trimble", 5, "S1", "A1", "B1",
+     [](double hi2) {
+         const auto point = [](const char *name, const char *slope) {
+             return QStringLiteral("5=%1\n6=1.500\n7=100.0000\n8=100.0000\n9=%2\n").arg(QLatin1String(name), QLatin1String(slope));
+         };
+         return QStringLiteral("2=S1\n3=1.500\n") + point("A1", "20.000") + QStringLiteral("3=%1\n").arg(fixed(hi2, 3))
+                + point("B1", "30.000");
+     }},
+    {"NIKON standard", 1, "1", "101", "102",
+     [](double hi2) {
+         const auto point = [](const char *name, const char *slope) {
+             return QStringLiteral("PN %1\nHP 1.500\nAZ 100.0000\nZN 100.0000\nDT %2\n").arg(QLatin1String(name), QLatin1String(slope));
+         };
+         return QStringLiteral("ST 1\nHS 1.500\n") + point("101", "20.000") + QStringLiteral("HS %1\n").arg(fixed(hi2, 3))
+                + point("102", "30.000");
+     }},
+    {"NIKON Tipo 2", 7, "S1", "A1", "B1",
+     [](double hi2) {
+         const auto point = [](const char *name, const char *slope) {
+             return QStringLiteral("Pt,%1\nhp,1.500\nAz,100.0000\nZn,100.0000\nDt,%2\n").arg(QLatin1String(name), QLatin1String(slope));
+         };
+         return QStringLiteral("St,S1\nhs,1.500\n") + point("A1", "20.000") + QStringLiteral("hs,%1\n").arg(fixed(hi2, 3))
+                + point("B1", "30.000");
+     }},
+    {"MEMOTOP-1", 2, "S1", "A1", "B1",
+     [](double hi2) {
+         const auto point = [](const char *name, const char *slope) {
+             return QStringLiteral("NUMERO:%1\nH-PRISMA:1500\nAZIMUT:1000000\nZENIT:1000000\nDISTANZA:%2\n")
+                 .arg(QLatin1String(name), QLatin1String(slope));
+         };
+         return QStringLiteral("STAZIONE:S1\nH-STAZ.:1500\n") + point("A1", "20000")
+                + QStringLiteral("H-STAZ.:%1\n").arg(std::llround(hi2 * 1000)) + point("B1", "30000");
+     }},
+    {"PENTAX R-325", 23, "1", "101", "102",
+     [](double hi2) {
+         const auto point = [](const char *name, const char *slope) {
+             return QStringLiteral("PPD:%1\nPFH:1.500\nRTH:100.0000\nRTV:100.0000\nRTD:%2\n").arg(QLatin1String(name), QLatin1String(slope));
+         };
+         return QStringLiteral("STA:1\nINH:1.500\n") + point("101", "20.000") + QStringLiteral("INH:%1\n").arg(fixed(hi2, 3))
+                + point("102", "30.000");
+     }},
+    // The families that give the height on a station record of its own, written as it comes:
+    // the station's record again with the other height.
+    {"GEOTOP/MEMOTOP/TOPCON (MM2)", 6, "S1", "A1", "B1",
+     [](double hi2) {
+         const QChar gs(29);
+         const auto station = [&](const QString &height) { return QStringList{"S|", "S1", "c", height}.join(gs) + u'\n'; };
+         const auto point = [&](const char *name, const char *slope) {
+             return QStringList{"P|", QLatin1String(name), "d", "1.500", "100.0000", "100.0000", QLatin1String(slope)}.join(gs) + u'\n';
+         };
+         return station("1.500") + point("A1", "20.000") + station(fixed(hi2, 3)) + point("B1", "30.000");
+     }},
+    {"NIKON Tipo 3 (PRE)", 8, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("1|S1|c|1.500\n2|A1|1.500|a|100.0000|100.0000|20.000\n1|S1|c|%1\n2|B1|1.500|b|100.0000|100.0000|30.000\n")
+             .arg(fixed(hi2, 3));
+     }},
+    {"NIKON DTM400", 11, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("1,0,x,S1,c,1.500\n2,2,x,A1,a,20.000,100.0000,0.0000,1.500\n"
+                               "3,0,x,S1,c,%1\n4,2,x,B1,b,30.000,100.0000,0.0000,1.500\n")
+             .arg(fixed(hi2, 3));
+     }},
+    {"MEMOTOP GTS-700", 12, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("STN S1,1.500\nSS A1,1.500\nSD 100.0000,100.0000,20.000\nSTN S1,%1\nSS B1,1.500\nSD 100.0000,100.0000,30.000\n")
+             .arg(fixed(hi2, 3));
+     }},
+    {"NIKON - GALILEO SISCAM", 13, "S1", "A1", "B1",
+     [](double hi2) {
+         const auto point = [](const char *name, const char *slope) {
+             return QStringLiteral("CODICE=x1.500%1\nVA=100.00000xx=100.00000xx=%2\n").arg(QLatin1String(name), QLatin1String(slope));
+         };
+         return QStringLiteral("STAZ. S1\nM1:1.500\n") + point("A1", "20.000") + QStringLiteral("STAZ. S1\nM1:%1\n").arg(fixed(hi2, 3))
+                + point("B1", "30.000");
+     }},
+    {"GEOTOP/TOPCON/MEMOTOP (SCR)", 17, "S1", "A1", "B1",
+     [](double hi2) {
+         return QStringLiteral("_'S1_(c_)1.500_+A1_ ?+00020000m1000000+1000000g_*a_,1.500_)%1_+B1_ ?+00030000m1000000+1000000g_*b_,1.500\n")
+             .arg(fixed(hi2, 3));
+     }},
+};
+
+} // namespace
+
+// Mended: in the families whose readings or later lines carry the instrument height, a height
+// changed on a later line was ignored: one station at the first height, the readings after the
+// change computed with it, and "File convertito - Ok". Another height is a set-up of its own, as
+// in the families that record a set-up's height (tried here too): B lands as measured from it,
+// and the station count says so. The same height on every line stays one station.
+TEST(RecorderSetUps, AnInstrumentHeightChangedOnALaterLineIsASetUpOfItsOwn)
+{
+    TShellProject p;
+    for (const THeightFamily &family : kHeightFamilies) {
+        for (const double hi2 : {2.5, 1.5}) {
+            SCOPED_TRACE(std::string(family.what) + (hi2 == 1.5 ? ", the same height" : ", another height"));
+            const QString file = p.fx.project("height.rec");
+            testsupport::writeBytes(file, family.file(hi2).toLatin1());
+            const QStringList boxes = importAndCompute(p.w, p.dialogs, file, family.model, 0);
+            ASSERT_FALSE(boxes.isEmpty());
+            const QString station = QString::fromLatin1(family.station);
+            const QHash<QString, TPoint> book = pointsBook(p.enq());
+            expectAt(book, QString::fromLatin1(family.a), {20.0, 0.0, 0.0});
+            expectAt(book, QString::fromLatin1(family.b), {30.0, 0.0, family.levelB(hi2)});
+            if (hi2 == 1.5) {
+                EXPECT_FALSE(boxes.first().contains(u'\n')) << boxes.first().toStdString();
+                EXPECT_FALSE(book.contains(station + "_2"));
+            } else {
+                EXPECT_TRUE(boxes.first().contains(
+                    QStringLiteral("\n  %1 -> %1_2: altra altezza strumentale (2.500 invece di 1.500)").arg(station)))
+                    << boxes.first().toStdString();
+            }
+        }
+    }
+}

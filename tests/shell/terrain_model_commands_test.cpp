@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -280,6 +281,62 @@ TEST_F(TerrainModelCommands, EachModelInTheEditorShowsItsOwnVolumeOrNone)
     vertices->close();
     list->close();
     dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// Mended: a new "Genera" cleared the volume memo but kept "Trasla dZ" of the model as it was
+// measured, and "Trasla" moved the rebuilt model by that figure. The build clears the shift with
+// the memo: M1, 8 m above the project's model, measured, moved down by its shift and built
+// again, is not moved a second time.
+TEST_F(TerrainModelCommands, ANewBuildClearsTheShiftMeasuredBeforeIt)
+{
+    open("r");
+    storeSquareModel(base, 10, 0.1); // E 0-40, N 0-40
+    testsupport::writeBytes(base + ".MODELLI3D",
+                            "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M1\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=uno\r\n\r\n"
+                            "[M1]\r\nNUM@=4\r\nVERTICE1==12,12,20\r\nVERTICE2==28,12,20\r\nVERTICE3==28,28,20\r\nVERTICE4==12,28,20\r\n");
+    item(w, "Modelli3DDTM")->trigger();
+    auto *list = qobject_cast<terrain::TFormModelli3D *>(w.Editors().Editor(QStringLiteral("TFormModelli3D")));
+    auto *vertices = qobject_cast<terrain::TFormVertici_Modelli3D *>(w.Editors().Editor(QStringLiteral("TFormVertici_Modelli3D")));
+    ASSERT_TRUE(list && vertices);
+    testsupport::FormDriver(list).pickCell(QStringLiteral("gridPolig"), 1, 1);
+    testsupport::FormDriver(list).click(QStringLiteral("butt_FormVerticiArea"));
+    ASSERT_TRUE(vertices->isVisible());
+    testsupport::FormDriver drive(vertices);
+    const auto levels = [&] {
+        QList<double> out;
+        for (int i = 1; i <= 4; ++i) {
+            double e = 0, n = 0, q = 0;
+            vertices->VertexPoint(i, e, n, q);
+            out << q;
+        }
+        return out;
+    };
+    drive.chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
+    drive.click(QStringLiteral("Butt_Calcola_scarpe"));
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    drive.click(QStringLiteral("ButtCalcoloVolume"));
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(drive.text(QStringLiteral("TraslaDz")), QStringLiteral("-8.000"));
+    drive.click(QStringLiteral("butt_traslaDz"));
+    ASSERT_EQ(levels(), QList<double>({12, 12, 12, 12}));
+
+    drive.click(QStringLiteral("Butt_Calcola_scarpe"));
+    for (int line = 1; line <= 3; ++line)
+        EXPECT_FALSE(vertices->MemoLine(line).startsWith(QStringLiteral("Area")) || vertices->MemoLine(line).startsWith(QStringLiteral("Scavo"))
+                     || vertices->MemoLine(line).startsWith(QStringLiteral("Riporto")))
+            << vertices->MemoLine(line).toStdString();
+    EXPECT_EQ(drive.text(QStringLiteral("TraslaDz")), QStringLiteral("0.000"));
+    drive.click(QStringLiteral("butt_traslaDz"));
+    EXPECT_EQ(levels(), QList<double>({12, 12, 12, 12}));
+    // Measured again, the rebuilt model lies on the project's.
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    drive.click(QStringLiteral("ButtCalcoloVolume"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(std::abs(drive.text(QStringLiteral("TraslaDz")).toDouble()), 0.0);
+    dialogs.expectMessage(platform::dialogs::No);
+    vertices->close();
+    list->close();
+    ASSERT_TRUE(dialogs.allUsed());
 }
 
 namespace {

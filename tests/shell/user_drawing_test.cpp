@@ -706,9 +706,9 @@ protected:
         ASSERT_TRUE(user.chosen);
     }
 
-    // Every level of the drawing's records on the fixtures' layers, by layer: the drawing saved
-    // as the program's own files, read back record by record with its settings' layer names.
-    std::map<std::string, std::set<double>> drawingLevels()
+    // The drawing saved as the program's own files and read back record by record: each
+    // entity's record with its layer's name from the settings.
+    void eachRecord(const std::function<void(const drawing::TEntityRecord &, const std::string &layer)> &visit)
     {
         const QString dis = program.folders.work.filePath(QStringLiteral("livelli%1.DIS").arg(++saves));
         EXPECT_EQ(cad->Salva_disegno(dis), platform::S_OK);
@@ -717,7 +717,6 @@ protected:
         int32_t refused = 0;
         list.LoadFromFile(dis, refused);
         EXPECT_EQ(refused, 0);
-        std::map<std::string, std::set<double>> out;
         for (int32_t i = 0; i <= list.LastIndex(); ++i) {
             const drawing::TEntityRecord *r = list.RecordAt(i);
             if (!r || r->type() <= 0)
@@ -725,12 +724,19 @@ protected:
             const qsizetype at = 80 + qsizetype(r->layer()) * 64;
             if (r->layer() < 0 || at + 41 > wcp.size())
                 continue;
-            const std::string layer = wcp.mid(at + 1, static_cast<uchar>(wcp[at])).toStdString();
-            if (!kDxfKindLevels.contains(layer))
-                continue;
-            for (double z : recordLevels(*r))
-                out[layer].insert(std::round(z * 1000) / 1000);
+            visit(*r, wcp.mid(at + 1, static_cast<uchar>(wcp[at])).toStdString());
         }
+    }
+
+    // Every level of the drawing's records on the fixtures' layers, by layer.
+    std::map<std::string, std::set<double>> drawingLevels()
+    {
+        std::map<std::string, std::set<double>> out;
+        eachRecord([&](const drawing::TEntityRecord &r, const std::string &layer) {
+            if (kDxfKindLevels.contains(layer))
+                for (double z : recordLevels(r))
+                    out[layer].insert(std::round(z * 1000) / 1000);
+        });
         return out;
     }
 
@@ -764,4 +770,40 @@ TEST_F(DxfLevels, EveryKindKeepsItsLevelThroughEveryWayIn)
             EXPECT_EQ(drawingLevels(), want);
         }
     }
+}
+
+// Mended: "Apri" of a DXF without a LAYER table (or with one that leaves some layers out) put
+// the entities of the layers it does not list on layer 0 without a word, where "Importa DXF" and
+// "Inserisci DXF" kept their names. Opening takes them as layers of their own too, after the
+// table's, in the order the entities first use them. `minimal_r12.dxf` names its layers on its
+// entities only: a line on "STRADA 1", two on "Muro di cinta", a point and a text on "Quote", a
+// line on "0"; the second file's table lists "0" and "STRADA 1" only.
+TEST_F(DxfLevels, EveryEntityKeepsItsLayerWhenTheFileLacksTheTable)
+{
+    const QString minimal = testsupport::dataPath(QStringLiteral("dxf/minimal_r12.dxf"));
+    QByteArray partial = testsupport::readBytes(minimal);
+    const QByteArray table = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
+                             "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                             "0\nLAYER\n2\nSTRADA 1\n70\n0\n62\n1\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n";
+    const qsizetype entities = partial.indexOf("0\nSECTION\n2\nENTITIES");
+    ASSERT_GT(entities, 0);
+    partial.insert(entities, table);
+    const QString withPartialTable = program.folders.work.filePath(QStringLiteral("tabella_parziale.dxf"));
+    testsupport::writeBytes(withPartialTable, partial);
+    using TKinds = std::map<std::string, std::set<int>>;
+    const TKinds want = {{"STRADA 1", {drawing::etLine}},
+                         {"Muro di cinta", {drawing::etLine}},
+                         {"Quote", {drawing::etNode, drawing::etText}},
+                         {"0", {drawing::etLine}}};
+    for (const QString &file : {minimal, withPartialTable})
+        for (const char *way : {"Apri", "Importa DXF", "Inserisci DXF", "Apri"}) {
+            SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + ", " + way);
+            bringIn(way, file);
+            TKinds kinds;
+            eachRecord([&](const drawing::TEntityRecord &r, const std::string &layer) {
+                if (r.type() == drawing::etLine || r.type() == drawing::etNode || r.type() == drawing::etText)
+                    kinds[layer].insert(r.type());
+            });
+            EXPECT_EQ(kinds, want);
+        }
 }

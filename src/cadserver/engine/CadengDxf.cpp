@@ -413,6 +413,10 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     args.target = Entities.get();
     args.layers = Layers.get();
     args.ownLayers = readLayers != 0;
+    // The file's layers are those of its LAYER table, then those only its entities name (a
+    // valid file may have no table, or one that leaves some out), in the order they first
+    // use them, as a DXF read for its own layers takes them everywhere.
+    args.usedLayers = args.ownLayers;
     args.scale = DxfReadScale;
     args.textHeight = &DefaultTextHeight;
     args.extents = &DxfExtents;

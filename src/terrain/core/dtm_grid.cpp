@@ -255,9 +255,13 @@ bool gridProduct(TDtm_Eng &e, F &&body)
     }
 }
 
-// Where a level crosses the edges of one grid triangle, in corner order, repeats kept.
+// Where a level crosses the edges of one grid triangle, in corner order, each place once (a
+// corner on the level is where two edges cross it). A flat triangle crosses no level: the
+// level lies on it, and no line of it is a contour, as in the model's own contours.
 int cutGridTriangle(const TRpoint P[3], double level, TRpoint out[3])
 {
+    if ((std::fabs(P[1].z - P[0].z) + std::fabs(P[2].z - P[1].z) + std::fabs(P[0].z - P[2].z)) / 3 <= 1e-10)
+        return 0;
     int n = 0;
     for (int j = 0; j < 3; ++j) {
         const TRpoint &p = P[j], &q = P[(j + 1) % 3];
@@ -266,8 +270,14 @@ int cutGridTriangle(const TRpoint P[3], double level, TRpoint out[3])
             t = (level - p.z) / (q.z - p.z);
         else if (std::fabs(p.z - level) <= 1e-10)
             t = 0;
-        if (t >= -1e-10 && t <= 1.0000000001)
-            out[n++] = TRpoint{(1 - t) * p.x + t * q.x, (1 - t) * p.y + t * q.y, level};
+        if (!(t >= -1e-10 && t <= 1.0000000001))
+            continue;
+        const TRpoint x{(1 - t) * p.x + t * q.x, (1 - t) * p.y + t * q.y, level};
+        bool again = false;
+        for (int k = 0; k < n; ++k)
+            again = again || (std::fabs(x.x - out[k].x) <= 1e-10 && std::fabs(x.y - out[k].y) <= 1e-10);
+        if (!again)
+            out[n++] = x;
     }
     return n;
 }
@@ -325,6 +335,8 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
         SetMemo(1, QStringLiteral("Creazione file disegno Curve di livello"));
         std::vector<uint8_t> labelable(static_cast<size_t>(std::max(0LL, n + 1)), 0);
         int32_t h = 0;
+        int64_t drawn = 0; // contour lines given to the drawing
+        double lowest = INFINITY, highest = -INFINITY; // of the nodes on the model
         if (!grid.readRow(0))
             throw TGridCut{};
         for (int32_t r = 0; r < grid.ny; ++r) {
@@ -342,6 +354,11 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
                     continue;
                 const TRpoint A = grid.node(lo, c, r), B = grid.node(lo, c + 1, r), C = grid.node(hi, c + 1, r + 1),
                               D = grid.node(hi, c, r + 1);
+                for (const TRpoint *q : {&A, &B, &C, &D})
+                    if (std::isfinite(q->z)) {
+                        lowest = std::min(lowest, q->z);
+                        highest = std::max(highest, q->z);
+                    }
                 const TRpoint tris[2][3] = {{A, B, C}, {C, D, A}};
                 for (const auto &P : tris) {
                     // Levels outside the triangle's span cross nothing: only those near it are cut.
@@ -358,12 +375,10 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
                         const int cuts = cutGridTriangle(P, level, x);
                         if (cuts < 2)
                             continue;
+                        // A triangle not flat meets a level at two places at most.
                         const int32_t layer = isMain(k) ? 11 : 10;
-                        const int lines = cuts == 2 ? 1 : 3;
-                        for (int i = 0; i < lines; ++i) {
-                            const TRpoint &u = x[i], &v = x[(i + 1) % cuts];
-                            cadCheck(Cad->traccia_retta(u.x, u.y, level, v.x, v.y, level, layer, 0, &h), "traccia_retta");
-                        }
+                        cadCheck(Cad->traccia_retta(x[0].x, x[0].y, level, x[1].x, x[1].y, level, layer, 0, &h), "traccia_retta");
+                        ++drawn;
                         if (labelable[static_cast<size_t>(k)]) {
                             cadCheck(Cad->traccia_Testo(x[0].x, x[0].y, level, foundation::FloatToTextN(p + 2, level),
                                                         ContourTextHeight * scale, 0, false, 11, 0, &h),
@@ -380,6 +395,24 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
             PointsEditor->DrawPointsAnew(true);
         }
         saveCompanionDrawing(*this, QStringLiteral("CurveSmussate"));
+        // No level crosses the grid (a model all at one level, one too small for a cell of
+        // the grid, levels chosen beside it): said, as the model's own contours say it, and no
+        // edge of the grid is drawn as a contour.
+        if (drawn == 0) {
+            QString why;
+            if (!(lowest <= highest))
+                why = tr("nessuna cella della griglia è tutta sul modello");
+            else if (highest - lowest <= 1e-10)
+                why = tr("il modello è tutto alla quota ") + foundation::FloatToText3(lowest);
+            else
+                why = tr("nessun livello da ") + foundation::FloatToText3(start) + tr(" a ")
+                    + foundation::FloatToText3(start + static_cast<double>(n) * interval) + tr(" incontra la griglia (quote da ")
+                    + foundation::FloatToText3(lowest) + tr(" a ") + foundation::FloatToText3(highest) + QStringLiteral(")");
+            SetMemo(1, tr("Nessuna curva di livello"));
+            SetMemo(2, QString());
+            ShowError(tr("Nessuna curva di livello: ") + why + QStringLiteral("."));
+            return;
+        }
         MemoDone();
     });
 }

@@ -581,8 +581,11 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
 {
     m_editor->SweepBlankRows();
     platform::winmsg::letMessagesThrough();
+    // The volume and the shift in Z measured were of the model as it stood: a new build clears
+    // both, so that "Trasla" moves nothing by a figure of the earlier vertices.
     for (int line = 1; line <= 3; ++line)
         setMemoLine(line, QString());
+    ui->TraslaDz->setText(foundation::FloatToText3(0.0));
     if (m_fileName.isEmpty() || m_model.name.isEmpty())
         return;
     const bool withSlopes = ui->TipoCalcolo->currentIndex() == 1;

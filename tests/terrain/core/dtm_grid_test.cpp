@@ -162,8 +162,8 @@ TEST(BuildGrid, AFailedWriteKeepsTheLastGrid)
 }
 
 // A two-cell grid on z = x / 5 whose last node is outside the model: only the first cell is
-// cut, triangle (A, B, C) then (C, D, A), levels ascending; corners on a level give repeated
-// crossings, three of them a closed loop; main level 1 is labelled once. The mesh draws both
+// cut, triangle (A, B, C) then (C, D, A), levels ascending; a level through a corner alone gives
+// no line, one along a side that side once; main level 1 is labelled once. The mesh draws both
 // cells.
 TEST(DrawSmoothContours, GoldenCallLogOfAHandWrittenGrid)
 {
@@ -179,19 +179,13 @@ TEST(DrawSmoothContours, GoldenCallLogOfAHandWrittenGrid)
     const QStringList expected = {
         QStringLiteral("Nuovo_disegno(\"/p/proto.DIS\")"),
         QStringLiteral("Non_aggiorna_foglio()"),
-        // (A, B, C) = (0,0,0) (10,0,2) (10,10,2)
-        QStringLiteral("traccia_retta(0, 0, 0, 0, 0, 0, 10, 0)"),
+        // (A, B, C) = (0,0,0) (10,0,2) (10,10,2): level 0 touches A alone
         QStringLiteral("traccia_retta(5, 0, 1, 5, 5, 1, 11, 0)"),
         QStringLiteral("traccia_Testo(5, 0, 1, \"1.00\", 10, 0, false, 11, 0)"),
-        QStringLiteral("traccia_retta(10, 0, 2, 10, 0, 2, 10, 0)"),
         QStringLiteral("traccia_retta(10, 0, 2, 10, 10, 2, 10, 0)"),
-        QStringLiteral("traccia_retta(10, 10, 2, 10, 0, 2, 10, 0)"),
-        // (C, D, A) = (10,10,2) (0,10,0) (0,0,0)
-        QStringLiteral("traccia_retta(0, 10, 0, 0, 10, 0, 10, 0)"),
+        // (C, D, A) = (10,10,2) (0,10,0) (0,0,0): level 2 touches C alone
         QStringLiteral("traccia_retta(0, 10, 0, 0, 0, 0, 10, 0)"),
-        QStringLiteral("traccia_retta(0, 0, 0, 0, 10, 0, 10, 0)"),
         QStringLiteral("traccia_retta(5, 10, 1, 5, 5, 1, 11, 0)"),
-        QStringLiteral("traccia_retta(10, 10, 2, 10, 10, 2, 10, 0)"),
         QStringLiteral("Aggiorna_foglio()"),
         QStringLiteral("Salva_disegno(\"") + dxf + QStringLiteral("\")"),
         QStringLiteral("AggiungiInListaFilesDXF(\"") + dxf + QStringLiteral("\")"),

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -391,6 +392,62 @@ TEST(TerrainModelDialog, ContoursOfAModelAtOneLevelSayThereIsNone)
         EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Nessuna curva di livello"));
         for (const QString &line : cad.CallsOf(QStringLiteral("traccia_retta")))
             EXPECT_FALSE(line.endsWith(QStringLiteral(", 10, 0)")) || line.endsWith(QStringLiteral(", 11, 0)"))) << line.toStdString();
+    }
+}
+
+// Mended: the smoothed contours ("Griglia", then "Cubiche") of a model all at one level drew
+// every edge of the grid as a contour line, and a level through one corner of a grid cell only
+// drew lines of no length there. Neither is a contour: the product says that there is none, and
+// why, as the model's own contours say it, and draws no contour line.
+TEST(TerrainModelDialog, SmoothedContoursOfAFlatOrOneTriangleModelSayThereIsNone)
+{
+    const auto book = [](const std::vector<std::array<double, 3>> &points) {
+        QByteArray bytes;
+        int n = 0;
+        for (const auto &p : points) {
+            ++n;
+            bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(p[0], 'f', 3) + "\r\n"
+                     + QByteArray::number(p[1], 'f', 3) + "\r\n" + QByteArray::number(p[2], 'f', 3) + "\r\n\r\n\r\n";
+        }
+        return bytes;
+    };
+    std::vector<std::array<double, 3>> flat;
+    for (int i = 0; i < 9; ++i)
+        flat.push_back({10.0 * (i % 3), 10.0 * (i / 3), 100});
+    const struct {
+        const char *what;
+        std::vector<std::array<double, 3>> points;
+        const char *message;
+    } cases[] = {
+        {"all at 100.000", flat, "Nessuna curva di livello: il modello è tutto alla quota 100.000."},
+        // One triangle rising from 100.000 at its corner (0, 0): level 100 meets the grid there only.
+        {"one triangle", {{0, 0, 100}, {40, 0, 100.4}, {0, 40, 100.8}},
+         "Nessuna curva di livello: nessun livello da 98.000 a 101.000 incontra la griglia (quote da 100.000 a 100.780)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+        testsupport::writeBytes(enq, book(c.points));
+        TDialogOnBook on(enq);
+        auto &[dialogs, cad, dialog] = on;
+        FormDriver drive(&dialog);
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+        drive.setText(QStringLiteral("edit_dx"), QStringLiteral("2"));
+        drive.setText(QStringLiteral("edit_dy"), QStringLiteral("2"));
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        ASSERT_TRUE(dialog.Engine().HasTriangles());
+        drive.click(QStringLiteral("griglia_butt"));
+        ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
+        cad.Calls.clear();
+        dialogs.expectMessage();
+        drive.click(QStringLiteral("butt_curve"));
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(dialogs.messages().last().toStdString(), c.message);
+        EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Nessuna curva di livello"));
+        EXPECT_TRUE(cad.CallsOf(QStringLiteral("traccia_retta")).isEmpty()) << cad.CallsOf(QStringLiteral("traccia_retta")).join(u'\n').toStdString();
+        EXPECT_TRUE(cad.CallsOf(QStringLiteral("traccia_Testo")).isEmpty());
     }
 }
 

@@ -12,6 +12,11 @@ double textNumber(const QString &text)
     return v;
 }
 
+bool SameInstrumentHeight(double a, double b)
+{
+    return std::llround(a * 1000.0) == std::llround(b * 1000.0);
+}
+
 void slopeFromHdDh(TRecorderConverter &c, double hd, double dh)
 {
     HdDhToSlope(hd, dh, c.reading.slopeDistance, c.reading.zenith);

@@ -122,6 +122,9 @@ private:
 // A text number: '.' as decimal point, 0 when it does not read.
 double textNumber(const QString &text);
 
+// Two instrument heights the field book writes alike (to the millimetre).
+bool SameInstrumentHeight(double a, double b);
+
 // The keyword state machine: 0 nothing open, 1 a station open, 2 a reading open.
 struct Keywords {
     TRecorderConverter &c;
@@ -141,6 +144,31 @@ struct Keywords {
             c.WriteReadingLine();
         c.StartReading();
         state = 2;
+    }
+    // The instrument height of the open station. Given once a reading is open (the station's
+    // readings under way), another height is a new set-up of the station: the open reading is
+    // written and the station's line is written again, with that height, before the next
+    // reading. With no station open the height is dropped, as before.
+    void height(double v)
+    {
+        if (state == 1)
+            c.station.instrumentHeight = v;
+        else if (state == 2 && !SameInstrumentHeight(v, c.station.instrumentHeight)) {
+            c.WriteReadingLine();
+            c.station.instrumentHeight = v;
+            state = 1;
+        }
+    }
+    // The same from a field; an unreadable number drops the open station, as any value of it.
+    void height(const Fields &f, int index, double divisor = 1.0)
+    {
+        double v = 0.0;
+        if (!f.real(index, v)) {
+            if (state == 1)
+                state = 0;
+            return;
+        }
+        height(v / divisor);
     }
     // Stores a value read from a field into the open record of `need`; an unreadable number
     // drops the record.
@@ -164,7 +192,10 @@ struct Keywords {
 };
 
 // Files that name the station on every reading: a station starts at the first one and wherever
-// the name changes.
+// the name changes. Where each reading carries the instrument height too, a reading with
+// another height than the station's starts a new set-up of the station (its line written
+// again with that height), so that it and the readings after it are worked out from the
+// height they were measured with.
 struct NamedStations {
     TRecorderConverter &c;
     bool any = false;
@@ -178,6 +209,23 @@ struct NamedStations {
         c.station.name = name;
         return true;
     }
+    // The same for a reading that carries the height (null: the line's does not read). True
+    // when the caller writes the station line: a station started whose height reads, or the
+    // same station with another height (taken into the station).
+    bool starts(const QString &name, const double *height)
+    {
+        if (any && name == c.station.name) {
+            if (!height || !written || SameInstrumentHeight(*height, c.station.instrumentHeight))
+                return false;
+        } else
+            starts(name);
+        written = height != nullptr;
+        if (written)
+            c.station.instrumentHeight = *height;
+        return written;
+    }
+    // The station started has its line (its height read).
+    bool written = false;
 };
 
 // A station record: starts a station and reads its name, comment and instrument height from

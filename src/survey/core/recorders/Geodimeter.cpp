@@ -74,6 +74,8 @@ bool geodimeter(TRecorderConverter &c)
     QString reference;
     bool hasCircle = false;
     double circle = 0.0;
+    // The station of the open block has its line in the book (its points are under way).
+    bool stationWritten = false;
     TAngleUnit angles = TAngleUnit::Gon;
     TLengthUnit lengths = TLengthUnit::Metre;
     QString unitText = QStringLiteral("23=");
@@ -104,6 +106,7 @@ bool geodimeter(TRecorderConverter &c)
             c.station.azimuth = o < 0.0 ? o + 400.0 : o;
         }
         c.WriteStationLine();
+        stationWritten = true;
     };
     auto endReading = [&] {
         if (state != 2)
@@ -183,10 +186,27 @@ bool geodimeter(TRecorderConverter &c)
             stationAt = referenceAt = GeoPosition{};
             reference.clear();
             hasCircle = false;
+            stationWritten = false;
             block = Block::Station;
             state = 1;
             break;
-        case 3: need(1, [&] { c.station.instrumentHeight = len(v); }); break;
+        case 3:
+            // Another height given among the station's points is a new set-up of the station:
+            // the open point is ended, and the station written again with that height before
+            // the next point.
+            if (state == 1)
+                need(1, [&] { c.station.instrumentHeight = len(v); });
+            else if (!stationWritten)
+                c.Skip("altezza strumentale senza stazione");
+            else if (!num)
+                c.Skip("numeri non leggibili");
+            else if (!SameInstrumentHeight(len(v), c.station.instrumentHeight)) {
+                endReading();
+                c.station.instrumentHeight = len(v);
+                block = Block::Other;
+                state = 1;
+            }
+            break;
         case 4:
             if (state == 1)
                 c.station.comment = f.text(1);

@@ -14,7 +14,7 @@ bool memotop1(TRecorderConverter &c)
             k.station();
             c.station.name = f.text(1);
         } else if (key == QLatin1String("H-STAZ."))
-            k.value(1, f, 1, [&](double v) { c.station.instrumentHeight = v / 1000.0; });
+            k.height(f, 1, 1000.0);
         else if (key == QLatin1String("IDENTIF.") && k.state == 1)
             c.station.comment = f.text(1);
         else if (key == QLatin1String("NUMERO")) {

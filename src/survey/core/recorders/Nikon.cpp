@@ -62,7 +62,7 @@ bool nikonStandard(TRecorderConverter &c)
             k.station();
             c.station.name = CleanPointName(f.text(1));
         } else if (key == QLatin1String("HS"))
-            k.value(1, f, 1, [&](double v) { c.station.instrumentHeight = v; });
+            k.height(f, 1);
         else if ((key == QLatin1String("IS") || key == QLatin1String("IP")) && k.state == 1)
             c.station.comment = f.text(1);
         else if (key == QLatin1String("PN")) {
@@ -103,7 +103,7 @@ bool nikonGeo(TRecorderConverter &c)
             k.station();
             c.station.name = withoutSlashes(f.text(1));
         } else if (key == QLatin1String("hs"))
-            k.value(1, f, 1, [&](double v) { c.station.instrumentHeight = v; });
+            k.height(f, 1);
         else if (key == QLatin1String("In")) {
             if (k.state == 1)
                 c.station.comment = f.text(1);

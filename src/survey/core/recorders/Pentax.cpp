@@ -49,8 +49,8 @@ bool pentaxR325(TRecorderConverter &c)
         if (key == QLatin1String("STA")) {
             k.station();
             c.station.name = digitsOf(f.text(1));
-        } else if (key == QLatin1String("INH") && k.state == 1)
-            c.station.instrumentHeight = v;
+        } else if (key == QLatin1String("INH"))
+            k.height(v);
         else if (key == QLatin1String("STC") && k.state == 1)
             c.station.comment = f.text(1);
         else if (key == QLatin1String("PPD")) {
@@ -80,7 +80,8 @@ bool pentaxPcs215(TRecorderConverter &c)
     while (f.next()) {
         if (f.count() == 0)
             continue;
-        if (stations.starts(f.text(0).toUpper().trimmed()) && f.real(3, c.station.instrumentHeight))
+        double height = 0.0;
+        if (stations.starts(f.text(0).toUpper().trimmed(), f.real(3, height) ? &height : nullptr))
             c.WriteStationLine();
         double h0 = 0, hd = 0;
         if (!readingRecord(c, f, 1, 8, {{6, &c.reading.horizontalReading}, {4, &c.reading.prismHeight}, {5, &h0}, {7, &hd}}))

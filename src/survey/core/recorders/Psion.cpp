@@ -19,7 +19,8 @@ bool psion1(TRecorderConverter &c)
     };
     while (i < in.size()) {
         c.step(static_cast<int>(i));
-        if (stations.starts(word(i).toUpper()) && number(word(i + 1), c.station.instrumentHeight))
+        double height = 0.0;
+        if (stations.starts(word(i).toUpper(), number(word(i + 1), height) ? &height : nullptr))
             c.WriteStationLine();
         c.StartReading();
         c.reading.pointName = word(i + 3).toUpper();

@@ -176,8 +176,7 @@ bool topconScrTokens(TRecorderConverter &c, bool framed, Text &&scan, Text &&tex
                 c.station.comment = value;
             break;
         case u')':
-            if (k.state == 1)
-                c.station.instrumentHeight = LengthToMetre(textNumber(value), heights);
+            k.height(LengthToMetre(textNumber(value), heights));
             break;
         case u'+':
             k.reading();

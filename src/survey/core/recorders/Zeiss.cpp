@@ -11,7 +11,8 @@ bool zeiss50(TRecorderConverter &c)
     while (f.next()) {
         if (f.count() == 0)
             continue;
-        if (stations.starts(f.text(0).toUpper().trimmed()) && f.real(5, c.station.instrumentHeight))
+        double height = 0.0;
+        if (stations.starts(f.text(0).toUpper().trimmed(), f.real(5, height) ? &height : nullptr))
             c.WriteStationLine();
         if (readingRecord(c, f, 1, 7,
                           {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance},
