@@ -504,11 +504,8 @@ void TFormSEZ::showPlan()
     CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kPickCode), QStringLiteral("set_handle_Mouse"));
     CadCheck(m_cad, m_cad->Nuovo_disegno(foundation::ProjectDisFileName(m_list.SectionsFile())), QStringLiteral("Nuovo_disegno"));
     // The traces kept the handles of a drawing that is gone: in the new one they would name
-    // other entities. The row the user is on stays current.
-    const int row = CurrentRow();
+    // other entities.
     RedrawAllTraces(true);
-    if (m_list.IsSectionRow(row))
-        SelectRow(row);
 }
 
 bool TFormSEZ::leaveSectionDrawing()
@@ -523,7 +520,11 @@ void TFormSEZ::editorClosed()
 {
     if (m_closingEditor || !isVisible() || m_list.SectionsFile().isEmpty())
         return;
+    // The row of the section just edited stays current (the redraw goes through row 1).
+    const int row = CurrentRow();
     showPlan();
+    if (m_list.IsSectionRow(row))
+        SelectRow(row);
 }
 
 void TFormSEZ::cad_buttClick()
