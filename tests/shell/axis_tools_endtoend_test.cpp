@@ -33,6 +33,17 @@ const QByteArray kToolsRoad = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=T
                               "VELOCITA2=60\r\nVERTICE3==300.000,300.000,0.000\r\n"
                               "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n";
 
+// "Notevoli" of the sections window, its dialog confirmed with a step of 25 m.
+void notableSections(FormDriver &drive, ScriptedDialogs &dialogs)
+{
+    dialogs.expectForm(QStringLiteral("Dialogo_sezioni_notevoli"), [](QDialog &d) {
+        FormDriver dialog(&d);
+        dialog.setText(QStringLiteral("edit_dprog"), QStringLiteral("25"));
+        dialog.click(QStringLiteral("BitBtn1"));
+    });
+    drive.click(QStringLiteral("butt_sezioni_notevoli"));
+}
+
 } // namespace
 
 TEST(AxisToolsOnTheCadModule, NotableSectionsOfARoadAxisReachTheSectionsFile)
@@ -50,12 +61,7 @@ TEST(AxisToolsOnTheCadModule, NotableSectionsOfARoadAxisReachTheSectionsFile)
 
     FormDriver drive(form);
     // The axis has no sections yet: nothing is said about deleting them.
-    dialogs.expectForm(QStringLiteral("Dialogo_sezioni_notevoli"), [](QDialog &d) {
-        FormDriver dialog(&d);
-        dialog.setText(QStringLiteral("edit_dprog"), QStringLiteral("25"));
-        dialog.click(QStringLiteral("BitBtn1"));
-    });
-    drive.click(QStringLiteral("butt_sezioni_notevoli"));
+    notableSections(drive, dialogs);
     ASSERT_TRUE(dialogs.allUsed());
 
     // From 0 to the end of the axis, never more than the step apart nor closer than 0.99 m; each
@@ -117,12 +123,7 @@ TEST(AxisToolsOnTheCadModule, SectionsMadeUnderAGradeLineTakeItsLevels)
     auto *form = shelltest::OpenAxisSections(w);
     ASSERT_NE(form, nullptr);
     FormDriver drive(form);
-    dialogs.expectForm(QStringLiteral("Dialogo_sezioni_notevoli"), [](QDialog &d) {
-        FormDriver dialog(&d);
-        dialog.setText(QStringLiteral("edit_dprog"), QStringLiteral("25"));
-        dialog.click(QStringLiteral("BitBtn1"));
-    });
-    drive.click(QStringLiteral("butt_sezioni_notevoli"));
+    notableSections(drive, dialogs);
     ASSERT_TRUE(dialogs.allUsed());
     ASSERT_EQ(form->Rows().Cell(sections::kAxColProgressive, 2), QStringLiteral("25.000"));
     // "Nuova" after the first, at 10; then two copies of it 5 m on, the rows renumbered. The

@@ -36,6 +36,11 @@ namespace mountedvolumes {
 using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 
+// The road axis "Strada", straight from (0, 0) to (300, 0).
+const QByteArray kStraightRoad = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                                 "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
+                                 "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n";
+
 // Three sections of "Strada" at 0, 20 and 50, each mounted with template 1 on ground at 104
 // across 60 m; the project level 100 at the axis puts the road in cut.
 void writeRoadSections(const QString &path, const QString &ground)
@@ -83,10 +88,7 @@ TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
-                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
-                            "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kStraightRoad);
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     writeRoadSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text());
@@ -310,9 +312,7 @@ TEST(MountedTemplatesVolumes, CrossfallEnteredAfterTheSectionsIsOfferedToTheMoun
 QString writeRoadWithChangedCrossfall(shell::Tmainform &w)
 {
     const QString pol = w.BaseName() + QStringLiteral(".POL");
-    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                                 "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
-                                 "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    testsupport::writeBytes(pol, kStraightRoad);
     {
         foundation::TBigIniFile ini(pol);
         alignment::WriteStoredRows(ini, alignment::CrossfallSection(QStringLiteral("Strada")), alignment::CrossfallHeadings(),
@@ -493,10 +493,7 @@ TEST(MountedTemplatesVolumes, ASectionAddedUnderAGradeLineIsMountedOnItsLevel)
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
-                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
-                            "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kStraightRoad);
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     const QString ground = layers[0]->text(), project = layers[1]->text();

@@ -29,6 +29,22 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
+// The CAD window's drawing surface.
+QWidget *drawingSurface(Tmainform &w)
+{
+    return platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+}
+
+// A left click on the CAD window's drawing at the world point (x, y), which is in view.
+void clickOnDrawing(kelvast::IComKelvast *cad, QWidget *surface, double x, double y)
+{
+    int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+    ASSERT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
+    QTest::mouseMove(surface, QPoint(px, py));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+}
+
 } // namespace
 
 TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSectionsFile)
@@ -37,15 +53,9 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    QWidget *surface = drawingSurface(w);
     ASSERT_NE(surface, nullptr);
-    auto clickAt = [&](double x, double y) {
-        int32_t px = 0, py = 0;
-        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
-        ASSERT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
-        QTest::mouseMove(surface, QPoint(px, py));
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
-    };
+    auto clickAt = [&](double x, double y) { clickOnDrawing(cad, surface, x, y); };
     auto world = [&](double x, double y) {
         int32_t px = 0, py = 0;
         cad->TrasformaPW_Ps(x, y, 0, &px, &py);
@@ -110,13 +120,8 @@ TEST(SectionsOnTheCadModule, TheLayerStaysWhileASectionIsOpenAndItsPointsAreSave
     ASSERT_GE(layers.size(), 2);
     const QString ground = w.CurrentLayerName(), design = QString(layers[1]->text()).remove(u'&');
     ASSERT_EQ(w.CurrentLayerIndex(), 0);
-    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
-    auto clickAt = [&](double x, double y) {
-        int32_t px = 0, py = 0;
-        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
-        QTest::mouseMove(surface, QPoint(px, py));
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
-    };
+    QWidget *surface = drawingSurface(w);
+    auto clickAt = [&](double x, double y) { clickOnDrawing(cad, surface, x, y); };
 
     w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
     auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
@@ -174,15 +179,9 @@ TEST(SectionsOnTheCadModule, AfterTheSectionEditorClosesTheBookShowsThePlan)
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    QWidget *surface = drawingSurface(w);
     ASSERT_NE(surface, nullptr);
-    auto clickAt = [&](double x, double y) {
-        int32_t px = 0, py = 0;
-        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
-        ASSERT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
-        QTest::mouseMove(surface, QPoint(px, py));
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
-    };
+    auto clickAt = [&](double x, double y) { clickOnDrawing(cad, surface, x, y); };
 
     w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
     auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
