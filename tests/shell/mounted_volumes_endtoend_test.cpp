@@ -36,6 +36,11 @@ namespace mountedvolumes {
 using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 
+// The road axis "Strada", straight from (0, 0) to (300, 0).
+const QByteArray kStraightRoad = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                                 "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
+                                 "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n";
+
 // Three sections of "Strada" at 0, 20 and 50, each mounted with template 1 on ground at 104
 // across 60 m; the project level 100 at the axis puts the road in cut.
 void writeRoadSections(const QString &path, const QString &ground)
@@ -83,10 +88,7 @@ TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
-                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
-                            "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kStraightRoad);
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     writeRoadSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text());
@@ -310,9 +312,7 @@ TEST(MountedTemplatesVolumes, CrossfallEnteredAfterTheSectionsIsOfferedToTheMoun
 QString writeRoadWithChangedCrossfall(shell::Tmainform &w)
 {
     const QString pol = w.BaseName() + QStringLiteral(".POL");
-    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                                 "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
-                                 "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    testsupport::writeBytes(pol, kStraightRoad);
     {
         foundation::TBigIniFile ini(pol);
         alignment::WriteStoredRows(ini, alignment::CrossfallSection(QStringLiteral("Strada")), alignment::CrossfallHeadings(),
@@ -482,6 +482,81 @@ TEST(MountedTemplatesVolumes, MountingFromTheSectionsOfTheAxisOffersTheNodesCros
     EXPECT_NEAR(m.rightFall, -3.5 * 0.010, 0.0011);
     EXPECT_EQ(form->Axis().name, QStringLiteral("Strada"));
     ASSERT_NE(form->AxisPath(), nullptr);
+}
+
+// The road job with a grade line: a section added between S2 and S3 with "Nuova", its ground
+// surveyed, every section mounted again. The new section takes the grade line's level as it is
+// made (mounted at 0 it was a tunnel under the ground), so the cut of S2-S3, the same prism with
+// one section more, stays as it was.
+TEST(MountedTemplatesVolumes, ASectionAddedUnderAGradeLineIsMountedOnItsLevel)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kStraightRoad);
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    const QString ground = layers[0]->text(), project = layers[1]->text();
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    writeRoadSections(sez, ground);
+    writePlainTemplate(w.BaseName() + QStringLiteral(".SXP"));
+    // The grade line the sections' levels came from: level 100 along the axis.
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".LIV"),
+                            QByteArray("[Strada@") + project.toLatin1()
+                                + "]\r\nNUMERO=2\r\nNo@1=1\r\nPROG@1=0\r\nQUOTA@1=100\r\nNo@2=2\r\nPROG@2=300\r\nQUOTA@2=100\r\n");
+    mountEverySection(w, dialogs, std::nullopt);
+    ASSERT_TRUE(dialogs.allUsed());
+    const auto [cut, fill] = axisVolumes(w, dialogs);
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_GT(cut, 0.0);
+
+    // "Nuova" at 35 on the project layer, the progressive typed; "Esci", "Sì".
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
+    FormDriver drive(form);
+    drive.chooseItem(QStringLiteral("Lista_strati"), QString(project).remove(u'&'));
+    drive.pickRow(QStringLiteral("gridpolsez"), 1);
+    drive.click(QStringLiteral("new_butt"));
+    drive.typeKeys(QStringLiteral("35"));
+    drive.pressKey(Qt::Key_Return);
+    ASSERT_EQ(form->GridRowCount(), 5);
+    ASSERT_EQ(form->Rows().Cell(sections::kAxColProgressive, 3), QStringLiteral("35.000"));
+    EXPECT_EQ(form->Rows().Cell(sections::kAxColLevel, 3), QStringLiteral("100.000"));
+    const std::int32_t code = form->Rows().CodeOfRow(3);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    FormDriver(form).click(QStringLiteral("esci_butt"));
+    FormDriver(w.Editors().Editor(QStringLiteral("TFormPolig"))).click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    {
+        foundation::TBigIniFile file(sez);
+        const QString section = QStringLiteral("SEZIONE4");
+        ASSERT_EQ(file.ReadString(section, QStringLiteral("CODICE"), QString()).toInt(), code);
+        EXPECT_EQ(file.ReadString(section, QStringLiteral("QUOTA_P"), QString()), QStringLiteral("100.000"));
+        EXPECT_TRUE(file.ReadString(section, QStringLiteral("FLAG_QUOTE"), QString()).toInt() & 2);
+    }
+
+    // Its ground, as "Calcola da DTM" gives it, then every section mounted again: the new one's
+    // formation where its neighbours' is, its cut as theirs.
+    {
+        const std::shared_ptr<sections::TSectionsStore> store = sections::TSectionsStore::Acquire(sez);
+        foundation::TBigIniFile &file = store->Ini();
+        const QString section = ground + QString::number(code);
+        file.WriteString(section, QStringLiteral("NUMERO"), QStringLiteral("2"));
+        for (int i = 1; i <= 2; ++i) {
+            file.WriteString(section, QStringLiteral("No@%1").arg(i), QString::number(i));
+            file.WriteString(section, QStringLiteral("PICCHETTO@%1").arg(i), QStringLiteral("G%1").arg(i));
+            file.WriteString(section, QStringLiteral("PROG@%1").arg(i), i == 1 ? QStringLiteral("-30.000") : QStringLiteral("30.000"));
+            file.WriteString(section, QStringLiteral("QUOTA@%1").arg(i), QStringLiteral("104.000"));
+        }
+        store->Flush();
+    }
+    mountEverySection(w, dialogs, std::nullopt);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_NEAR(projectLevelAt(sez, project, code, 0.0), projectLevelAt(sez, project, 2, 0.0), 1e-9);
+    const auto [cutAfter, fillAfter] = axisVolumes(w, dialogs);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_NEAR(cutAfter, cut, 0.01);
+    EXPECT_NEAR(fillAfter, fill, 0.01);
 }
 
 // On the recording double: the cross section of a mounted section takes its datum under the

@@ -29,6 +29,22 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
+// The CAD window's drawing surface.
+QWidget *drawingSurface(Tmainform &w)
+{
+    return platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+}
+
+// A left click on the CAD window's drawing at the world point (x, y), which is in view.
+void clickOnDrawing(kelvast::IComKelvast *cad, QWidget *surface, double x, double y)
+{
+    int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+    ASSERT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
+    QTest::mouseMove(surface, QPoint(px, py));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+}
+
 } // namespace
 
 TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSectionsFile)
@@ -37,15 +53,9 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    QWidget *surface = drawingSurface(w);
     ASSERT_NE(surface, nullptr);
-    auto clickAt = [&](double x, double y) {
-        int32_t px = 0, py = 0;
-        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
-        ASSERT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
-        QTest::mouseMove(surface, QPoint(px, py));
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
-    };
+    auto clickAt = [&](double x, double y) { clickOnDrawing(cad, surface, x, y); };
     auto world = [&](double x, double y) {
         int32_t px = 0, py = 0;
         cad->TrasformaPW_Ps(x, y, 0, &px, &py);
@@ -110,13 +120,8 @@ TEST(SectionsOnTheCadModule, TheLayerStaysWhileASectionIsOpenAndItsPointsAreSave
     ASSERT_GE(layers.size(), 2);
     const QString ground = w.CurrentLayerName(), design = QString(layers[1]->text()).remove(u'&');
     ASSERT_EQ(w.CurrentLayerIndex(), 0);
-    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
-    auto clickAt = [&](double x, double y) {
-        int32_t px = 0, py = 0;
-        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
-        QTest::mouseMove(surface, QPoint(px, py));
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
-    };
+    QWidget *surface = drawingSurface(w);
+    auto clickAt = [&](double x, double y) { clickOnDrawing(cad, surface, x, y); };
 
     w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
     auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
@@ -162,4 +167,84 @@ TEST(SectionsOnTheCadModule, TheLayerStaysWhileASectionIsOpenAndItsPointsAreSave
     EXPECT_EQ(w.CurrentLayerIndex(), 1);
     EXPECT_EQ(w.CurrentLayerName(), design);
     EXPECT_TRUE(layers[1]->isChecked());
+}
+
+// The section editor draws its section in the CAD window (offsets and levels); once it closes the
+// sections book is in the plan again, with its traces, and "Nuova" takes its two clicks as plan
+// points there. The section's drawing stayed, and the clicks on it filed offsets and levels as a
+// trace.
+TEST(SectionsOnTheCadModule, AfterTheSectionEditorClosesTheBookShowsThePlan)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    kelvast::IComKelvast *cad = w.Cad().get();
+    QWidget *surface = drawingSurface(w);
+    ASSERT_NE(surface, nullptr);
+    auto clickAt = [&](double x, double y) { clickOnDrawing(cad, surface, x, y); };
+
+    w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
+    auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    ASSERT_TRUE(list && list->isVisible());
+    FormDriver(list).click(QStringLiteral("new_butt"));
+    clickAt(-20, -10);
+    clickAt(20, 10);
+    ASSERT_EQ(shelltest::GroupHeads(cad, QStringLiteral("SEZIONE_TOPOG")).size(), 1);
+
+    // S1 in the editor, three points picked on its section (offsets -10 to 10, levels 1 to 3);
+    // closed with "Sì".
+    FormDriver(list).click(QStringLiteral("butt_modSezioneSel"));
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    FormDriver drive(editor);
+    drive.click(QStringLiteral("new_butt"));
+    clickAt(-10, 1);
+    clickAt(0, 2);
+    clickAt(10, 3);
+    ASSERT_EQ(shelltest::GroupHeads(cad, QStringLiteral("TERRENO_TOPOG")).size(), 1);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_FALSE(editor->isVisible());
+
+    // The plan: S1's trace, no section drawing, the view on the trace.
+    EXPECT_EQ(shelltest::GroupHeads(cad, QStringLiteral("TERRENO_TOPOG")).size(), 0);
+    EXPECT_EQ(shelltest::GroupHeads(cad, QStringLiteral("SEZIONE_TOPOG")).size(), 1);
+    int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(20, 10, 0, &px, &py), platform::S_OK);
+    EXPECT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
+
+    // "Nuova" and two clicks across S1: a trace in the plan.
+    FormDriver back(list);
+    back.click(QStringLiteral("new_butt"));
+    ASSERT_EQ(list->List().SectionCount(), 2);
+    clickAt(-15, 10);
+    clickAt(15, -10);
+    const foundation::TSectionRecord s2 = list->List().GetSectionRow(2);
+    EXPECT_NEAR(s2.E1, -15, 0.5);
+    EXPECT_NEAR(s2.N1, 10, 0.5);
+    EXPECT_NEAR(s2.E2, 15, 0.5);
+    EXPECT_NEAR(s2.N2, -10, 0.5);
+    EXPECT_EQ(shelltest::GroupHeads(cad, QStringLiteral("SEZIONE_TOPOG")).size(), 2);
+
+    // S1 open again, nothing changed, and "Nuova" in the book: the editor goes, the plan comes
+    // back before the first click.
+    back.pickCell(QStringLiteral("gridSEZ"), 1, 1);
+    back.click(QStringLiteral("butt_modSezioneSel"));
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_EQ(shelltest::GroupHeads(cad, QStringLiteral("TERRENO_TOPOG")).size(), 1);
+    back.click(QStringLiteral("new_butt"));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(shelltest::GroupHeads(cad, QStringLiteral("TERRENO_TOPOG")).size(), 0);
+    ASSERT_EQ(list->List().SectionCount(), 3);
+    const int added = list->CurrentRow();
+    clickAt(5, -10);
+    clickAt(-5, 10);
+    const foundation::TSectionRecord s3 = list->List().GetSectionRow(added);
+    EXPECT_NEAR(s3.E1, 5, 0.5);
+    EXPECT_NEAR(s3.N2, 10, 0.5);
+    EXPECT_EQ(shelltest::GroupHeads(cad, QStringLiteral("SEZIONE_TOPOG")).size(), 3);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    list->close();
+    EXPECT_TRUE(dialogs.allUsed());
 }

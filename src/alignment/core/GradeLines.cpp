@@ -157,6 +157,18 @@ void ReadGradeLine(foundation::TBigIniFile &ini, const QString &section, foundat
     }
 }
 
+TStoredGradeLevel StoredGradeLevelAt(foundation::TBigIniFile &ini, const QString &axis, const QString &layer, double progressive)
+{
+    TStoredGradeLevel answer;
+    foundation::TlistSezione line;
+    ReadGradeLine(ini, GradeLineSection(axis, layer), line);
+    answer.exists = line.count() > 0;
+    answer.reached = answer.exists && line.ElevationWithCurvesAt(answer.level, progressive);
+    if (!answer.reached)
+        answer.level = 0.0;
+    return answer;
+}
+
 QString CrossfallSection(const QString &axis)
 {
     return QStringLiteral("NODICIGLI@") + axis;

@@ -48,6 +48,17 @@ const QStringList &GradeLineHeadings(); // "No", "COMMENTO", "PROG", "QUOTA", "R
 // no finite number is left out and noted in the file's Damage().
 void ReadGradeLine(foundation::TBigIniFile &ini, const QString &section, foundation::TlistSezione &list);
 
+// What the stored grade line of an axis on a layer gives a section at its progressive: `exists`
+// when the file holds a vertex of that line; `reached` with the level (vertical curves included)
+// when the progressive lies within it. A section beyond its ends has no level on that layer, as
+// saving the grade line writes it.
+struct TStoredGradeLevel {
+    bool exists = false;
+    bool reached = false;
+    double level = 0.0;
+};
+TStoredGradeLevel StoredGradeLevelAt(foundation::TBigIniFile &ini, const QString &axis, const QString &layer, double progressive);
+
 // The crossfall nodes of an axis in the axes file.
 QString CrossfallSection(const QString &axis);
 const QStringList &CrossfallHeadings(); // "No", "TIPO NODO", "PROG", "Pend. sx", "Pend. dx"

@@ -1,6 +1,7 @@
 #include "sections/core/AxisSectionRows.h"
 
 #include "alignment/core/AxisVertices.h"
+#include "alignment/core/GradeLines.h"
 #include "foundation/core/mie_routine.h"
 
 #include <algorithm>
@@ -324,13 +325,36 @@ void TAxisSections::SetSectionLevel(int layer, int n, bool set, double level)
 
 void TAxisSections::RefreshLevelColumn()
 {
-    for (int n = 1; n <= RowCount(); ++n) {
-        if (IsBlankRow(n) || ListRow(n) == 0)
+    for (int n = 1; n <= RowCount(); ++n)
+        RefreshLevelCells(n);
+}
+
+void TAxisSections::RefreshLevelCells(int n)
+{
+    if (IsBlankRow(n) || ListRow(n) == 0)
+        return;
+    const TSectionRecord r = SectionOfRow(n);
+    SetCell(kAxColLevel, n, RealCell(RecordLevel(m_layer, r)));
+    SetCell(kAxColFlags, n, QString::number(r.LevelFlags));
+}
+
+std::int32_t TAxisSections::TakeGradeLevels(int n, foundation::TBigIniFile &gradeLines, const QStringList &layers)
+{
+    std::int32_t graded = 0;
+    const int listRow = ListRow(n);
+    if (listRow == 0 || m_axis.name.isEmpty())
+        return graded;
+    const double progressive = SectionOfRow(n).Progressive;
+    // The ground is surveyed, never drawn as a grade line.
+    for (int layer = 1; layer < layers.size() && layer < foundation::kSectionLevelCount; ++layer) {
+        const alignment::TStoredGradeLevel grade = alignment::StoredGradeLevelAt(gradeLines, m_axis.name, layers[layer], progressive);
+        if (!grade.exists)
             continue;
-        const TSectionRecord r = SectionOfRow(n);
-        SetCell(kAxColLevel, n, RealCell(RecordLevel(m_layer, r)));
-        SetCell(kAxColFlags, n, QString::number(r.LevelFlags));
+        graded = WithLayerBit(graded, layer);
+        m_list->SetSectionLevel(layer, listRow, grade.reached, grade.level);
     }
+    RefreshLevelCells(n);
+    return graded;
 }
 
 // --- checks -----------------------------------------------------------------------------------

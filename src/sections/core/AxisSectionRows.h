@@ -19,6 +19,10 @@ namespace alignment {
 class IAxisVertices;
 }
 
+namespace foundation {
+class TBigIniFile;
+}
+
 namespace sections {
 
 enum AxisSectionColumn : int {
@@ -113,6 +117,13 @@ public:
     void SetSectionLevel(int layer, int n, bool set, double level);
     // The level cells show `layer` again (after levels were written into the list).
     void RefreshLevelColumn();
+    // The level cells of row n show its section again.
+    void RefreshLevelCells(int n);
+    // A section just made at row n takes the levels the axis's grade lines (the grade lines file,
+    // `layers` the layer names by index) give at its progressive: on every layer but the ground
+    // whose grade line the file holds, the level there, or none beyond the line's ends, as saving
+    // that grade line writes them. Answers the bits of the layers that have a grade line.
+    std::int32_t TakeGradeLevels(int n, foundation::TBigIniFile &gradeLines, const QStringList &layers);
 
     // --- checks ----------------------------------------------------------------------------
     // lower + 0.001 <= p <= upper - 0.001 with the neighbours of row n (-1e100, 1e100 at the ends).

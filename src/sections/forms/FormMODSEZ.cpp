@@ -1326,10 +1326,12 @@ void TFormMODSEZ::closeEvent(QCloseEvent *event)
             ui->Pagine->setCurrentIndex(0);
         ok = ui->gridMODSEZ->isEnabled() && FormClose();
     });
-    if (ok)
+    if (ok) {
         event->accept();
-    else
+        emit closed();
+    } else {
         event->ignore();
+    }
 }
 
 bool TFormMODSEZ::FormClose()

@@ -132,6 +132,10 @@ public:
     void SetRelatedFrames(const TMasterFrame &left, const TMasterFrame &right);
     void CopyLevelsFromLayer(int index, double delta);
 
+signals:
+    // The window closed (its section let go): whoever opened it may show its own drawing again.
+    void closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <cmath>
@@ -76,7 +77,10 @@ void TFormSEZ::bindHandlers()
     connectHandler(ui->Inserisci1, &QAction::triggered, this,
                    [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(); }); });
     connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(true); });
-    connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { StartTraceInput(false); });
+    connectHandler(ui->Modifica1, &QAction::triggered, this, [this] {
+        if (leaveSectionDrawing())
+            StartTraceInput(false);
+    });
     connectHandler(ui->gridSEZ, &QTableWidget::currentCellChanged, this,
                    [this](int row, int, int, int) { gridSEZSelectCell(row + 1); });
     connectHandler(ui->gridSEZ, &QTableWidget::cellDoubleClicked, this, [this](int, int) { gridSEZDblClick(); });
@@ -147,12 +151,17 @@ void TFormSEZ::SetSectionEditor(QWidget *editor, TOpenSection openSection)
 {
     m_editor = editor;
     m_openSection = std::move(openSection);
+    QObject::disconnect(m_editorClosed);
+    if (auto *sectionEditor = qobject_cast<TFormMODSEZ *>(editor))
+        m_editorClosed = connect(sectionEditor, &TFormMODSEZ::closed, this,
+                                 [this] { platform::handlers::guarded(this, [this] { editorClosed(); }); });
 }
 
 void TFormSEZ::ResetForFile(const QString &path, bool readOnly)
 {
     m_inputActive = false;
     m_inputCode = 0;
+    QObject::disconnect(m_editorClosed);
     m_editor = nullptr;
     m_openSection = {};
     ui->cad_butt->setChecked(true);
@@ -289,6 +298,10 @@ void TFormSEZ::new_buttClick()
         // "Nuova" raised: the new section, given no trace yet, is given up with its input.
         EndCadInput();
         m_rowLife->Sweep();
+        return;
+    }
+    if (!leaveSectionDrawing()) {
+        ui->new_butt->setChecked(false);
         return;
     }
     m_rowLife->Sweep();
@@ -452,8 +465,12 @@ void TFormSEZ::butt_modSezioneSelClick()
                 SelectRow(shown);
         }))
         return;
-    if (m_editor->isVisible() && !m_editor->close())
-        return;
+    if (m_editor->isVisible()) {
+        // The next section's drawing follows at once: no plan in between.
+        const QScopedValueRollback<bool> closing(m_closingEditor, true);
+        if (!m_editor->close())
+            return;
+    }
     if (m_cad)
         CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
     const int row = CurrentRow();
@@ -471,14 +488,43 @@ void TFormSEZ::gridSEZDblClick()
 
 void TFormSEZ::buttVistaPlanimetricaClick()
 {
-    if (m_editor && m_editor->isVisible() && !m_editor->close())
-        return;
+    if (m_editor && m_editor->isVisible()) {
+        const QScopedValueRollback<bool> closing(m_closingEditor, true);
+        if (!m_editor->close())
+            return;
+    }
+    showPlan();
+}
+
+void TFormSEZ::showPlan()
+{
     if (!m_cad)
         return;
     CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
     CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kPickCode), QStringLiteral("set_handle_Mouse"));
     CadCheck(m_cad, m_cad->Nuovo_disegno(foundation::ProjectDisFileName(m_list.SectionsFile())), QStringLiteral("Nuovo_disegno"));
-    RedrawTraces(true);
+    // The traces kept the handles of a drawing that is gone: in the new one they would name
+    // other entities.
+    RedrawAllTraces(true);
+}
+
+bool TFormSEZ::leaveSectionDrawing()
+{
+    if (!m_editor || !m_editor->isVisible())
+        return true;
+    // Its close brings the plan back (editorClosed).
+    return m_editor->close();
+}
+
+void TFormSEZ::editorClosed()
+{
+    if (m_closingEditor || !isVisible() || m_list.SectionsFile().isEmpty())
+        return;
+    // The row of the section just edited stays current (the redraw goes through row 1).
+    const int row = CurrentRow();
+    showPlan();
+    if (m_list.IsSectionRow(row))
+        SelectRow(row);
 }
 
 void TFormSEZ::cad_buttClick()

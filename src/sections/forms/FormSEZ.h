@@ -99,6 +99,14 @@ private:
     // The window's close: false when the user keeps it open (Annulla).
     bool FormClose();
 
+    // The plan in the CAD window: the project's drawing with every trace, its picks the book's.
+    void showPlan();
+    // The section editor closed by the user: the CAD window holds the section's drawing, whose
+    // offsets and levels would be taken for plan points; the plan is shown again.
+    void editorClosed();
+    // A trace input about to start while the section editor shows its section in the CAD window:
+    // the editor closed first (its question), the plan back. False when it stays open.
+    bool leaveSectionDrawing();
     bool ConfirmDetachFromAxis();
     void ClearEditFields(const foundation::TSectionRecord &record);
     void refreshRow(int row);
@@ -123,6 +131,8 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QWidget> m_editor;
     TOpenSection m_openSection;
+    QMetaObject::Connection m_editorClosed;
+    bool m_closingEditor = false; // the book closes the editor and shows what follows itself
     bool m_inputActive = false;
     int m_inputCode = 0;
     bool m_addingSection = false; // the trace input is "Nuova Sezione"'s

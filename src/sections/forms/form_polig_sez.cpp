@@ -479,10 +479,32 @@ TAxisSectionRow TFormPg_sez::ReadEditRow() const
 
 bool TFormPg_sez::StoreAxisRow(int n, const TAxisSectionRow &row)
 {
+    // A row still blank is a section being made: whichever way (typed, picked, copied, notable
+    // or at the grade line's progressive), its levels come from the axis's grade lines.
+    const bool made = m_rows.IsBlankRow(n);
     if (!m_vertices || !m_rows.StoreAxisRow(n, row, *m_vertices))
         return false;
+    if (made)
+        takeGradeLevels(n);
     refreshRow(n);
     return true;
+}
+
+std::int32_t TFormPg_sez::takeGradeLevels(int n)
+{
+    if (m_axesFile.isEmpty())
+        return 0;
+    foundation::TBigIniFile gradeLines(WithExtension(m_axesFile, QStringLiteral(".LIV")));
+    const std::int32_t graded = m_rows.TakeGradeLevels(n, gradeLines, layerNames());
+    // The bar shows the level stored: a later "Conferma" of the row must not write back the
+    // level proposed before.
+    if (graded != 0 && n == m_rowLife->Target()) {
+        ui->edit_quota->setText(m_rows.Cell(kAxColLevel, n));
+        bool ok = false;
+        const int flags = m_rows.Cell(kAxColFlags, n).trimmed().toInt(&ok);
+        ui->Checquota->setChecked(ok && (flags & WithLayerBit(0, CurrentLayer())) != 0);
+    }
+    return graded;
 }
 
 void TFormPg_sez::SectionProfilePoint(int layer, int row, TSectionPoint &point) const
@@ -1045,9 +1067,12 @@ bool TFormPg_sez::InsertSectionAt(const QString &name, const QString &comment, d
         return false;
     }
     StoreAxisRow(n, row);
+    // Layers with a grade line took its level as the section was made; the others are
+    // interpolated.
+    const std::int32_t graded = takeGradeLevels(n);
     for (int layer = 0; layer < std::max(2, ui->Lista_strati->count()) && layer < foundation::kSectionLevelCount; ++layer) {
         const std::int32_t bit = WithLayerBit(0, layer);
-        if ((left.LevelFlags & bit) == 0 || (right.LevelFlags & bit) == 0)
+        if ((graded & bit) != 0 || (left.LevelFlags & bit) == 0 || (right.LevelFlags & bit) == 0)
             continue;
         const double level = left.Levels[layer] + (progressive - left.Progressive) / (right.Progressive - left.Progressive)
                                                       * (right.Levels[layer] - left.Levels[layer]);

@@ -237,6 +237,9 @@ private:
     int InsertBlankRow(bool proposeName = true);
     void DefaultNewRow(const QString &name);
     bool ProgressiveOnAxis(double progressive) const;
+    // Row n, a section just made, takes the levels of the axis's grade lines (the bar follows);
+    // answers the bits of the layers that have one.
+    std::int32_t takeGradeLevels(int n);
     bool ProgressiveInSequence(int n, double progressive) const { return m_rows.ProgressiveInSequence(n, progressive); }
     void LinkPickedSection(int pickedListRow);
     void notAvailable(const QString &member);
