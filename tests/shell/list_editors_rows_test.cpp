@@ -753,7 +753,7 @@ void everyWindow(TGesture g)
 // trace, an edge's vertices) typed on the CAD window's command line, then the input left in every
 // way the window offers before the second. Each way sweeps the half-made row or keeps it open to
 // go on; a point after it never completes another row.
-enum class THalfWay { Click, ArrowKeys, Esc, CadCommand, Elimina, Close, Ritraccia, BookShown };
+enum class THalfWay { Click, ArrowKeys, Esc, CadCommand, Elimina, Close, Ritraccia, Zoom, BookShown };
 
 const char *halfWayName(THalfWay h)
 {
@@ -772,6 +772,8 @@ const char *halfWayName(THalfWay h)
         return "the window closed with Si";
     case THalfWay::Ritraccia:
         return "Ritraccia, then the second point";
+    case THalfWay::Zoom:
+        return "a zoom window in the CAD window, then the second point";
     case THalfWay::BookShown:
         return "the points book shown, then the second point";
     }
@@ -797,15 +799,17 @@ const TWindow &windowNamed(const char *name)
     return kWindows[0];
 }
 
-void commandLineKeys(shell::Tmainform &w, const QString &typed)
+// Lines typed on the CAD window's command line, each ended by Enter, then Esc where `escape`.
+void commandLineKeys(shell::Tmainform &w, const QStringList &lines, bool escape = true)
 {
     FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
-    if (!typed.isEmpty()) {
+    for (const QString &typed : lines) {
         QTest::keyClicks(QApplication::focusWidget(), typed);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (escape)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCoreApplication::processEvents();
 }
 
@@ -851,10 +855,15 @@ void everyHalfWay(THalfWay h)
                 typePoint(w, p.second);
                 break;
             case THalfWay::Esc:
-                commandLineKeys(w, QString());
+                commandLineKeys(w, {});
                 break;
             case THalfWay::CadCommand:
-                commandLineKeys(w, QStringLiteral("LINE"));
+                commandLineKeys(w, {QStringLiteral("LINE")});
+                break;
+            case THalfWay::Zoom:
+                commandLineKeys(w, {QStringLiteral("ZOOM"), QStringLiteral("-100,-100"), QStringLiteral("3000,3000")}, false);
+                typePoint(w, p.second);
+                completes = true;
                 break;
             case THalfWay::Elimina:
                 boxes.answer = dialogs::No;
@@ -932,6 +941,7 @@ TEST(ListEditorRows, TwoPicksGivenUpByACadCommand) { everyHalfWay(THalfWay::CadC
 TEST(ListEditorRows, TwoPicksGivenUpByEliminaAnsweredNo) { everyHalfWay(THalfWay::Elimina); }
 TEST(ListEditorRows, TwoPicksGivenUpByClosingWithSi) { everyHalfWay(THalfWay::Close); }
 TEST(ListEditorRows, TwoPicksKeptThroughRitraccia) { everyHalfWay(THalfWay::Ritraccia); }
+TEST(ListEditorRows, TwoPicksKeptThroughAZoom) { everyHalfWay(THalfWay::Zoom); }
 TEST(ListEditorRows, TwoPicksKeptWithThePointsBookShown) { everyHalfWay(THalfWay::BookShown); }
 
 // Mended: "Vertici" in "Squadri", one point, then the input ended: the chooser showed "P5 , P2" at
@@ -963,7 +973,7 @@ TEST(ListEditorRows, ABaseLineOfOnePointLeavesTheSetOnItsOwn)
                 EXPECT_EQ(chooser->currentText(), q("P5 , P6"));
             }
             if (way == EscThenClose) {
-                commandLineKeys(w, QString());
+                commandLineKeys(w, {});
                 EXPECT_EQ(drive.text(q("Edit_VERTICE1")), q("P1"));
                 EXPECT_EQ(chooser->currentText(), q("P1 , P2"));
             }
