@@ -785,10 +785,12 @@ struct TTwoPicks {
     QPointF first, second;
     const char *made; // the new row's cells once both points are in (TGrid::row holds it)
     bool book;        // the window shows the points book ("Butt_ENQ")
+    int rows = 1;     // the rows the two points make (a row of one point each: only the book shown)
 };
 const TTwoPicks kTwoPicks[] = {
     {"sections book", {70, 10}, {70, -10}, "|70.000|10.000|70.000|-10.000|", false},
     {"constrained edges", {1080, 2000}, {1090, 2007}, "P8|P9", true},
+    {"DTM boundary", {1060, 2014}, {1070, 2021}, "P6", true, 2},
 };
 
 const TWindow &windowNamed(const char *name)
@@ -823,7 +825,7 @@ void everyHalfWay(THalfWay h)
     const QString ground = w.CurrentLayerName();
     TBoxes boxes;
     for (const TTwoPicks &p : kTwoPicks) {
-        if (h == THalfWay::BookShown && !p.book)
+        if ((h == THalfWay::BookShown && !p.book) || (h != THalfWay::BookShown && p.rows != 1))
             continue;
         SCOPED_TRACE(p.window);
         const TWindow &t = windowNamed(p.window);
@@ -894,9 +896,10 @@ void everyHalfWay(THalfWay h)
                 // The next row may stand open for the next point, blank ("Nuovo" still down).
                 QStringList made = now;
                 made.removeIf([](const QString &row) { return QString(row).remove(u'|').trimmed().isEmpty(); });
-                EXPECT_EQ(made.size(), expected.size() + 1) << made.join(u" / ").toStdString();
+                EXPECT_EQ(made.size(), expected.size() + p.rows) << made.join(u" / ").toStdString();
                 EXPECT_TRUE(grid.row(2).contains(q(p.made))) << grid.row(2).toStdString();
-                expected.insert(1, grid.row(2));
+                for (int r = 2; r < 2 + p.rows; ++r)
+                    expected.insert(r - 1, grid.row(r));
             }
         } catch (const testsupport::ELookupFailed &) {
         }
