@@ -753,7 +753,7 @@ void everyWindow(TGesture g)
 // trace, an edge's vertices) typed on the CAD window's command line, then the input left in every
 // way the window offers before the second. Each way sweeps the half-made row or keeps it open to
 // go on; a point after it never completes another row.
-enum class THalfWay { Click, ArrowKeys, Esc, CadCommand, Elimina, Close, Ritraccia, Zoom, BookShown };
+enum class THalfWay { Click, ArrowKeys, Esc, CadCommand, Elimina, Picchetti, Close, Ritraccia, Zoom, BookShown };
 
 const char *halfWayName(THalfWay h)
 {
@@ -768,6 +768,8 @@ const char *halfWayName(THalfWay h)
         return "LINE started on the command line, then Esc";
     case THalfWay::Elimina:
         return "Elimina answered No";
+    case THalfWay::Picchetti:
+        return "Picchetti";
     case THalfWay::Close:
         return "the window closed with Si";
     case THalfWay::Ritraccia:
@@ -825,7 +827,8 @@ void everyHalfWay(THalfWay h)
     const QString ground = w.CurrentLayerName();
     TBoxes boxes;
     for (const TTwoPicks &p : kTwoPicks) {
-        if ((h == THalfWay::BookShown && !p.book) || (h != THalfWay::BookShown && p.rows != 1))
+        if ((h == THalfWay::BookShown && !p.book) || (h != THalfWay::BookShown && p.rows != 1) ||
+            (h == THalfWay::Picchetti && q(p.window) != q("sections book")))
             continue;
         SCOPED_TRACE(p.window);
         const TWindow &t = windowNamed(p.window);
@@ -872,6 +875,11 @@ void everyHalfWay(THalfWay h)
                 drive.click(QStringLiteral("del_butt"));
                 boxes.answer = dialogs::Yes;
                 QCoreApplication::processEvents();
+                break;
+            case THalfWay::Picchetti:
+                drive.click(QStringLiteral("butt_modSezioneSel"));
+                QCoreApplication::processEvents();
+                EXPECT_NE(shown(w, "TFormMODSEZ"), nullptr) << "no section editor";
                 break;
             case THalfWay::Close:
                 break;
@@ -942,6 +950,7 @@ TEST(ListEditorRows, TwoPicksGivenUpByTheArrowKeys) { everyHalfWay(THalfWay::Arr
 TEST(ListEditorRows, TwoPicksGivenUpByEscOnTheCommandLine) { everyHalfWay(THalfWay::Esc); }
 TEST(ListEditorRows, TwoPicksGivenUpByACadCommand) { everyHalfWay(THalfWay::CadCommand); }
 TEST(ListEditorRows, TwoPicksGivenUpByEliminaAnsweredNo) { everyHalfWay(THalfWay::Elimina); }
+TEST(ListEditorRows, TwoPicksGivenUpByPicchetti) { everyHalfWay(THalfWay::Picchetti); }
 TEST(ListEditorRows, TwoPicksGivenUpByClosingWithSi) { everyHalfWay(THalfWay::Close); }
 TEST(ListEditorRows, TwoPicksKeptThroughRitraccia) { everyHalfWay(THalfWay::Ritraccia); }
 TEST(ListEditorRows, TwoPicksKeptThroughAZoom) { everyHalfWay(THalfWay::Zoom); }
