@@ -14,6 +14,7 @@
 #include "support/gui/activatingboxes.h"
 #include "support/gui/formdriver.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -343,6 +344,41 @@ TEST(ListEditorsParents, AnotherAxisInTheAttributesAsksAndKeepsSavesOrGivesUpThe
                 EXPECT_EQ(drive.text(q("edit_carr")).toDouble(), 4.25) << "the width typed is gone";
             EXPECT_EQ(static_cast<bool>(savedIn(w, ".POL", saved)), answer == dialogs::Yes)
                 << testsupport::readBytes(w.BaseName() + q(".POL")).toStdString();
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
+
+// Mended: "Nuovo" down in the vertices of Lotto (of M), then another contour (model) chosen with
+// nothing changed: no question, but the input went on with "Nuovo" raised, and the next point
+// became a vertex of the other parent. Another parent ends the input.
+TEST(ListEditorsParents, AnotherParentEndsThePointInput)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    for (const TDoor &door : {kDoors[0], kDoors[1]}) {
+        SCOPED_TRACE(door.name);
+        on.reset();
+        try {
+            QWidget *editor = door.open(w);
+            ASSERT_NE(editor, nullptr);
+            const QTableView *grid = gridOf(editor);
+            FormDriver drive(editor);
+            const QByteArray file = testsupport::readBytes(w.BaseName() + q(door.file));
+            drive.pickCell(grid->objectName(), door.keyColumn, 1);
+            drive.click(q("new_butt"));
+            on.boxes.texts.clear();
+            door.chooseOther(w);
+            EXPECT_EQ(door.chosen(w), q(door.other));
+            EXPECT_TRUE(saveQuestions(on.boxes).isEmpty()) << on.boxes.texts.join(u'|').toStdString();
+            EXPECT_FALSE(drive.find<QAbstractButton>(q("new_butt"))->isChecked());
+            typePoint(w, {1060, 2014});
+            EXPECT_EQ(grid->model()->rowCount(), 0) << "a vertex went into " << door.other;
+            on.boxes.question = dialogs::Yes;
+            closeWindows(w);
+            EXPECT_EQ(testsupport::readBytes(w.BaseName() + q(door.file)).toStdString(), file.toStdString());
         } catch (const testsupport::ELookupFailed &) {
         }
     }

@@ -196,22 +196,6 @@ const TPicked *pickedOf(const TWindow &t)
     return nullptr;
 }
 
-// A point typed on the CAD window's command line as the user does: a click into it, the
-// coordinates, Enter.
-void typePoint(shell::Tmainform &w, const QPointF &at)
-{
-    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
-    ASSERT_NE(cadWindow, nullptr);
-    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-    ASSERT_NE(commandLine, nullptr);
-    FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClicks(focus, QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
-    QTest::keyClick(focus, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 // The same text, or the same number (an empty cell shown as 0).
 bool sameCell(const QString &a, const QString &b)
 {
@@ -602,6 +586,8 @@ std::optional<QStringList> runGesture(TGesture g, TWork &k)
         const TPicked *picked = pickedOf(t);
         if (!picked)
             return std::nullopt;
+        auto *descriptionField = k.window->findChild<QLineEdit *>(QStringLiteral("Edit_Tx"));
+        const bool description = g == TGesture::PickAfterRedraw && descriptionField && descriptionField->isVisible();
         k.openNew();
         if (::testing::Test::HasFatalFailure())
             return std::nullopt;
@@ -617,6 +603,9 @@ std::optional<QStringList> runGesture(TGesture g, TWork &k)
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_Up);
         } else if (g == TGesture::PickAfterRedraw) {
+            // A description typed into the row being entered stays through the redraw.
+            if (description)
+                k.drive.setText(QStringLiteral("Edit_Tx"), QStringLiteral("muro nuovo"));
             k.drive.click(QStringLiteral("ridis_butt"));
         } else {
             k.pick(1);
@@ -647,6 +636,8 @@ std::optional<QStringList> runGesture(TGesture g, TWork &k)
         QStringList others = now;
         others.removeAt(1);
         EXPECT_TRUE(sameKeys(before, others));
+        if (description)
+            EXPECT_TRUE(rows[1].contains(QStringLiteral("muro nuovo"))) << "the description typed is gone: " << rows[1].toStdString();
         return now;
     }
     case TGesture::DeleteThenConfirm: {
@@ -758,6 +749,182 @@ void everyWindow(TGesture g)
     }
 }
 
+// An input of two picks given up half-way: "Nuovo", the first of a row's two points (a section's
+// trace, an edge's vertices) typed on the CAD window's command line, then the input left in every
+// way the window offers before the second. Each way sweeps the half-made row or keeps it open to
+// go on; a point after it never completes another row.
+enum class THalfWay { Click, ArrowKeys, Esc, CadCommand, Elimina, Picchetti, Close, Ritraccia, Zoom, BookShown };
+
+const char *halfWayName(THalfWay h)
+{
+    switch (h) {
+    case THalfWay::Click:
+        return "another row clicked, then the second point";
+    case THalfWay::ArrowKeys:
+        return "the arrow key up, then the second point";
+    case THalfWay::Esc:
+        return "Esc on the command line";
+    case THalfWay::CadCommand:
+        return "LINE started on the command line, then Esc";
+    case THalfWay::Elimina:
+        return "Elimina answered No";
+    case THalfWay::Picchetti:
+        return "Picchetti";
+    case THalfWay::Close:
+        return "the window closed with Si";
+    case THalfWay::Ritraccia:
+        return "Ritraccia, then the second point";
+    case THalfWay::Zoom:
+        return "a zoom window in the CAD window, then the second point";
+    case THalfWay::BookShown:
+        return "the points book shown, then the second point";
+    }
+    return "";
+}
+
+struct TTwoPicks {
+    const char *window; // as kWindows names it
+    QPointF first, second;
+    const char *made; // the new row's cells once both points are in (TGrid::row holds it)
+    bool book;        // the window shows the points book ("Butt_ENQ")
+    int rows = 1;     // the rows the two points make (a row of one point each: only the book shown)
+};
+const TTwoPicks kTwoPicks[] = {
+    {"sections book", {70, 10}, {70, -10}, "|70.000|10.000|70.000|-10.000|", false},
+    {"constrained edges", {1080, 2000}, {1090, 2007}, "P8|P9", true},
+    {"DTM boundary", {1060, 2014}, {1070, 2021}, "P6", true, 2},
+};
+
+const TWindow &windowNamed(const char *name)
+{
+    for (const TWindow &t : kWindows)
+        if (QString::fromLatin1(t.name) == QString::fromLatin1(name))
+            return t;
+    return kWindows[0];
+}
+
+// Lines typed on the CAD window's command line, each ended by Enter, then Esc where `escape`.
+void commandLineKeys(shell::Tmainform &w, const QStringList &lines, bool escape = true)
+{
+    FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
+    for (const QString &typed : lines) {
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    if (escape)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
+void everyHalfWay(THalfWay h)
+{
+    SCOPED_TRACE(halfWayName(h));
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    for (const TTwoPicks &p : kTwoPicks) {
+        if ((h == THalfWay::BookShown && !p.book) || (h != THalfWay::BookShown && p.rows != 1) ||
+            (h == THalfWay::Picchetti && q(p.window) != q("sections book")))
+            continue;
+        SCOPED_TRACE(p.window);
+        const TWindow &t = windowNamed(p.window);
+        layOutProject(w.BaseName(), ground, work);
+        QStringList expected;
+        try {
+            QWidget *window = t.open(w);
+            ASSERT_NE(window, nullptr);
+            const TGrid grid{editBarOf(window)->Grid()};
+            FormDriver drive(window);
+            expected = grid.allRows();
+            drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
+            drive.click(QStringLiteral("new_butt"));
+            QCoreApplication::processEvents();
+            typePoint(w, p.first);
+            auto *gridView = const_cast<QTableView *>(grid.view);
+            bool completes = false;
+            switch (h) {
+            case THalfWay::Click:
+                drive.pickCell(grid.view->objectName(), t.keyColumn, 3); // the row after the new one
+                QCoreApplication::processEvents();
+                EXPECT_EQ(grid.rows(), expected.size()) << "the half-made row stays";
+                typePoint(w, p.second);
+                break;
+            case THalfWay::ArrowKeys:
+                gridView->setFocus();
+                QTest::keyClick(gridView, Qt::Key_Up);
+                QCoreApplication::processEvents();
+                typePoint(w, p.second);
+                break;
+            case THalfWay::Esc:
+                commandLineKeys(w, {});
+                break;
+            case THalfWay::CadCommand:
+                commandLineKeys(w, {QStringLiteral("LINE")});
+                break;
+            case THalfWay::Zoom:
+                commandLineKeys(w, {QStringLiteral("ZOOM"), QStringLiteral("-100,-100"), QStringLiteral("3000,3000")}, false);
+                typePoint(w, p.second);
+                completes = true;
+                break;
+            case THalfWay::Elimina:
+                boxes.answer = dialogs::No;
+                drive.click(QStringLiteral("del_butt"));
+                boxes.answer = dialogs::Yes;
+                QCoreApplication::processEvents();
+                break;
+            case THalfWay::Picchetti:
+                drive.click(QStringLiteral("butt_modSezioneSel"));
+                QCoreApplication::processEvents();
+                EXPECT_NE(shown(w, "TFormMODSEZ"), nullptr) << "no section editor";
+                break;
+            case THalfWay::Close:
+                break;
+            case THalfWay::Ritraccia:
+                drive.click(QStringLiteral("ridis_butt"));
+                QCoreApplication::processEvents();
+                typePoint(w, p.second);
+                completes = true;
+                break;
+            case THalfWay::BookShown:
+                drive.click(QStringLiteral("Butt_ENQ"));
+                QCoreApplication::processEvents();
+                typePoint(w, p.second);
+                completes = true;
+                break;
+            }
+            // No row but the new one changed on screen, whatever the second point did.
+            const QStringList now = grid.allRows();
+            for (const QString &row : expected)
+                EXPECT_TRUE(now.contains(row)) << "written over: " << row.toStdString() << "\n  now " << now.join(u" / ").toStdString();
+            if (completes) {
+                // The next row may stand open for the next point, blank ("Nuovo" still down).
+                QStringList made = now;
+                made.removeIf([](const QString &row) { return QString(row).remove(u'|').trimmed().isEmpty(); });
+                EXPECT_EQ(made.size(), expected.size() + p.rows) << made.join(u" / ").toStdString();
+                EXPECT_TRUE(grid.row(2).contains(q(p.made))) << grid.row(2).toStdString();
+                for (int r = 2; r < 2 + p.rows; ++r)
+                    expected.insert(r - 1, grid.row(r));
+            }
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        // Closed with "Sì" and opened again: the rows as they were, or with the completed row.
+        closeWindows(w);
+        EXPECT_TRUE(boxes.texts.filter(q("Esiste")).isEmpty()) << boxes.texts.join(u'|').toStdString();
+        try {
+            QWidget *again = t.open(w);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(TGrid{editBarOf(again)->Grid()}.allRows().join(u" / ").toStdString(), expected.join(u" / ").toStdString())
+                << "read back";
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeWindows(w);
+    }
+}
+
 } // namespace
 
 TEST(ListEditorRows, ARowInsertedAndConfirmedByReturn) { everyWindow(TGesture::InsertByReturn); }
@@ -775,3 +942,60 @@ TEST(ListEditorRows, APointAfterTheNewRowWasGivenUpByTheArrowKeysOpensARowAfterT
 }
 TEST(ListEditorRows, APointAfterRitracciaGoesIntoTheNewRow) { everyWindow(TGesture::PickAfterRedraw); }
 TEST(ListEditorRows, APointAfterEscNuovoAndAClickOpensARowAfterTheRowChosen) { everyWindow(TGesture::PickAfterEscAndNuovo); }
+// Mended: the first point of a row of two was filed (a section's trace to 0,0), completed by a
+// point into another row, or dropped by the redraw; with the points book shown the picks only chose
+// its points.
+TEST(ListEditorRows, TwoPicksGivenUpByAClickOnAnotherRow) { everyHalfWay(THalfWay::Click); }
+TEST(ListEditorRows, TwoPicksGivenUpByTheArrowKeys) { everyHalfWay(THalfWay::ArrowKeys); }
+TEST(ListEditorRows, TwoPicksGivenUpByEscOnTheCommandLine) { everyHalfWay(THalfWay::Esc); }
+TEST(ListEditorRows, TwoPicksGivenUpByACadCommand) { everyHalfWay(THalfWay::CadCommand); }
+TEST(ListEditorRows, TwoPicksGivenUpByEliminaAnsweredNo) { everyHalfWay(THalfWay::Elimina); }
+TEST(ListEditorRows, TwoPicksGivenUpByPicchetti) { everyHalfWay(THalfWay::Picchetti); }
+TEST(ListEditorRows, TwoPicksGivenUpByClosingWithSi) { everyHalfWay(THalfWay::Close); }
+TEST(ListEditorRows, TwoPicksKeptThroughRitraccia) { everyHalfWay(THalfWay::Ritraccia); }
+TEST(ListEditorRows, TwoPicksKeptThroughAZoom) { everyHalfWay(THalfWay::Zoom); }
+TEST(ListEditorRows, TwoPicksKeptWithThePointsBookShown) { everyHalfWay(THalfWay::BookShown); }
+
+// Mended: "Vertici" in "Squadri", one point, then the input ended: the chooser showed "P5 , P2" at
+// once, and the offsets measured on P1-P2 were saved on that base line the user never finished.
+// The base line is the set's once both its points are in.
+TEST(ListEditorRows, ABaseLineOfOnePointLeavesTheSetOnItsOwn)
+{
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    const QPointF p5{1050, 2007}, p6{1060, 2014};
+    enum { EscThenClose, Close, BothPoints };
+    for (const int way : {EscThenClose, Close, BothPoints}) {
+        SCOPED_TRACE(way == EscThenClose ? "Esc, then closed" : way == Close ? "closed with Si" : "both points");
+        layOutProject(w.BaseName(), ground, work);
+        try {
+            QWidget *window = byMenu("MenuSquadri1", "TFormSquadri")(w);
+            ASSERT_NE(window, nullptr);
+            FormDriver drive(window);
+            auto *chooser = drive.find<QComboBox>(q("Lista_strati"));
+            drive.click(q("pickVerticiSquadro"));
+            typePoint(w, p5);
+            EXPECT_EQ(chooser->currentText(), q("P1 , P2")) << "the base line taken at its first point";
+            if (way == BothPoints) {
+                typePoint(w, p6);
+                EXPECT_EQ(chooser->currentText(), q("P5 , P6"));
+            }
+            if (way == EscThenClose) {
+                commandLineKeys(w, {});
+                EXPECT_EQ(drive.text(q("Edit_VERTICE1")), q("P1"));
+                EXPECT_EQ(chooser->currentText(), q("P1 , P2"));
+            }
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeWindows(w);
+        const QByteArray file = testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA"));
+        EXPECT_EQ(file.contains("[SQUADRO@P5 , P6]"), way == BothPoints) << file.toStdString();
+        EXPECT_FALSE(file.contains("[SQUADRO@P5 , P2]")) << file.toStdString();
+        if (way != BothPoints)
+            EXPECT_TRUE(file.contains("[SQUADRO@P1 , P2]\r\nNUM@=3\r\nV1@=P1\r\nV2@=P2")) << file.toStdString();
+    }
+}

@@ -5,21 +5,27 @@
 #include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/winmsg.h"
 #include "program_on_module.h"
+#include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointF>
 #include <QTableView>
+#include <QTest>
 #include <QtEndian>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <initializer_list>
 
 namespace shelltest::listwindows {
@@ -279,6 +285,22 @@ struct TOnProject {
             layOut(program.w.BaseName(), program.w.CurrentLayerName(), program.folders.work.path());
     }
 };
+
+// A point typed on the CAD window's command line as the user does: a click into it, the
+// coordinates, Enter.
+inline void typePoint(shell::Tmainform &w, const QPointF &at)
+{
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cadWindow, nullptr);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    testsupport::FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
 
 // Counts the CAD window's "input ended" codes (253) sent to a receiver.
 struct TEndCounter : QObject {

@@ -59,6 +59,14 @@ bool ownsCadInput(const QObject *editor)
     return cadInputOwner().data() == editor;
 }
 
+// The editor whose point input (StartPointInput) the CAD window runs, while it owns the input:
+// its points are its own, whatever other window listens meanwhile.
+QPointer<QObject> &pointInputOf()
+{
+    static QPointer<QObject> editor;
+    return editor;
+}
+
 // The editor being told that the input it gave up on closing ended: its EndPointInput then
 // enters nothing (the CAD window runs no input of it any more, and maybe the user's own).
 const QObject *&givingUpInputOf()
@@ -730,10 +738,21 @@ void TGridEditor::MoveCursor(const TCadPoint &at) const
         m_check(cad->set_pos_Cursor_w(at.x, at.y, at.z), "set_pos_Cursor_w");
 }
 
+bool TGridEditor::anotherInputRuns() const
+{
+    QObject *owner = cadInputOwner().data();
+    if (!owner || owner == this || owner != pointInputOf().data())
+        return false;
+    auto *editor = qobject_cast<TGridEditor *>(owner);
+    return editor && editor->Form()->isVisible();
+}
+
 void TGridEditor::Listen(int code) const
 {
     kelvast::IComKelvast *cad = Cad();
-    if (cad && m_receiver->isEnabled())
+    // Another window's point input keeps the CAD window's points (the points book shown for a
+    // vertex editor whose "Altro Vertice" waits): this window listens once that input ended.
+    if (cad && m_receiver->isEnabled() && !anotherInputRuns())
         m_check(cad->set_handle_Mouse(platform::winmsg::handleOf(m_receiver), code), "set_handle_Mouse");
 }
 
@@ -746,7 +765,7 @@ void TGridEditor::SwitchCad(bool on, bool focusGrid, int code) const
             m_grid->setFocus();
         Listen(code);
     } else {
-        if (cad)
+        if (cad && !anotherInputRuns())
             m_check(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
         m_receiver->setEnabled(false);
     }
@@ -757,7 +776,7 @@ void TGridEditor::SwitchCad(bool on, bool focusGrid, int code) const
 void TGridEditor::ReleaseCad() const
 {
     kelvast::IComKelvast *cad = Cad();
-    if (cad)
+    if (cad && !anotherInputRuns())
         m_check(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
     m_receiver->setEnabled(false);
     if (cad)
@@ -773,6 +792,7 @@ bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code
         m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
                 "Inizia_Input_Punti");
         OwnCadInput();
+        pointInputOf() = const_cast<TGridEditor *>(this);
     }
     return true;
 }
@@ -790,6 +810,7 @@ void TGridEditor::EndPointInput() const
 void TGridEditor::OwnCadInput() const
 {
     cadInputOwner() = const_cast<TGridEditor *>(this);
+    pointInputOf() = nullptr;
 }
 
 bool TGridEditor::OwnsCadInput() const
@@ -801,7 +822,14 @@ void TGridEditor::endCadInputOnClosing() const
 {
     // A form being destroyed (the program ending) is no longer of its own type: its CAD link
     // may be gone with its members, and the CAD window goes with the program.
-    if (!ownsCadInput(this) || m_form->metaObject() != m_cadFormType)
+    if (m_form->metaObject() != m_cadFormType)
+        return;
+    giveUpCadInput();
+}
+
+void TGridEditor::giveUpCadInput() const
+{
+    if (!ownsCadInput(this))
         return;
     cadInputOwner() = nullptr;
     // Given up rather than entered: the points of a window that went away are nobody's, and
@@ -932,8 +960,61 @@ bool LetParentGo(QWidget *form, const std::function<bool()> &confirm, const TPar
 
 bool TGridEditor::LetParentGo(const TParentSwitch &parent)
 {
-    return foundation::LetParentGo(
-        m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, parent);
+    if (!foundation::LetParentGo(
+            m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, parent))
+        return false;
+    // The input ends with the parent it filled: no point of it goes into the other parent's
+    // rows (the editor is told as when the CAD window ends it; a new row of it is swept).
+    guarded(m_form, [this] { giveUpCadInput(); });
+    return true;
+}
+
+void TGridEditor::KeepNewRowThrough(const std::function<void()> &redraw)
+{
+    const int row = m_life ? m_life->Current() : 0;
+    if (!m_life || !m_life->IsNew(row)) {
+        redraw();
+        return;
+    }
+    // What the bar shows of the row being entered, the user's typing as such.
+    struct TShown {
+        QWidget *field;
+        QString text;
+        int index;
+        bool modified;
+    };
+    std::vector<TShown> shown;
+    auto keep = [&shown](QWidget *field) {
+        for (const TShown &s : shown)
+            if (s.field == field)
+                return;
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            shown.push_back({field, edit->text(), -1, edit->isModified()});
+        else if (auto *combo = qobject_cast<QComboBox *>(field))
+            shown.push_back({field, combo->currentText(), combo->currentIndex(), false});
+    };
+    for (const TEditBarField &f : m_editBar)
+        keep(f.field);
+    for (const TPanelField &f : m_panel)
+        keep(f.field);
+    const std::vector<TEditBarField> bar = m_editBar;
+    const QString label = m_rowLabel ? m_rowLabel->text() : QString();
+    redraw();
+    if (!m_life->IsNew(row))
+        return;
+    m_life->Resume(row);
+    for (const TShown &s : shown) {
+        if (auto *edit = qobject_cast<QLineEdit *>(s.field)) {
+            edit->setText(s.text);
+            edit->setModified(s.modified);
+        } else if (auto *combo = qobject_cast<QComboBox *>(s.field)) {
+            combo->setCurrentIndex(s.index);
+        }
+    }
+    for (std::size_t i = 0; i < bar.size() && i < m_editBar.size(); ++i)
+        m_editBar[i] = bar[i];
+    if (m_rowLabel)
+        m_rowLabel->setText(label);
 }
 
 // --- columns ---------------------------------------------------------------------------------

@@ -296,8 +296,13 @@ public:
     TSaveAnswer AskSaveChanges(bool asQuestion = false) const;
     // Another parent chosen while the window stays: its edit bar confirmed first (as on closing,
     // while the window is shown), then the save question (see foundation::LetParentGo). True:
-    // the window may take the other parent; false: everything kept, the choosers put back.
+    // the window may take the other parent, its CAD input given up (the editor told as when the
+    // CAD window ends it); false: everything kept, the choosers put back.
     bool LetParentGo(const TParentSwitch &parent);
+    // A redraw ("Ritraccia", a zoom) that goes through the rows: a new row current before it
+    // (a row being entered, maybe holding the first of its points) is current again after it,
+    // and the edit bar shows what it showed, the user's typing still unconfirmed.
+    void KeepNewRowThrough(const std::function<void()> &redraw);
 
     // --- columns -----------------------------------------------------------------------------
     // Every column as wide as its widest text (heading translated, cells as shown) with room
@@ -439,6 +444,10 @@ private:
     // Confirms what the edit bar holds unconfirmed (see SetConfirmKeys); false keeps the window open.
     bool confirmEditBarOnClose();
     void endCadInputOnClosing() const;
+    // The CAD input this editor owns given up (Esci_Sequenza_input) and the editor told its end.
+    void giveUpCadInput() const;
+    // Another editor's point input runs, its window shown: its receiver stays the CAD window's.
+    bool anotherInputRuns() const;
 
     QWidget *m_form;
     QTableView *m_grid;

@@ -64,7 +64,7 @@ bool TRowLife::eventFilter(QObject *watched, QEvent *event)
 
 bool TRowLife::isNew(int row) const
 {
-    return row >= 1 && row <= Count() && m_store.isNew && m_store.isNew(row);
+    return row >= 1 && row <= Count() && ((m_store.isNew && m_store.isNew(row)) || row == m_partRow);
 }
 
 int TRowLife::Count() const
@@ -135,18 +135,21 @@ bool TRowLife::Sweep()
     m_sweepQueued = false;
     if (!m_store.sweep)
         return false;
-    if (m_store.anyNew && !m_store.anyNew()) {
+    if (m_store.anyNew && !m_store.anyNew() && m_partRow == 0) {
         m_opened = false;
         return false;
     }
     const int current = Current();
-    const auto isNew = [this](int r) { return m_store.isNew && m_store.isNew(r); };
+    const auto isNew = [this](int r) { return (m_store.isNew && m_store.isNew(r)) || r == m_partRow; };
     const bool givenUp = current >= 1 && current <= Count() && isNew(current);
     const int row = RowAfterSweep(current, Count(), isNew);
     {
         const QScopedValueRollback<bool> busy(m_busy, true);
         m_opened = false;
-        if (!m_store.sweep())
+        // The store takes out the half-made row as one of its new rows (it knows it as such).
+        const bool swept = m_store.sweep();
+        m_partRow = 0;
+        if (!swept)
             return false;
         m_store.refresh();
     }
@@ -165,6 +168,7 @@ int TRowLife::Target()
 
 void TRowLife::Removed(int first)
 {
+    m_partRow = 0;
     {
         const QScopedValueRollback<bool> busy(m_busy, true);
         m_store.refresh();
@@ -199,6 +203,40 @@ int TRowLife::PointRow(const std::function<void(int row)> &opened)
     return row;
 }
 
+int TRowLife::PartRow(int part, const std::function<void(int row)> &opened)
+{
+    if (part <= 1) {
+        m_partRow = PointRow(opened);
+        return m_partRow;
+    }
+    // A choice of the user's that gave the row up is done first: the point then finds no row.
+    if (m_sweepQueued)
+        sweepChosen();
+    const int row = m_partRow;
+    if (row < 1 || row > Count() || !m_opened || row != m_openRow)
+        return 0;
+    if (Current() != row)
+        place(row, false);
+    return row;
+}
+
+void TRowLife::sweepChosen()
+{
+    const bool half = m_partRow >= 1;
+    if (Sweep() && half && m_store.halfGivenUp)
+        m_store.halfGivenUp();
+}
+
+void TRowLife::Complete()
+{
+    m_partRow = 0;
+}
+
+int TRowLife::HalfMadeRow() const
+{
+    return m_partRow;
+}
+
 void TRowLife::Choose(const std::function<void()> &select)
 {
     const QScopedValueRollback<bool> turn(m_userTurn, true);
@@ -217,7 +255,7 @@ void TRowLife::chosen(int row)
         this,
         [this] {
             if (m_sweepQueued)
-                platform::handlers::guarded(m_editor.Form(), [this] { Sweep(); });
+                platform::handlers::guarded(m_editor.Form(), [this] { sweepChosen(); });
         },
         Qt::QueuedConnection);
 }

@@ -6,6 +6,9 @@
 //   is current and shown in the edit bar; a row the user chose instead stays current;
 // - a point of the CAD window's input of new rows goes into a row opened for it, never into a
 //   row the user chose or a redraw made current (PointRow);
+// - a row that takes several points (a trace's two ends, an edge's two vertices) is a new row
+//   until its last point is in: every way its input ends sweeps it, and a later point never
+//   completes another row (PartRow);
 // - after a deletion the edit bar shows the row now current, or nothing when none is left;
 // - a confirmation writes the current row: the edit bar always shows the row it writes.
 // The editor hands over its store as a few functions (TRowStore) and calls the piece where its
@@ -41,6 +44,9 @@ struct TRowStore {
     std::function<int()> current;
     // The row made current where the editor keeps it, besides the grid (0: none). Optional.
     std::function<void(int row)> setCurrent;
+    // A row holding some of its points (PartRow) was given up for a row the user chose, the
+    // input going on: the editor asks for the first point of a new row again. Optional.
+    std::function<void()> halfGivenUp;
 };
 
 class TRowLife : public QObject
@@ -83,6 +89,22 @@ public:
     // goes back to the first row, a row shown after a confirmation) give no new row up.
     void Choose(const std::function<void()> &select);
 
+    // A row that takes several points of the CAD window, one part each (a trace's two ends, an
+    // edge's two vertices). Part 1 goes into the row PointRow answers; every later part into that
+    // same row, made current again where a redraw moved away, as long as it is open: 0 when the
+    // user gave it up meanwhile (another row chosen, the input ended), so the point completes no
+    // other row and the editor starts its input over. The row stays new, and every sweep takes it
+    // out, until Complete says its last part is in.
+    int PartRow(int part, const std::function<void(int row)> &opened = {});
+    void Complete();
+    // The row holding some of its parts, not all (0: none).
+    int HalfMadeRow() const;
+    // A row opened and not confirmed, or holding some of its parts.
+    bool IsNew(int row) const { return isNew(row); }
+    // The row current again, its handlers not run and the edit bar left as it is (a redraw that
+    // went to another row gives the open row back).
+    void Resume(int row) { place(row, false); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -92,12 +114,15 @@ private:
     void place(int row, bool show);
     void watchGrid();
     void chosen(int row);
+    // The sweep of a choice of the user's (see chosen).
+    void sweepChosen();
     bool isNew(int row) const;
 
     TGridEditor &m_editor;
     TRowStore m_store;
     bool m_opened = false;
     int m_openRow = 0;       // the new row Open answered, while m_opened
+    int m_partRow = 0;       // the row holding some of its parts (PartRow), until complete or swept
     bool m_userTurn = false; // a mouse press or a key in the grid, or a pick, is being handled
     bool m_busy = false;
     bool m_sweepQueued = false;

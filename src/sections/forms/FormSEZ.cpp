@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <cmath>
 #include <tuple>
@@ -73,7 +74,9 @@ void TFormSEZ::bindHandlers()
     connectHandler(ui->butt_modSezioneSel, &QToolButton::clicked, this, [this] { butt_modSezioneSelClick(); });
     connectHandler(ui->buttVistaPlanimetrica, &QToolButton::clicked, this, [this] { buttVistaPlanimetricaClick(); });
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
-    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawTraces(false); });
+    // The section being entered stays current through the redraw, with what it holds.
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this,
+                   [this] { m_gridEditor->KeepNewRowThrough([this] { RedrawTraces(false); }); });
     connectHandler(ui->Inserisci1, &QAction::triggered, this,
                    [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(); }); });
     connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(true); });
@@ -112,17 +115,16 @@ void TFormSEZ::bindHandlers()
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     ui->Edit_E2->installEventFilter(this);
     ui->Edit_N2->installEventFilter(this);
-    // The rows' life: a new row is a blank row, or the new section while it has no trace.
+    // The rows' life: a new row is a blank row, or the new section until both ends of its trace
+    // are in.
     foundation::TRowStore rows;
     rows.count = [this] { return m_list.SectionCount(); };
-    rows.isNew = [this](int r) {
-        return m_list.IsBlankRow(r) || (m_newSectionCode > 0 && m_list.CodeOfRow(r) == m_newSectionCode &&
-                                        TSectionsList::TraceLength(m_list.GetSectionRow(r)) < 1e-10);
-    };
+    rows.isNew = [this](int r) { return m_list.IsBlankRow(r) || (m_newSectionCode > 0 && m_list.CodeOfRow(r) == m_newSectionCode); };
     rows.sweep = [this] { return sweepNewRows(); };
     rows.open = [this](int after) { return m_list.InsertBlankRow(after); };
     rows.refresh = [this] { RefreshGrid(); };
     rows.show = [this](int r) { gridSEZSelectCell(r); };
+    rows.halfGivenUp = [this] { restartNewTrace(); };
     m_rowLife = &m_gridEditor->BindRowLife(std::move(rows));
 }
 
@@ -340,15 +342,16 @@ bool TFormSEZ::proposeSection(int row)
 }
 
 // The new rows out of the list: a blank row, and a new section whose trace input was given up (or
-// whose window closed) before it got a trace: its row goes with the drawing of it, as if "Nuova"
-// had not been pressed. A new section with a trace, picked or typed, stays.
+// whose window closed) before both ends of its trace were in: its row goes with the drawing of
+// it, as if "Nuova" had not been pressed. A section whose trace was completed (picked, or typed
+// and confirmed) is no new section any more.
 bool TFormSEZ::sweepNewRows()
 {
     const int before = m_list.SectionCount();
     m_list.RemoveBlankRows();
     const std::int32_t code = std::exchange(m_newSectionCode, 0);
     const int row = code > 0 ? m_list.RowOfCode(code) : 0;
-    if (m_list.IsSectionRow(row) && TSectionsList::TraceLength(m_list.GetSectionRow(row)) < 1e-10) {
+    if (m_list.IsSectionRow(row)) {
         const std::vector<std::int64_t> handles = m_list.DeleteRows(row, row, false);
         if (m_cad)
             for (std::int64_t h : handles)
@@ -386,7 +389,16 @@ void TFormSEZ::RETURN_BUTTClick()
     const TSectionRecord record = ReadEditFields();
     if (RefuseTakenName(this, m_list, record.Name, row))
         return;
+    const TSectionRecord before = m_list.GetSectionRow(row);
     m_list.SetSectionRow(row, record);
+    // A trace typed and confirmed by the user completes a new section as its second pick does
+    // (once the first end was picked, a second end typed).
+    if (!m_confirmingPick && m_newSectionCode > 0 && m_list.CodeOfRow(row) == m_newSectionCode &&
+        TSectionsList::TraceLength(record) >= 1e-10 &&
+        (m_rowLife->HalfMadeRow() != row || record.E2 != before.E2 || record.N2 != before.N2)) {
+        m_newSectionCode = 0;
+        m_rowLife->Complete();
+    }
     refreshRow(row);
     m_gridEditor->FitColumns(columnWidths());
     ui->gridSEZ->setFocus();
@@ -396,7 +408,11 @@ void TFormSEZ::RETURN_BUTTClick()
 
 void TFormSEZ::del_buttClick(bool fromUser)
 {
-    EndCadInput();
+    // A section being entered goes with its input (it is no section yet): that is all the
+    // deletion does to it.
+    const bool entering = endTraceInput();
+    if (entering)
+        return;
     const int current = CurrentRow();
     if (m_list.SectionCount() == 0 || current < 1)
         return;
@@ -457,6 +473,8 @@ void TFormSEZ::butt_modSezioneSelClick()
 {
     if (!m_editor)
         return;
+    // A section being entered goes with its input: the editor opens on the row shown then.
+    endTraceInput();
     // The section in hand is let go first (its edit bar confirmed, its question): "Annulla" keeps
     // it, the grid back on its row, and no other opens.
     if (auto *editor = qobject_cast<TFormMODSEZ *>(m_editor.data());
@@ -654,6 +672,24 @@ void TFormSEZ::StartTraceInput(bool isNew)
     m_gridEditor->StartPointInput(-1, 1, 2, kFirstPointCode, command, prompts);
 }
 
+bool TFormSEZ::endTraceInput()
+{
+    const bool entering = m_inputActive && m_rowLife->IsNew(CurrentRow());
+    if (m_inputActive)
+        m_rowLife->Sweep();
+    EndCadInput();
+    return entering;
+}
+
+void TFormSEZ::restartNewTrace()
+{
+    if (!m_inputActive || !m_addingSection)
+        return;
+    m_newSectionCode = 0;
+    StartTraceInput(true);
+    registerReceiver(listenCode());
+}
+
 void TFormSEZ::EndCadInput()
 {
     if (!m_inputActive)
@@ -673,12 +709,13 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
         return;
     const auto [x, y, z] = m_gridEditor->ReadCursor();
     switch (code) {
-    case kFirstPointCode:
+    case kFirstPointCode: {
         // A trace of "Nuova" goes into the section opened for it, never into a row chosen
         // meanwhile: the user gave the new section up for that row, so a new one opens after it.
+        // It stays a new section until its second end is in.
         if (m_addingSection) {
             bool named = true;
-            const int row = m_rowLife->PointRow([&](int r) { named = proposeSection(r); });
+            const int row = m_rowLife->PartRow(1, [&](int r) { named = proposeSection(r); });
             if (!named) {
                 m_rowLife->Sweep();
                 EndCadInput();
@@ -687,10 +724,14 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
                 break;
         }
         m_gridEditor->ShowPoint({x, y, z}, kColE1, kColN1, -1);
-        RETURN_BUTTClick();
+        {
+            const QScopedValueRollback<bool> pick(m_confirmingPick, true);
+            RETURN_BUTTClick();
+        }
         m_inputCode = kSecondPointCode;
         CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kSecondPointCode), QStringLiteral("set_handle_Mouse"));
         break;
+    }
     case kPickCode: {
         const int row = m_list.NearestSectionRow(x, y);
         if (m_list.IsSectionRow(row))
@@ -698,14 +739,28 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
         break;
     }
     case kSecondPointCode: {
-        // The end of a "Nuova" trace goes into the section that took its start, wherever the
-        // user went meanwhile.
-        const int row = m_addingSection && m_newSectionCode > 0 ? m_list.RowOfCode(m_newSectionCode) : 0;
-        if (m_list.IsSectionRow(row) && row != CurrentRow())
-            SelectRow(row);
+        // The end of a "Nuova" trace goes into the section that took its start, made current
+        // again where a redraw went elsewhere; never into another row: a section given up for
+        // another row is gone, and the input starts over with the first end of a new one.
+        if (m_addingSection) {
+            const int was = CurrentRow();
+            const int row = m_rowLife->PartRow(2);
+            if (row < 1) {
+                restartNewTrace();
+                break;
+            }
+            if (row != was)
+                gridSEZSelectCell(row);
+        }
         m_gridEditor->ShowPoint({x, y, z}, kColE2, kColN2, -1);
-        RETURN_BUTTClick();
-        m_newSectionCode = 0;
+        {
+            const QScopedValueRollback<bool> pick(m_confirmingPick, true);
+            RETURN_BUTTClick();
+        }
+        if (m_addingSection) {
+            m_newSectionCode = 0;
+            m_rowLife->Complete();
+        }
         break;
     }
     case kInputEndedCode:
@@ -760,9 +815,7 @@ void TFormSEZ::closeEvent(QCloseEvent *event)
 
 bool TFormSEZ::FormClose()
 {
-    if (m_inputActive)
-        m_rowLife->Sweep();
-    EndCadInput();
+    endTraceInput();
     // Asked while the window may still stay: Annulla keeps it open with its rows.
     const foundation::TSaveAnswer answer = AskSaveSections();
     // A save that failed keeps the window with its rows and its CAD link.

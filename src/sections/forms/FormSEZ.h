@@ -77,6 +77,11 @@ public:
     std::int64_t DrawSectionGroup(const std::vector<int> &rows, std::int64_t oldHandle, bool eraseOnly, int owner);
     void StartTraceInput(bool isNew);
     void EndCadInput();
+    // A new section's trace given up after its first end (another row chosen): the CAD window
+    // asks for a first end again, "Nuova" still down.
+    void restartNewTrace();
+    // The trace input ended, its new section swept: true when that section was current.
+    bool endTraceInput();
 
     // --- commands (the toolbar's, also called by other windows) ----------------------------
     void new_buttClick();
@@ -140,6 +145,7 @@ private:
     // before it has a trace, it goes.
     std::int32_t m_newSectionCode = 0;
     bool m_singleDraw = true;
+    bool m_confirmingPick = false; // a trace's end picked is being confirmed
 };
 
 } // namespace sections

@@ -72,7 +72,7 @@ void TFormSquadri::bindHandlers()
         m_editor->Listen(cadPick);
     });
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
-    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { m_editor->KeepNewRowThrough([this] { ridis_buttClick(); }); });
     connectHandler(ui->pickVerticiSquadro, &QToolButton::clicked, this, [this] { StartBaseLineInput(); });
     connectHandler(ui->gridMisure, &QTableWidget::cellDoubleClicked, this, [this](int, int) { StartPointInput(true); });
     connectHandler(ui->Lista_strati, &QComboBox::activated, this, [this](int slot) { Lista_strati_Change(slot); });
@@ -128,6 +128,7 @@ void TFormSquadri::AttachCad(kelvast::IComKelvast *cad)
 void TFormSquadri::ResetForFile(const QString &path, bool readOnly, TFormCoord *book)
 {
     m_inputMode = m_inputCode = m_given = 0;
+    m_baseLineHalf = false;
     ui->new_butt->setChecked(false);
     m_current = -1;
     setNames(QStringList(TOffsetRows::kSlots, TOffsetRows::EmptySlot()));
@@ -238,7 +239,8 @@ QStringList TFormSquadri::savedState() const
 
 void TFormSquadri::BaseLineEdited()
 {
-    if (m_loading)
+    // A base line is the set's once both its points are in.
+    if (m_loading || m_baseLineHalf)
         return;
     m_set.v1 = ui->Edit_VERTICE1->text().trimmed();
     m_set.v2 = ui->Edit_VERTICE2->text().trimmed();
@@ -503,14 +505,33 @@ void TFormSquadri::StartPointInput(bool modify)
 
 void TFormSquadri::StartBaseLineInput()
 {
+    // The new offsets' input ends here: its open row goes.
+    if (m_inputMode == 1) {
+        m_editor->SweepBlankRows();
+        ui->new_butt->setChecked(false);
+    }
+    if (m_inputMode == 3)
+        dropHalfBaseLine();
+    m_baseLineBefore = {ui->Edit_VERTICE1->text(), ui->Edit_VERTICE2->text()};
     m_inputMode = 3;
     m_inputCode = kBaseLineCode;
     m_given = 0;
     m_editor->StartPointInput(1, 1, 2, kBaseLineCode, tx("SQUADRO"), tx("Origine") + u'|' + tx("Estremo"));
 }
 
+void TFormSquadri::dropHalfBaseLine()
+{
+    if (!m_baseLineHalf)
+        return;
+    ui->Edit_VERTICE1->setText(m_baseLineBefore.first);
+    ui->Edit_VERTICE2->setText(m_baseLineBefore.second);
+    m_baseLineHalf = false;
+}
+
 void TFormSquadri::StopPointInput()
 {
+    // A base line given up after its first point: the set keeps the one it had.
+    dropHalfBaseLine();
     if (m_inputMode == 0)
         return;
     m_inputMode = m_inputCode = m_given = 0;
@@ -553,10 +574,14 @@ void TFormSquadri::Edit_ricevKeyPress(int code)
         m_book->Edit_ricevKeyPress(cadPick);
         if (m_book->CurrentPointRow() > 0) {
             const QString name = m_book->PointName(m_book->CurrentPointRow());
-            if (m_given == 1)
+            if (m_given == 1) {
+                // Shown, not the set's until the other point is in.
+                m_baseLineHalf = true;
                 ui->Edit_VERTICE1->setText(name);
-            else if (m_given == 2) {
+            } else if (m_given == 2) {
+                m_baseLineHalf = false;
                 ui->Edit_VERTICE2->setText(name);
+                BaseLineEdited();
                 Redraw();
             }
         }

@@ -5,9 +5,11 @@
 
 #include "survey/core/OffsetSets.h"
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace Ui {
 class FormSquadri;
@@ -78,6 +80,8 @@ private:
     void StartPointInput(bool modify);
     void StartBaseLineInput();
     void StopPointInput();
+    // The base line's first point, picked without the other, given up: the fields show the set's again.
+    void dropHalfBaseLine();
     void Redraw();
     void StoreOffsetListing();
     void AppendDropped(const std::vector<int> &bookRows);
@@ -105,6 +109,8 @@ private:
     bool m_loading = false;
     std::int32_t m_group = 0;
     QStringList m_savedState;
+    bool m_baseLineHalf = false;                  // the base line's first point picked, not the other
+    std::pair<QString, QString> m_baseLineBefore; // the fields as the base line input found them
 };
 
 } // namespace survey

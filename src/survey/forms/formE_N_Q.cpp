@@ -109,7 +109,7 @@ void TFormCoord::bindHandlers()
     connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
     connectHandler(ui->NuovoLib_butt, &QToolButton::clicked, this, &TFormCoord::NuovoLib_buttClick);
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, &TFormCoord::cad_buttClick);
-    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { DrawPoints(false); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { m_editor->KeepNewRowThrough([this] { DrawPoints(false); }); });
     connectHandler(ui->import_butt, &QToolButton::clicked, this, &TFormCoord::import_buttClick);
     connectHandler(ui->butt_GrigliaSecondaria, &QToolButton::clicked, this, &TFormCoord::butt_GrigliaSecondariaClick);
     connectHandler(ui->butt_caricaGrigliaSecond, &QToolButton::clicked, this, &TFormCoord::butt_caricaGrigliaSecondClick);

@@ -78,7 +78,8 @@ void TFormBattute::bindHandlers()
     connectHandler(ui->Butt_Find, &QToolButton::clicked, this, &TFormBattute::Butt_FindClick);
     connectHandler(ui->edit_cerca_punto, &QLineEdit::returnPressed, this, &TFormBattute::Butt_FindClick);
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, &TFormBattute::cad_buttClick);
-    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawAllReadings(false, true); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this,
+                   [this] { m_editor->KeepNewRowThrough([this] { RedrawAllReadings(false, true); }); });
     connectHandler(ui->butt_inportPunti, &QToolButton::clicked, this, &TFormBattute::butt_inportPuntiClick);
     connectHandler(ui->butt_Ruota_trasla, &QToolButton::clicked, this, &TFormBattute::butt_Ruota_traslaClick);
     connectHandler(ui->Butt_inter_inv, &QToolButton::clicked, this, &TFormBattute::Butt_inter_invClick);

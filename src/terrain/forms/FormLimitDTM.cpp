@@ -79,7 +79,7 @@ void TFormLimitDTM::bindHandlers()
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { Butt_ENQClick(); });
     connectHandler(ui->Butt_selezionaPuntiInterniFrontiera, &QToolButton::clicked, this,
                    [this] { Butt_selezionaPuntiInterniFrontieraClick(); });
-    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawBoundary(false); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { m_editor->KeepNewRowThrough([this] { RedrawBoundary(false); }); });
     connectHandler(ui->gridSpigoli, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
     m_editor = new foundation::TGridEditor(this, ui->gridSpigoli);
     auto insert = [this] {
@@ -305,7 +305,8 @@ void TFormLimitDTM::Butt_ENQClick()
 {
     if (!isVisible() || !m_book)
         return;
-    foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, [this] { listen(); }, [this] { m_editor->Listen(kVertexPick); });
+    // A running input goes on with the book shown or hidden: its points stay the boundary's.
+    foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, [this] { listen(); }, [this] { listen(); });
 }
 
 void TFormLimitDTM::Butt_selezionaPuntiInterniFrontieraClick()

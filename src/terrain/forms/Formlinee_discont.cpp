@@ -78,7 +78,8 @@ void TFormlinee_discont::bindHandlers()
     });
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { Butt_ENQClick(); });
     connectHandler(ui->Butt_unisciPunti, &QToolButton::clicked, this, [this] { Butt_unisciPuntiClick(); });
-    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { DrawEdges(false); });
+    // The edge being entered (its first vertex maybe given) stays through the redraw.
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { m_editor->KeepNewRowThrough([this] { DrawEdges(false); }); });
     connectHandler(ui->gridSpigoli, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
     m_editor = new foundation::TGridEditor(this, ui->gridSpigoli);
     auto insert = [this] {
@@ -356,7 +357,8 @@ void TFormlinee_discont::Butt_ENQClick()
 {
     if (!isVisible() || !m_book)
         return;
-    foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, [this] { listen(); }, [this] { m_editor->Listen(kPickCode); });
+    // A running input goes on with the book shown or hidden: its points stay the edges'.
+    foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, [this] { listen(); }, [this] { listen(); });
 }
 
 void TFormlinee_discont::gridSpigoliEnter()

@@ -8,6 +8,7 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QTableWidget>
 #include <QSpinBox>
@@ -108,9 +109,11 @@ TEST(TFormSEZ, NewSectionTakesItsTraceFromTwoPicksAndEndsTheInput)
     EXPECT_NE(erased[1], QStringLiteral("Elimina_Gruppo_entita(-1)"));
 }
 
-// Mended: a row chosen between the two ends of a new section's trace took the end over its own.
-// Both ends go into the section opened for the trace.
-TEST(TFormSEZ, TheEndOfANewTraceGoesIntoItsSectionWhateverRowWasChosenMeanwhile)
+// Mended: a row chosen between the two ends of a new section's trace took the end over its own;
+// then, in the program, the section given up stayed with a 0,0 end and the end went over the row
+// chosen. The section given up goes, the input asks for a first end again, and the next two
+// points make a new section after the row chosen: no other row changes.
+TEST(TFormSEZ, ARowChosenBetweenTheEndsOfANewTraceGivesTheTraceUp)
 {
     TListFixture f(kTwoSections);
     FormDriver drive(&f.form);
@@ -120,14 +123,18 @@ TEST(TFormSEZ, TheEndOfANewTraceGoesIntoItsSectionWhateverRowWasChosenMeanwhile)
     f.cad.World = {0, 0, 0};
     ASSERT_TRUE(f.cad.PressMouse(100, 200, 0));
     drive.pickCell(QStringLiteral("gridSEZ"), kColName, 1);
+    QCoreApplication::processEvents();
     ASSERT_EQ(f.form.CurrentRow(), 1);
+    EXPECT_EQ(f.form.List().SectionCount(), 2) << "the section given up stays";
+    EXPECT_EQ(f.cad.MouseCode, 40) << "the input does not ask for a first end again";
     ASSERT_TRUE(f.cad.PressMouse(110, 200, 0));
+    ASSERT_TRUE(f.cad.PressMouse(120, 200, 0));
     QStringList rows;
     for (int r = 1; r <= f.form.List().SectionCount(); ++r)
         rows << QStringList{f.form.List().Cell(kColName, r), f.form.List().Cell(kColE1, r), f.form.List().Cell(kColN1, r),
                             f.form.List().Cell(kColE2, r), f.form.List().Cell(kColN2, r)}
                     .join(u' ');
-    EXPECT_EQ(rows.join(u" / ").toStdString(), "S1 0.000 0.000 10.000 0.000 / S3 100.000 200.000 110.000 200.000 / "
+    EXPECT_EQ(rows.join(u" / ").toStdString(), "S1 0.000 0.000 10.000 0.000 / S3 110.000 200.000 120.000 200.000 / "
                                                  "S2 0.000 20.000 10.000 20.000");
 }
 
