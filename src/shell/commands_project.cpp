@@ -17,6 +17,7 @@
 #include "shell/D_Lista_CollegamentiExt.h"
 #include "shell/d_TrovaFile.h"
 #include "shell/d_prefer.h"
+#include "shell/form_plotra.h"
 #include "shell/ProjectSettings.h"
 #include "survey/forms/form_stazioni.h"
 
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QtDebug>
 
@@ -170,9 +172,17 @@ bool Tmainform::OpenProject(const QString &path)
 void Tmainform::CloseProject()
 {
     // The drawing goes first: a user who keeps it (Cancel at its save question) keeps the
-    // project open as well, since the cancelled new drawing stops the close here.
+    // project open as well, since the cancelled new drawing stops the close here. So do the
+    // drawings of the other CAD windows the user opened ("Nuova finestra"), each with its own
+    // question: none keeps the closed project's drawing, nor the user's work unasked.
+    const QString prototype = ProgramFile(QStringLiteral(".DIS")).left(255);
     if (m_cad)
-        CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS")).left(255)), QStringLiteral("Nuovo_disegno"));
+        CadCheck(m_cad->Nuovo_disegno(prototype), QStringLiteral("Nuovo_disegno"));
+    for (QMdiSubWindow *sub : ui->ClientArea->subWindowList()) {
+        auto *host = qobject_cast<TFormPlotra *>(sub->widget());
+        if (host && host->Cad() && host->Cad().get() != m_cad.get())
+            CadCheck(host->Cad()->Nuovo_disegno(prototype), QStringLiteral("Nuovo_disegno"));
+    }
     if (m_cad)
         CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
     if (m_drawingsList)
