@@ -337,7 +337,8 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
                  markTemplateStored();
                  answered = true;
              },
-             [&answered] { answered = true; }, [this] { SetNumberField(m_current); }});
+             // No (also run with nothing asked, the template then saved as it always was).
+             [this, &answered] { answered = templateChanged(); }, [this] { SetNumberField(m_current); }});
         if (!let)
             return;
     }
