@@ -171,18 +171,19 @@ bool Tmainform::OpenProject(const QString &path)
 
 void Tmainform::CloseProject()
 {
-    // The drawing goes first: a user who keeps it (Cancel at its save question) keeps the
-    // project open as well, since the cancelled new drawing stops the close here. So do the
-    // drawings of the other CAD windows the user opened ("Nuova finestra"), each with its own
-    // question: none keeps the closed project's drawing, nor the user's work unasked.
+    // The drawings go first: a user who keeps one (Cancel at its save question) keeps the
+    // project open as well, since the cancelled new drawing stops the close here. The other CAD
+    // windows the user opened ("Nuova finestra") hold only the user's work: they are asked
+    // first, each with its own question, so that a Cancel there leaves the project's own
+    // drawing as it was; then the window the editors draw into.
     const QString prototype = ProgramFile(QStringLiteral(".DIS")).left(255);
-    if (m_cad)
-        CadCheck(m_cad->Nuovo_disegno(prototype), QStringLiteral("Nuovo_disegno"));
     for (QMdiSubWindow *sub : ui->ClientArea->subWindowList()) {
         auto *host = qobject_cast<TFormPlotra *>(sub->widget());
         if (host && host->Cad() && host->Cad().get() != m_cad.get())
             CadCheck(host->Cad()->Nuovo_disegno(prototype), QStringLiteral("Nuovo_disegno"));
     }
+    if (m_cad)
+        CadCheck(m_cad->Nuovo_disegno(prototype), QStringLiteral("Nuovo_disegno"));
     if (m_cad)
         CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
     if (m_drawingsList)
