@@ -306,6 +306,17 @@ void expectDialogsKeepTheValueWhenTheSaveFails(Way way)
             if (QWidget *list = shown(w, "TFormPolig"))
                 FormDriver(list).click(q("esci_butt"));
         }
+        // Nothing changed: the window closes on the unwritable project with nothing to tell
+        // (a close that always wrote would keep it open there for good).
+        whileOpen(w, script, c, [&](QWidget *window) {
+            const qsizetype count = script.messages().size();
+            const testsupport::UnwritableFolder unwritable(folder, way);
+            closeBy(TClose::Frame, window);
+            EXPECT_FALSE(window->isVisible()) << "an unchanged window kept open";
+            EXPECT_EQ(script.messages().size(), count) << script.messages().mid(count).join(u'|').toStdString();
+        });
+        if (QWidget *list = shown(w, "TFormPolig"))
+            FormDriver(list).click(q("esci_butt"));
     }
 }
 
