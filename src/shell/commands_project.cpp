@@ -17,6 +17,7 @@
 #include "shell/D_Lista_CollegamentiExt.h"
 #include "shell/d_TrovaFile.h"
 #include "shell/d_prefer.h"
+#include "shell/form_plotra.h"
 #include "shell/ProjectSettings.h"
 #include "survey/forms/form_stazioni.h"
 
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QtDebug>
 
@@ -169,10 +171,19 @@ bool Tmainform::OpenProject(const QString &path)
 
 void Tmainform::CloseProject()
 {
-    // The drawing goes first: a user who keeps it (Cancel at its save question) keeps the
-    // project open as well, since the cancelled new drawing stops the close here.
+    // The drawings go first: a user who keeps one (Cancel at its save question) keeps the
+    // project open as well, since the cancelled new drawing stops the close here. The other CAD
+    // windows the user opened ("Nuova finestra") hold only the user's work: they are asked
+    // first, each with its own question, so that a Cancel there leaves the project's own
+    // drawing as it was; then the window the editors draw into.
+    const QString prototype = ProgramFile(QStringLiteral(".DIS")).left(255);
+    for (QMdiSubWindow *sub : ui->ClientArea->subWindowList()) {
+        auto *host = qobject_cast<TFormPlotra *>(sub->widget());
+        if (host && host->Cad() && host->Cad().get() != m_cad.get())
+            CadCheck(host->Cad()->Nuovo_disegno(prototype), QStringLiteral("Nuovo_disegno"));
+    }
     if (m_cad)
-        CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS")).left(255)), QStringLiteral("Nuovo_disegno"));
+        CadCheck(m_cad->Nuovo_disegno(prototype), QStringLiteral("Nuovo_disegno"));
     if (m_cad)
         CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
     if (m_drawingsList)

@@ -369,9 +369,12 @@ void TDialogo_prefer::BitBtn1Click()
 
 void TDialogo_prefer::reject()
 {
-    // Escape or a window manager's close: saved as "Chiudi" saves, never lost.
-    if (!m_saved && !handlers::guarded(this, [this] { BitBtn1Click(); }))
+    // Escape or a window manager's close: saved as "Chiudi" saves, never lost. A save that
+    // failed (told in its box) keeps the dialog open with what was typed, as "Chiudi" does.
+    if (m_saved)
         QDialog::reject();
+    else
+        handlers::guarded(this, [this] { BitBtn1Click(); });
 }
 
 void TDialogo_prefer::FillLayerMenu(QMenu *menu, const QStringList &layers, const TLayerClick &click)

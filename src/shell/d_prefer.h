@@ -40,7 +40,8 @@ public:
     // The values as the controls hold them now.
     TProjectSettings Settings();
 
-    // Every way of closing saves (the dialog has no close box; Escape does the same as "Chiudi").
+    // Every way of closing saves (Escape and the window manager's close do the same as
+    // "Chiudi"); a save that failed keeps the dialog open.
     void reject() override;
 
     // The submenu of layers, one checkable item per layer, the first checked.

@@ -5,7 +5,17 @@
 // next "Esci", with the folder writable again, asks again and "Sì" saves the value.
 #include "save_cases.h"
 
+#include "platform/core/safefile.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QTableView>
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +48,7 @@ QStringList changedFiles(const QMap<QString, QByteArray> &before, const QMap<QSt
     return changed;
 }
 
-void expectFailedSavesKeepTheWindows(Way way)
+void expectFailedSavesKeepTheWindows(Way way, TClose close)
 {
     TSaveProject on;
     ASSERT_TRUE(on.started);
@@ -51,7 +61,6 @@ void expectFailedSavesKeepTheWindows(Way way)
     onEachEditor(
         on, [](const TSaveCase &) { return true; },
         [&](const TSaveCase &t, const TConfirmed &typed) {
-            FormDriver drive(typed.editor);
             const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
             const int rows = typed.grid->model()->rowCount();
             {
@@ -59,7 +68,7 @@ void expectFailedSavesKeepTheWindows(Way way)
                 ASSERT_TRUE(unwritable.isActive());
                 boxes.question = dialogs::Yes;
                 boxes.texts.clear();
-                drive.click(QStringLiteral("esci_butt"));
+                closeBy(close, typed.editor);
                 EXPECT_EQ(saveQuestions(boxes).size(), 1) << boxes.texts.join(u'|').toStdString();
                 const QStringList told = otherBoxes(boxes);
                 EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
@@ -75,7 +84,7 @@ void expectFailedSavesKeepTheWindows(Way way)
                 EXPECT_EQ(changedFiles(before, testsupport::folderFiles(folder)).join(u' ').toStdString(), "");
             }
             boxes.texts.clear();
-            drive.click(QStringLiteral("esci_butt"));
+            closeBy(close, typed.editor);
             EXPECT_EQ(saveQuestions(boxes).size(), 1) << boxes.texts.join(u'|').toStdString();
             EXPECT_TRUE(otherBoxes(boxes).isEmpty()) << otherBoxes(boxes).join(u'|').toStdString();
             EXPECT_FALSE(typed.editor->isVisible());
@@ -172,10 +181,244 @@ TEST(FailedSaves, NewSectionsOfAnAxisOnAFullDiskKeepTheProgramAndTheSections)
 
 TEST(FailedSaves, OnAReadOnlyProjectTheWindowStaysWithItsRowsAndTheFilesAsTheyWere)
 {
-    expectFailedSavesKeepTheWindows(Way::ReadOnly);
+    expectFailedSavesKeepTheWindows(Way::ReadOnly, TClose::Button);
 }
 
 TEST(FailedSaves, OnAFullDiskTheWindowStaysWithItsRowsAndTheFilesAsTheyWere)
 {
-    expectFailedSavesKeepTheWindows(Way::FullDisk);
+    expectFailedSavesKeepTheWindows(Way::FullDisk, TClose::Button);
+}
+
+// The same closes by the frame (the window manager's close), which go through the same question.
+TEST(FailedSaves, ClosedByTheFrameOnAReadOnlyProjectTheWindowStays)
+{
+    expectFailedSavesKeepTheWindows(Way::ReadOnly, TClose::Frame);
+}
+
+TEST(FailedSaves, ClosedByTheFrameOnAFullDiskTheWindowStays)
+{
+    expectFailedSavesKeepTheWindows(Way::FullDisk, TClose::Frame);
+}
+
+namespace {
+
+// The windows without a grid whose every close saves (the road attributes after their question):
+// a value typed, then each way of closing on an unwritable project, then the same way once more
+// with the project writable. `%1` in the value typed and in what is saved stands for the way of
+// closing tried (1, 2, 3), so that every try is a change.
+struct TDialogCase {
+    const char *name;
+    const char *action; // the menu item that opens it
+    const char *list;   // the axes list it is opened through (its button), or null
+    const char *window; // a modal dialog's object name, or the class of a window the program keeps
+    bool modal;
+    const char *tabs, *page; // the page of the field, or null
+    const char *field, *typed;
+    const char *button; // its closing button, or null
+    bool asks;          // "Vuoi salvare le modifiche ?" (answered Sì) on the frame's close and Esc
+    const char *file, *saved;
+};
+
+const TDialogCase kDialogs[] = {
+    {"preferences", "preferenze", nullptr, "Dialogo_prefer", true, nullptr, nullptr, "Edit_Progetto3", "Vignola%1", "BitBtn1", false,
+     ".TOP", "RIGA3@=Vignola%1\r\n"},
+    {"terrain model", "GenerailModello1", nullptr, "Dialogo_DTM", true, "PageControl1", "Impostazioni", "edit_dx", "1%1", "Butt_esci",
+     false, ".TOP", "DELTAX@=1%1\r\n"},
+    {"road attributes", "Attributi1", "TFormPolig", "TDialogo_Attributi", false, "pagine", "Strade", "edit_carr", "4.2%1", "BitBtn1", true,
+     ".POL", "SEMICARREG@=4\\.2%1(0*)\r\n"},
+    {"road templates", "STANDARD1", nullptr, "TFormArchivioSezioniTipo", false, nullptr, nullptr, "edit_carrsx", "3.2%1", nullptr, false,
+     ".SXP", "CARREGGIATASX=3\\.2%1(0*)\r\n"},
+};
+
+// The save project with a road template 1 in its archive.
+void layOutDialogs(const QString &base, const QString &ground, const QString &work)
+{
+    layOutProject(base, ground, work);
+    testsupport::writeBytes(base + ".SXP", "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Strada\r\n");
+}
+
+// Opens the case's window and runs `work` on it while it is shown (a modal dialog inside its own
+// modal loop, as the program shows it).
+void whileOpen(shell::Tmainform &w, testsupport::ScriptedDialogs &script, const TDialogCase &c,
+               const std::function<void(QWidget *)> &work)
+{
+    if (c.modal) {
+        script.expectForm(q(c.window), [&](QDialog &d) { work(&d); });
+        w.findChild<QAction *>(q(c.action))->trigger();
+        EXPECT_TRUE(script.allUsed()) << "the dialog did not open";
+        return;
+    }
+    QWidget *window = c.list ? throughList(c.action, c.list, "butt_FormVerticiAssi", c.window)(w) : byMenu(c.action, c.window)(w);
+    ASSERT_NE(window, nullptr) << "the window did not open";
+    work(window);
+}
+
+void expectDialogsKeepTheValueWhenTheSaveFails(Way way)
+{
+    for (const TDialogCase &c : kDialogs) {
+        SCOPED_TRACE(c.name);
+        TOnProject on(layOutDialogs);
+        ASSERT_TRUE(on.started);
+        shell::Tmainform &w = on.program.w;
+        testsupport::ScriptedDialogs &script = on.program.dialogs;
+        const QString folder = on.program.folders.work.path();
+        if (!testsupport::UnwritableFolder(folder, way).isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        int tried = 0;
+        for (const TClose how : {TClose::Button, TClose::Frame, TClose::Escape}) {
+            if (how == TClose::Button && !c.button)
+                continue;
+            SCOPED_TRACE(closeName(how));
+            const QString typed = q(c.typed).arg(++tried);
+            const bool asks = c.asks && how != TClose::Button;
+            whileOpen(w, script, c, [&](QWidget *window) {
+                FormDriver drive(window);
+                if (c.tabs)
+                    drive.chooseTab(q(c.tabs), q(c.page));
+                drive.setText(q(c.field), typed);
+                const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+                qsizetype count = script.messages().size();
+                {
+                    const testsupport::UnwritableFolder unwritable(folder, way);
+                    if (asks)
+                        script.expectMessage(dialogs::Yes);
+                    script.expectMessage();
+                    closeBy(how, window, c.button);
+                    EXPECT_TRUE(script.allUsed()) << script.messages().mid(count).join(u'|').toStdString();
+                    const QStringList told = script.messages().mid(count + (asks ? 1 : 0));
+                    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+                    EXPECT_TRUE(told.first().contains(QStringLiteral("Impossibile scrivere il file"))) << told.first().toStdString();
+                    ASSERT_TRUE(window->isVisible()) << "closed by a save that failed";
+                    const QString kept = drive.text(q(c.field));
+                    EXPECT_TRUE(kept == typed || (kept.toDouble() != 0 && kept.toDouble() == typed.toDouble()))
+                        << "the value typed is gone: " << kept.toStdString();
+                    EXPECT_EQ(changedFiles(before, testsupport::folderFiles(folder)).join(u' ').toStdString(), "");
+                }
+                count = script.messages().size();
+                if (asks)
+                    script.expectMessage(dialogs::Yes);
+                closeBy(how, window, c.button);
+                EXPECT_TRUE(script.allUsed());
+                EXPECT_EQ(script.messages().size(), count + (asks ? 1 : 0)) << script.messages().mid(count).join(u'|').toStdString();
+                EXPECT_FALSE(window->isVisible());
+                EXPECT_TRUE(savedIn(w, c.file, q(c.saved).arg(tried).toLatin1().constData()));
+            });
+            if (QWidget *list = shown(w, "TFormPolig"))
+                FormDriver(list).click(q("esci_butt"));
+        }
+        // Nothing changed: the window closes on the unwritable project with nothing to tell
+        // (a close that always wrote would keep it open there for good).
+        whileOpen(w, script, c, [&](QWidget *window) {
+            const qsizetype count = script.messages().size();
+            const testsupport::UnwritableFolder unwritable(folder, way);
+            closeBy(TClose::Frame, window);
+            EXPECT_FALSE(window->isVisible()) << "an unchanged window kept open";
+            EXPECT_EQ(script.messages().size(), count) << script.messages().mid(count).join(u'|').toStdString();
+        });
+        if (QWidget *list = shown(w, "TFormPolig"))
+            FormDriver(list).click(q("esci_butt"));
+    }
+}
+
+} // namespace
+
+// Mended: "Preferenze" and the terrain model's window closed by the frame's close (and the model's
+// by "Esci") with a save that failed went all the same, the value typed lost; the road attributes
+// could not be closed but by "Applica", and the template archive lost the template on closing.
+TEST(FailedSaves, WindowsThatSaveOnClosingStayWithTheValueOnAReadOnlyProject)
+{
+    expectDialogsKeepTheValueWhenTheSaveFails(Way::ReadOnly);
+}
+
+TEST(FailedSaves, WindowsThatSaveOnClosingStayWithTheValueOnAFullDisk)
+{
+    expectDialogsKeepTheValueWhenTheSaveFails(Way::FullDisk);
+}
+
+// The sections of an axis in the sheet view ("Esecutivi"), nothing changed, closed with "Sì" on
+// a read-only project: the setting-out points could not be written, said in their box, and the
+// window closed all the same (the write's answer was not looked at). It stays now, by "Esci" and
+// by the frame's close alike; writable again, the same close writes the points and closes.
+TEST(FailedSaves, TheSectionsOfAnAxisInTheSheetViewStayWhenTheSettingOutCannotBeWritten)
+{
+    for (const TClose how : {TClose::Button, TClose::Frame}) {
+        SCOPED_TRACE(closeName(how));
+        TSaveProject on;
+        ASSERT_TRUE(on.started);
+        shell::Tmainform &w = on.program.w;
+        const QString folder = on.program.folders.work.path();
+        const QString points = w.BaseName() + q("##Strada.ENQ");
+        const TOpen sheets = [](shell::Tmainform &w) {
+            QWidget *axis = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
+            if (axis)
+                FormDriver(axis).click(q("butt_disegnaSezioniTrasversali"));
+            return axis;
+        };
+        // Saved once, so that the sections' file holds what the window writes.
+        QWidget *axis = sheets(w);
+        ASSERT_NE(axis, nullptr);
+        on.boxes.question = dialogs::Yes;
+        closeBy(how, axis);
+        ASSERT_FALSE(axis->isVisible());
+        closeAll(w, on.boxes);
+        on.boxes.question = dialogs::Yes;
+        ASSERT_EQ(sheets(w), axis);
+        QFile::remove(points);
+        const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+        {
+            const testsupport::UnwritableFolder unwritable(folder, Way::ReadOnly);
+            if (!unwritable.isActive())
+                GTEST_SKIP() << "no way to make the folder unwritable here";
+            on.boxes.question = dialogs::Yes;
+            on.boxes.texts.clear();
+            closeBy(how, axis);
+            EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+            const QStringList told = otherBoxes(on.boxes);
+            ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+            EXPECT_TRUE(told.first().contains(QFileInfo(points).fileName())) << told.first().toStdString();
+            EXPECT_TRUE(axis->isVisible()) << "closed by a save that failed";
+            EXPECT_EQ(changedFiles(before, testsupport::folderFiles(folder)).join(u' ').toStdString(), "");
+        }
+        on.boxes.texts.clear();
+        closeBy(how, axis);
+        EXPECT_EQ(saveQuestions(on.boxes).size(), 1);
+        EXPECT_TRUE(otherBoxes(on.boxes).isEmpty()) << otherBoxes(on.boxes).join(u'|').toStdString();
+        EXPECT_FALSE(axis->isVisible());
+        EXPECT_TRUE(QFileInfo::exists(points));
+        closeAll(w, on.boxes);
+    }
+}
+
+// "Nuovo Progetto" into a folder where the new project's first files cannot be written: the box
+// named no file and no reason ("ERRORE COPIA FILE"); it says which file and why, as every failed
+// write does, and no project is left open on files that are not there.
+TEST(FailedSaves, ANewProjectThatCannotBeWrittenNamesTheFileAndTheReason)
+{
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        SCOPED_TRACE(way == Way::ReadOnly ? "read-only" : "full disk");
+        shelltest::TProgramOnModule program;
+        ASSERT_TRUE(shelltest::ShowOnModule(program.w));
+        const QString folder = program.folders.work.path();
+        // The symbol library the new project starts from, as the program ships it: bytes to copy.
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        testsupport::writeBytes(program.folders.data.filePath(exe + q(".SIM")), QByteArray(8192, 'S'));
+        const testsupport::UnwritableFolder unwritable(folder, way);
+        if (!unwritable.isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        program.dialogs.expectFile(platform::dialogs::Kind::SaveFile, folder + q("/nuovo"));
+        program.dialogs.expectMessage();
+        program.w.findChild<QAction *>(q("Nuovo2"))->trigger();
+        EXPECT_TRUE(program.dialogs.allUsed());
+        const QStringList told = program.dialogs.messages();
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told.first().startsWith(q("Impossibile scrivere il file ") + folder + q("/nuovo."))) << told.first().toStdString();
+        // A read-only mount or the folder's permissions; a full disk or, without the right to
+        // mount one, the file size limit that stands in for it.
+        const std::initializer_list<int> reasons = way == Way::ReadOnly ? std::initializer_list<int>{EROFS, EACCES}
+                                                                          : std::initializer_list<int>{ENOSPC, EFBIG};
+        EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](int e) { return told.first().contains(platform::systemReason(e)); }))
+            << told.first().toStdString();
+        EXPECT_FALSE(program.w.ProjectOpen());
+        EXPECT_TRUE(QDir(folder).entryList({q("nuovo*")}, QDir::Files).isEmpty());
+    }
 }

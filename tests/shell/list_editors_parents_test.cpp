@@ -31,6 +31,7 @@ namespace dialogs = platform::dialogs;
 using shelltest::savecases::gridShows;
 using shelltest::savecases::saveQuestions;
 using shelltest::savecases::savedIn;
+using shelltest::savecases::TClose;
 
 // Two of every parent: the survey's lists and two sections S1, S2 on the road axis Strada (two
 // ground points each), contours Lotto (P1, P2) and Prato, 3D models M (P1, P2) and N, road axes
@@ -344,6 +345,73 @@ TEST(ListEditorsParents, AnotherAxisInTheAttributesAsksAndKeepsSavesOrGivesUpThe
                 EXPECT_EQ(drive.text(q("edit_carr")).toDouble(), 4.25) << "the width typed is gone";
             EXPECT_EQ(static_cast<bool>(savedIn(w, ".POL", saved)), answer == dialogs::Yes)
                 << testsupport::readBytes(w.BaseName() + q(".POL")).toStdString();
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
+
+// "Attributi" ignored Esc and its frame's close: only "Applica" closed it, writing the road's
+// values whether the user entered any or not, and while it stayed every other window was refused.
+// It closes as every editor does: a width typed, then Esc or the frame's close asks; Annulla keeps
+// the dialog with the width, No closes it with the file as it was, Sì saves the width. With
+// nothing changed (a "Poligonale" axis, the axes list closed) it closes without a question and
+// writes nothing, and the other windows open again.
+TEST(ListEditorsParents, TheAttributesCloseByEscAndByTheFrameThroughTheSaveQuestion)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const char *saved = "SEMICARREG@=4\\.250*\r\n";
+    for (const TClose how : {TClose::Escape, TClose::Frame})
+        for (int answer : kAnswers) {
+            SCOPED_TRACE((q(shelltest::savecases::closeName(how)) + u' ' + answerText(answer)).toStdString());
+            on.reset();
+            on.boxes.question = dialogs::Yes;
+            try {
+                ASSERT_NE(byMenu("Attributi1", "TFormPolig")(w), nullptr);
+                kAxes.choose(w, 1);
+                QWidget *dialog = shown(w, "TDialogo_Attributi");
+                ASSERT_NE(dialog, nullptr);
+                FormDriver drive(dialog);
+                drive.chooseTab(q("pagine"), q("Strade"));
+                drive.setText(q("edit_carr"), q("4.25"));
+                on.boxes.question = answer;
+                on.boxes.texts.clear();
+                shelltest::savecases::closeBy(how, dialog);
+                EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+                const bool kept = answer == ActivatingBoxes::kDismissed;
+                EXPECT_EQ(dialog->isVisible(), kept);
+                if (kept)
+                    EXPECT_EQ(drive.text(q("edit_carr")).toDouble(), 4.25) << "the width typed is gone";
+                EXPECT_EQ(static_cast<bool>(savedIn(w, ".POL", saved)), answer == dialogs::Yes)
+                    << testsupport::readBytes(w.BaseName() + q(".POL")).toStdString();
+            } catch (const testsupport::ELookupFailed &) {
+            }
+        }
+
+    for (const TClose how : {TClose::Escape, TClose::Frame}) {
+        SCOPED_TRACE(shelltest::savecases::closeName(how));
+        on.reset();
+        const QString pol = w.BaseName() + q(".POL");
+        QByteArray axes = testsupport::readBytes(pol);
+        axes.replace("TIPO2=Tracciato stradale", "TIPO2=Poligonale");
+        testsupport::writeBytes(pol, axes);
+        on.boxes.question = dialogs::Yes;
+        try {
+            QWidget *list = byMenu("Attributi1", "TFormPolig")(w);
+            ASSERT_NE(list, nullptr);
+            kAxes.choose(w, 2);
+            QWidget *dialog = shown(w, "TDialogo_Attributi");
+            ASSERT_NE(dialog, nullptr);
+            FormDriver(list).click(q("esci_butt"));
+            ASSERT_FALSE(list->isVisible());
+            on.boxes.texts.clear();
+            shelltest::savecases::closeBy(how, dialog);
+            EXPECT_TRUE(on.boxes.texts.isEmpty()) << on.boxes.texts.join(u'|').toStdString();
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(testsupport::readBytes(pol), axes);
+            EXPECT_NE(byMenu("ElencoAssi", "TFormPolig")(w), nullptr) << on.boxes.texts.join(u'|').toStdString();
         } catch (const testsupport::ELookupFailed &) {
         }
     }

@@ -8,6 +8,7 @@
 #include "support/gui/activatingboxes.h"
 
 #include <QRegularExpression>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,6 +71,30 @@ inline const TSaveCase kEditors[] = {
     {"grade line", gradeLine("NUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n", false, TListRow::AsOpened),
      2, "Edit_Prog", "100", ".LIV", "PROG@1=100(\\.0+)?\r\n"},
 };
+
+// How a window is closed: by its own button, by the frame's close (the window manager's, which
+// reaches the window as a close event from the window system), or by Esc in the field that has
+// the focus.
+enum class TClose { Button, Frame, Escape };
+
+inline const char *closeName(TClose how)
+{
+    return how == TClose::Button ? "its button" : how == TClose::Frame ? "the frame's close" : "Esc";
+}
+
+// Closes the window the way `how` says; `button` names its closing button.
+inline void closeBy(TClose how, QWidget *window, const char *button = "esci_butt")
+{
+    FormDriver drive(window);
+    if (how == TClose::Button)
+        drive.click(q(button));
+    else if (how == TClose::Escape)
+        drive.pressKey(Qt::Key_Escape);
+    else if (QWindow *frame = window->window()->windowHandle())
+        frame->close();
+    else
+        ADD_FAILURE() << "the window has no frame";
+}
 
 // Some cell of the grid shows the text (a number as any number equal to it).
 inline bool gridShows(const QTableView *grid, const QString &text)

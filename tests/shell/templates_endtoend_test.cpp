@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -70,7 +71,8 @@ TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
     d.setText(QStringLiteral("edit_carrdx"), QStringLiteral("3.6"));
     d.chooseTab(QStringLiteral("Paginesezionitipo"), QStringLiteral("Dati del rilevato"));
     d.setText(QStringLiteral("edit_scarpaRilSx"), QStringLiteral("0.5"));
-    // Template 2 from template 1.
+    // Template 2 from template 1, saved first on the question.
+    dialogs.expectMessage(platform::dialogs::Yes);
     dialogs.expectMessage();
     d.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("2"));
     d.pressKey(Qt::Key_Return);
@@ -97,6 +99,61 @@ TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
     EXPECT_EQ(d.text(QStringLiteral("edit_scarpaRilSx")), QStringLiteral("0.500"));
     archive->close();
     EXPECT_EQ(testsupport::readBytes(w.BaseName() + QStringLiteral(".SXP")), saved);
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// A value typed into template 1 without "Applica", then the number stepped to 2 with the arrow
+// key: template 1 was written with the value and nothing was asked. The save question comes:
+// Annulla keeps template 1 with the value and the number on 1, No takes template 2 and leaves the
+// archive as it was, Sì writes the value into template 1 first.
+TEST(TemplatesOnTheCadModule, AnotherTemplateAsksAboutTheValuesTyped)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    auto *archive = templateArchive(w);
+    ASSERT_TRUE(archive);
+    QAction *standard = w.findChild<QAction *>(QStringLiteral("STANDARD1"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\n");
+    const QString sxp = w.BaseName() + QStringLiteral(".SXP");
+    const QByteArray stored = "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.000\r\n"
+                              "[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=2.750\r\n";
+    for (const int answer : {0, int(platform::dialogs::No), int(platform::dialogs::Yes)}) {
+        SCOPED_TRACE(answer == 0 ? "Annulla" : answer == platform::dialogs::No ? "No" : "Sì");
+        testsupport::writeBytes(sxp, stored);
+        standard->trigger();
+        ASSERT_TRUE(archive->isVisible());
+        ASSERT_EQ(archive->CurrentTemplate(), 1);
+        FormDriver d(archive);
+        d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("3.5"));
+        if (answer == 0)
+            dialogs.expectDismissed();
+        else
+            dialogs.expectMessage(answer);
+        const qsizetype asked = dialogs.messages().size();
+        d.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("1"));
+        d.pressKey(Qt::Key_Up);
+        EXPECT_TRUE(dialogs.allUsed());
+        ASSERT_EQ(dialogs.messages().size(), asked + 1);
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
+        const QByteArray file = testsupport::readBytes(sxp);
+        if (answer == 0) {
+            EXPECT_EQ(archive->CurrentTemplate(), 1);
+            EXPECT_EQ(d.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 1);
+            EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")).toDouble(), 3.5);
+            EXPECT_EQ(file, stored);
+        } else {
+            EXPECT_EQ(archive->CurrentTemplate(), 2);
+            EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")), QStringLiteral("2.750"));
+            EXPECT_EQ(file.contains("[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.500\r\n"),
+                      answer == platform::dialogs::Yes)
+                << file.toStdString();
+            if (answer == platform::dialogs::No)
+                EXPECT_EQ(file, stored);
+        }
+        archive->close();
+        EXPECT_FALSE(archive->isVisible());
+    }
     EXPECT_TRUE(dialogs.allUsed());
 }
 

@@ -480,6 +480,43 @@ TEST_F(UserDrawing, CloseProjectAsksAboutTheDrawingOnceBeforeClosing)
     EXPECT_FALSE(userWorkShown());
 }
 
+// With a second CAD window opened ("Finestre > Nuova finestra") and a line drawn there, "Chiudi
+// progetto" asked nothing and the line stayed on screen with the project closed. Every CAD window
+// starts its new drawing as the project closes, each asking about the user's work in it: Cancel
+// keeps the project open and the line, No lets it go.
+TEST_F(UserDrawing, CloseProjectAsksAboutTheDrawingOfEveryCadWindow)
+{
+    w.findChild<QAction *>(QStringLiteral("Nuova1"))->trigger();
+    TFormPlotra *second = nullptr;
+    for (TFormPlotra *host : w.findChildren<TFormPlotra *>())
+        if (host != w.CadHost())
+            second = host;
+    ASSERT_NE(second, nullptr) << "no second CAD window";
+    QWidget *secondWindow = platform::winmsg::widgetOf(second->CadWindow());
+    ASSERT_NE(secondWindow, nullptr);
+    commandLine = secondWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    cad = second->Cad().get();
+    const int empty = records();
+    drawLineAndCircle();
+    const int drawn = records();
+    ASSERT_GE(drawn, empty + 2) << "nothing drawn in the second window";
+
+    QAction *closeProject = w.findChild<QAction *>(QStringLiteral("chiudi"));
+    for (const auto answer : {QMessageBox::Cancel, QMessageBox::No}) {
+        ScriptedDialogs program;
+        TModalUser user;
+        program.expectMessage(dialogs::Yes);
+        user.answer(answer);
+        closeProject->trigger();
+        EXPECT_TRUE(program.allUsed());
+        EXPECT_TRUE(user.allUsed());
+        EXPECT_EQ(user.texts, QStringList{kQuestion});
+        EXPECT_EQ(w.ProjectOpen(), answer == QMessageBox::Cancel);
+        EXPECT_EQ(records() >= drawn, answer == QMessageBox::Cancel) << "records: " << records();
+    }
+}
+
 // A DXF the user inserts with "File > Inserisci DXF" and a raster picture they load are their
 // work as much as a drawn line: "Chiudi progetto" asks about them first, Cancel keeps them.
 TEST_F(UserDrawing, WhatTheUserInsertsIsAskedAboutBeforeTheProjectCloses)

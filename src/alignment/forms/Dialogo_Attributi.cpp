@@ -194,20 +194,30 @@ bool TDialogo_Attributi::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TDialogo_Attributi::FormCloseQuery() const
+bool TDialogo_Attributi::FormCloseQuery()
 {
-    return focusWidget() == ui->BitBtn1;
+    // Closed as every editor is: the number being typed checked, then "Vuoi salvare le
+    // modifiche ?" when the values or the category shown changed since they were loaded or
+    // applied. Sì applies them as the button does (a write that failed keeps the dialog), No lets
+    // them go, Annulla keeps the dialog as it was.
+    return foundation::LetParentGo(
+        this, [this] { return foundation::CheckRealEntry(focusWidget()); },
+        {[this] { return !m_fileName.isEmpty() && shownState() != m_loadedState; }, [this] { Apply(); }});
 }
 
 void TDialogo_Attributi::reject()
 {
-    if (FormCloseQuery())
+    bool mayClose = false;
+    platform::handlers::guarded(this, [&] { mayClose = FormCloseQuery(); });
+    if (mayClose)
         QDialog::reject();
 }
 
 void TDialogo_Attributi::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
+    bool mayClose = false;
+    platform::handlers::guarded(this, [&] { mayClose = FormCloseQuery(); });
+    if (mayClose)
         event->accept();
     else
         event->ignore();

@@ -37,7 +37,7 @@ public:
     static std::int32_t RoadTypeOfCategory(const QString &text) { return alignment::RoadTypeOfCategory(text); }
 
 public slots:
-    // Escape goes through the same rule as closing the window.
+    // Escape goes through the same question as closing the window.
     void reject() override;
 
 protected:
@@ -47,7 +47,8 @@ protected:
 private:
     void bindHandlers();
     void FormCreate();
-    bool FormCloseQuery() const;
+    // The close's question (as another axis chosen asks it): true when the dialog may go.
+    bool FormCloseQuery();
     void Lista_tipo_stradeChange();
     void BitBtn1Click();
     void edit_VminExit(QWidget *edit);

@@ -3,6 +3,7 @@
 
 #include "foundation/core/ETerravox.h"
 #include "platform/core/folders.h"
+#include "platform/core/safefile.h"
 #include "platform/core/textfile.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -631,6 +633,29 @@ bool sameFile(const QString &a, const QString &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The system's error number of the call that just failed (an input/output error when it
+// left none).
+int lastError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// A failed write of a copy: the disk refused the bytes (`writing`), or the folder or the file
+// refused the new file.
+platform::FileFailure writeFailure(const QString &path, int error, bool writing)
+{
+    platform::FileFailure f;
+    f.action = platform::FileFailure::Action::Write;
+    f.path = path;
+    f.error = error;
+    const bool diskFull = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+    if (writing || diskFull)
+        f.refuser = platform::FileFailure::Refuser::Disk;
+    else if (error == EROFS || !QFileInfo::exists(path))
+        f.refuser = platform::FileFailure::Refuser::Folder;
+    return f;
+}
+
 // A copy cut short must not pass for the real thing: the regular file it went to is removed.
 // A device or a pipe named as the destination is left alone.
 void removePartialCopy(QFile &out)
@@ -647,27 +672,39 @@ void removePartialCopy(QFile &out)
 void CopyFileContents(const QString &source, const QString &destination)
 {
     QFile in(source);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("ERRORE APERTURA FILE"));
+        throw EFOpenError(platform::describeFileFailure(platform::readFailure(source, lastError())));
     // Opening the destination truncates it: a copy onto the source itself would empty it.
     if (sameFile(source, destination))
-        throw EFCreateError(QStringLiteral("ERRORE CREAZIONE FILE"));
+        throw EFCreateError(platform::translatedText(QStringLiteral("ERRORE CREAZIONE FILE")) + u' ' + destination);
     QFile out(destination);
+    errno = 0;
     if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("ERRORE CREAZIONE FILE"));
+        throw EFCreateError(platform::describeFileFailure(writeFailure(destination, lastError(), false)));
     char buffer[8192];
     for (;;) {
+        errno = 0;
         const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0 || (got > 0 && out.write(buffer, got) != got)) {
+        if (got < 0) {
+            const int error = lastError();
             removePartialCopy(out);
-            throw EInOutError(QStringLiteral("ERRORE COPIA FILE"));
+            throw EInOutError(platform::describeFileFailure(platform::readFailure(source, error)));
+        }
+        errno = 0;
+        if (got > 0 && out.write(buffer, got) != got) {
+            const int error = lastError();
+            removePartialCopy(out);
+            throw EInOutError(platform::describeFileFailure(writeFailure(destination, error, true)));
         }
         if (got < static_cast<qint64>(sizeof buffer))
             break;
     }
+    errno = 0;
     if (!out.flush()) {
+        const int error = lastError();
         removePartialCopy(out);
-        throw EInOutError(QStringLiteral("ERRORE COPIA FILE"));
+        throw EInOutError(platform::describeFileFailure(writeFailure(destination, error, true)));
     }
 }
 

@@ -97,9 +97,10 @@ double PowerOfTen(int n);
 std::int32_t PowerOfTwo(int n);
 
 // --- files --------------------------------------------------------------------------------
-// Copies a file through an 8192-byte buffer. Raises EFOpenError ("ERRORE APERTURA FILE") and
-// EFCreateError ("ERRORE CREAZIONE FILE"); a read or write error after opening raises
-// EInOutError and removes the partial destination.
+// Copies a file through an 8192-byte buffer. Raises EFOpenError (the source cannot be read) and
+// EFCreateError (the destination cannot be made); a read or write error after opening raises
+// EInOutError and removes the partial destination. Each message names the file and the system's
+// reason ("Impossibile scrivere il file ...: spazio esaurito sul disco").
 void CopyFileContents(const QString &source, const QString &destination);
 // The whole file as text, NUL bytes left out; "" when the file does not exist.
 QString ReadFileText(const QString &fileName);

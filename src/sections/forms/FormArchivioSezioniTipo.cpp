@@ -9,6 +9,8 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/core/QuantityBill.h"
 #include "sections/core/SectionGenerator.h"
@@ -321,15 +323,34 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
         m_current = number;
         return;
     }
+    // The template left with values changed since it was loaded or saved: the save question
+    // first, as every window asks when another parent is chosen. Sì saves it, No lets the
+    // changes go, Annulla (or a save that failed) keeps it and the number on it.
+    bool answered = false;
+    if (m_current > 0 && number != m_current && m_saveAllowed && !m_path.isEmpty() && isVisible()) {
+        const bool let = foundation::LetParentGo(
+            this, [this] { return foundation::CheckRealEntry(focusWidget()); },
+            {[this] { return templateChanged(); },
+             [this, &answered] {
+                 const TRoadTemplate shown = Template();
+                 WriteTemplateArchiveOrRaise(nullptr, m_path, [&shown, this](foundation::TBigIniFile &ini) { shown.Write(ini, m_current); });
+                 markTemplateStored();
+                 answered = true;
+             },
+             // No (also run with nothing asked, the template then saved as it always was).
+             [this, &answered] { answered = templateChanged(); }, [this] { SetNumberField(m_current); }});
+        if (!let)
+            return;
+    }
     // One store for the template left and the one shown next: the archive is read once per
     // switch.
     // Mounting the template shown on one section after another reads and writes nothing.
     std::unique_ptr<foundation::TBigIniFile> store;
-    const bool writes = m_current > 0 && m_saveAllowed;
+    const bool writes = m_current > 0 && m_saveAllowed && !answered;
     if (!m_path.isEmpty() && (writes || number != m_current))
         store = std::make_unique<foundation::TBigIniFile>(m_path);
     const QScopedValueRollback<foundation::TBigIniFile *> shared(m_store, store.get());
-    if (m_current > 0 && !SaveTemplate(m_current)) {
+    if (m_current > 0 && !answered && !SaveTemplate(m_current)) {
         // The template on screen could not be written: it stays, with what the user typed.
         SetNumberField(m_current);
         return;
@@ -460,13 +481,41 @@ void TFormArchivioSezioniTipo::LoadTemplate(int number)
     }
     m_priceItems = Template().PriceItems();
     m_current = number;
+    markTemplateStored();
 }
 
 bool TFormArchivioSezioniTipo::SaveTemplate(int number)
 {
     if (number <= 0 || !m_saveAllowed || m_path.isEmpty())
         return true;
-    return WriteTemplateArchive(this, m_store, m_path, [this, number](foundation::TBigIniFile &ini) { Template().Write(ini, number); });
+    const bool written =
+        WriteTemplateArchive(this, m_store, m_path, [this, number](foundation::TBigIniFile &ini) { Template().Write(ini, number); });
+    if (written && number == m_current)
+        markTemplateStored();
+    return written;
+}
+
+namespace {
+
+// What a template writes, key by key.
+QStringList storedTexts(const TRoadTemplate &t)
+{
+    QStringList texts;
+    for (int i = 0; i < kTemplateKeyCount; ++i)
+        texts << t.StoredText(i);
+    return texts;
+}
+
+} // namespace
+
+void TFormArchivioSezioniTipo::markTemplateStored()
+{
+    m_storedTexts = storedTexts(Template());
+}
+
+bool TFormArchivioSezioniTipo::templateChanged() const
+{
+    return storedTexts(Template()) != m_storedTexts;
 }
 
 void TFormArchivioSezioniTipo::LoadAxisDefaults()
@@ -702,16 +751,20 @@ void TFormArchivioSezioniTipo::updatePavementTotal()
 
 void TFormArchivioSezioniTipo::done(int result)
 {
-    FormClose();
+    // A template that could not be written (told in its box) keeps the window open with it.
+    if (!FormClose() && isVisible())
+        return;
     QDialog::done(result);
 }
 
-void TFormArchivioSezioniTipo::FormClose()
+bool TFormArchivioSezioniTipo::FormClose()
 {
+    if (!SaveTemplate(m_current))
+        return false;
     ReleaseTemplateCad(m_cad);
     ui->Edit_ricev->setEnabled(false);
-    SaveTemplate(m_current);
     showSymbolWindow(false);
+    return true;
 }
 
 } // namespace sections

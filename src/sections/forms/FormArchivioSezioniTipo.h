@@ -121,7 +121,11 @@ public:
 private:
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // Saves the template shown, then lets the CAD window go; false when the save failed.
+    bool FormClose();
+    // The template shown as it was loaded or last saved, and whether the fields changed since.
+    void markTemplateStored();
+    bool templateChanged() const;
 
     void putTemplate(const TRoadTemplate &t);
     void ButtCopiaSezioneClick();
@@ -162,6 +166,7 @@ private:
     QString m_report;
     std::int64_t m_previewGroup = 0;
     foundation::TBigIniFile *m_store = nullptr; // the store a template switch shares
+    QStringList m_storedTexts;                  // the template shown, as loaded or saved
 };
 
 } // namespace sections

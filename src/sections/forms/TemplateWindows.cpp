@@ -51,8 +51,8 @@ bool ReadTemplateArchive(foundation::TBigIniFile *shared, const QString &path,
     return answer;
 }
 
-bool WriteTemplateArchive(QWidget *window, foundation::TBigIniFile *shared, const QString &path,
-                          const std::function<void(foundation::TBigIniFile &)> &write)
+void WriteTemplateArchiveOrRaise(foundation::TBigIniFile *shared, const QString &path,
+                                 const std::function<void(foundation::TBigIniFile &)> &write)
 {
     std::unique_ptr<foundation::TBigIniFile> own;
     if (!shared)
@@ -61,9 +61,19 @@ bool WriteTemplateArchive(QWidget *window, foundation::TBigIniFile *shared, cons
     write(ini);
     try {
         ini.UpdateFile();
-    } catch (const foundation::EInOutError &e) {
+    } catch (const foundation::EInOutError &) {
         // The fields keep what the user typed.
         ini.DiscardChanges();
+        throw;
+    }
+}
+
+bool WriteTemplateArchive(QWidget *window, foundation::TBigIniFile *shared, const QString &path,
+                          const std::function<void(foundation::TBigIniFile &)> &write)
+{
+    try {
+        WriteTemplateArchiveOrRaise(shared, path, write);
+    } catch (const foundation::EInOutError &e) {
         platform::dialogs::showError(window, e.message());
         return false;
     }

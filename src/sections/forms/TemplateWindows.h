@@ -38,6 +38,9 @@ bool ReadTemplateArchive(foundation::TBigIniFile *shared, const QString &path,
 // temporary file): the changes are dropped, the error is shown and the answer is false.
 bool WriteTemplateArchive(QWidget *window, foundation::TBigIniFile *shared, const QString &path,
                           const std::function<void(foundation::TBigIniFile &)> &write);
+// The same, raising the failure (EInOutError, the changes dropped) for a caller that tells it.
+void WriteTemplateArchiveOrRaise(foundation::TBigIniFile *shared, const QString &path,
+                                 const std::function<void(foundation::TBigIniFile &)> &write);
 // "Sei sicuro di copiare la sezione tipo  n° <source> nella sezione tipo corrente ?"; true for Yes.
 bool AskCopyTemplate(QWidget *window, int source);
 // A template number the archive does not hold: the user is told a new one was made.

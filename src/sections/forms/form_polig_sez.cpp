@@ -6,6 +6,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/FormUtils.h"
@@ -726,10 +727,9 @@ bool TFormPg_sez::WriteSettingOut()
     while (layers.size() < 2)
         layers << (layers.isEmpty() ? QStringLiteral("TERRENO") : QStringLiteral("PROGETTO"));
     QString error;
-    if (!WriteSettingOutFiles(m_axesFile, Axis().name, Axis().number, layers, sections, &error)) {
-        platform::dialogs::showError(this, error);
-        return false;
-    }
+    // A failed write raises: the save it belongs to is told of it and keeps the window.
+    if (!WriteSettingOutFiles(m_axesFile, Axis().name, Axis().number, layers, sections, &error))
+        throw foundation::EInOutError(error);
     return true;
 }
 

@@ -124,7 +124,8 @@ public:
     bool DrawProfileView(bool eraseOnly);
     void DrawSectionTraces();
     void FillAxisSectionRows();
-    // False, after the message, when a file could not be written.
+    // False when there is nothing to write or the user kept the shared file; raises when a
+    // file could not be written.
     bool WriteSettingOut();
 
     // --- commands ----------------------------------------------------------------------------

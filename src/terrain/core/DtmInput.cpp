@@ -78,6 +78,10 @@ TDtmSettings ReadDtmSettings(const QString &topFile)
 void WriteDtmSettings(const QString &topFile, const TDtmSettings &s)
 {
     TBigIniFile ini(topFile);
+    // The file is written only when the section changes: a dialog closed with the settings as
+    // they were writes nothing (and closes on a project that cannot be written).
+    const QStringList *held = ini.SectionLines(kDtm);
+    const QStringList before = held ? *held : QStringList();
     ini.EraseSection(kDtm);
     auto text = [&](const char *key, const QString &value) { ini.WriteString(kDtm, QString::fromLatin1(key), value); };
     auto integer = [&](const char *key, int value) { ini.WriteInteger(kDtm, QString::fromLatin1(key), value); };
@@ -106,7 +110,11 @@ void WriteDtmSettings(const QString &topFile, const TDtmSettings &s)
     boolean("FLAGCURVE3D@", s.draw3D);
     boolean("NUMERAZIONETRIANGOLI@", s.numberTriangles);
     integer("TIPOMOTOREDTM@", s.engine);
-    ini.UpdateFile();
+    held = ini.SectionLines(kDtm);
+    if ((held ? *held : QStringList()) == before)
+        ini.DiscardChanges();
+    else
+        ini.UpdateFile();
 }
 
 void ReadContourSettings(const QString &topFile, TDtm_Eng &engine)

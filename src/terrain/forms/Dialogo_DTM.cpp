@@ -313,8 +313,10 @@ void TDialogo_DTM::WriteSettings()
 
 void TDialogo_DTM::done(int result)
 {
-    platform::handlers::guarded(this, [this] { WriteSettings(); });
-    QDialog::done(result);
+    // Every way of closing ("Esci", Escape, the window's close) writes the settings; a write that
+    // failed is told in its box and keeps the dialog open with them, the next close tries again.
+    if (platform::handlers::guarded(this, [this] { WriteSettings(); }))
+        QDialog::done(result);
 }
 
 void TDialogo_DTM::applyLabelStyle()

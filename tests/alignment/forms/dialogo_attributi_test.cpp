@@ -147,18 +147,20 @@ TEST(TDialogo_Attributi, TheRoadPagesShowOnlyForARoadAxis)
     }
 }
 
-TEST(TDialogo_Attributi, OnlyApplyClosesTheDialog)
+// Closed as every editor is: with nothing changed the frame's close and Esc close it without a
+// question and write nothing (it kept itself open until "Applica" wrote the road's values);
+// Enter in a field applies nothing.
+TEST(TDialogo_Attributi, ClosingWithNothingChangedAsksAndWritesNothing)
 {
     TDialogFixture f;
     f.drive->click(QStringLiteral("tipo_strada"));
-    f.dialog.close();
-    EXPECT_TRUE(f.dialog.isVisible());
-    f.drive->pressKey(Qt::Key_Escape);
-    EXPECT_TRUE(f.dialog.isVisible());
-    // Enter in a field applies nothing either.
     f.drive->pressKey(Qt::Key_Return);
     EXPECT_TRUE(f.dialog.isVisible());
-    EXPECT_EQ(testsupport::readBytes(f.pol), kList);
-    f.drive->click(QStringLiteral("BitBtn1"));
+    f.dialog.close();
     EXPECT_FALSE(f.dialog.isVisible());
+    f.dialog.EditAxis(TAxisRecord{5, 1, QStringLiteral("A1"), 1});
+    FormDriver(&f.dialog).pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(f.dialog.isVisible());
+    EXPECT_EQ(testsupport::readBytes(f.pol), kList);
+    EXPECT_TRUE(f.dialogs.allUsed());
 }

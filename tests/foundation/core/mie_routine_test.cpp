@@ -472,6 +472,17 @@ TEST(FileHelpers, CopyFileContents)
     EXPECT_THROW(CopyFileContents(dir.filePath("missing"), dir.filePath("d")), EFOpenError);
     testsupport::writeBytes(dir.filePath("s"), "abc");
     EXPECT_THROW(CopyFileContents(dir.filePath("s"), dir.filePath("no/such/folder/d")), EFCreateError);
+    try {
+        CopyFileContents(dir.filePath("missing"), dir.filePath("d"));
+    } catch (const EFOpenError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossibile leggere il file %1: file o cartella inesistente").arg(dir.filePath("missing")));
+    }
+    try {
+        CopyFileContents(dir.filePath("s"), dir.filePath("no/such/folder/d"));
+    } catch (const EFCreateError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossibile scrivere il file %1: la cartella").arg(dir.filePath("no/such/folder/d"))))
+            << e.message().toStdString();
+    }
 }
 
 TEST(FileHelpers, RegressionFailedCopyRemovesThePartialDestination)
@@ -498,7 +509,13 @@ TEST(FileHelpers, RegressionFailedWriteLeavesADeviceDestinationAlone)
     testsupport::writeBytes(src, QByteArray(20000, 'x'));
     const QString link = dir.filePath("full");
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), link));
-    EXPECT_THROW(CopyFileContents(src, link), EInOutError);
+    // The message names the file and the reason, as every failed write does.
+    try {
+        CopyFileContents(src, link);
+        ADD_FAILURE() << "a copy onto a full device went through";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossibile scrivere il file %1: spazio esaurito sul disco").arg(link));
+    }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFile::exists(QStringLiteral("/dev/full")));
 }

@@ -5,6 +5,7 @@
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
+#include "foundation/core/ETerravox.h"
 #include "sections/forms/form_polig_sez.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
@@ -443,9 +444,13 @@ TEST(TFormPg_sez, AFailedPointFileLeavesTheOldFilesAndTheEditorFree)
     testsupport::writeBytes(f.dir.filePath(QStringLiteral("PRJ##A.ENQ")), "old\r\n");
     ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("PRJ##A.IDX")));
     f.dialogs.expectMessage(platform::dialogs::Yes); // the file "A.2" shares
-    f.dialogs.expectMessage();                       // the failure
-    f.form.SaveAll();
-    EXPECT_TRUE(f.dialogs.messages().last().contains(QStringLiteral("PRJ##A.IDX"))) << f.dialogs.messages().last().toStdString();
+    // The failure reaches the save it belongs to, which tells it and keeps the window.
+    try {
+        f.form.SaveAll();
+        ADD_FAILURE() << "a failed point file was taken for saved";
+    } catch (const foundation::EInOutError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PRJ##A.IDX"))) << e.message().toStdString();
+    }
     EXPECT_EQ(testsupport::readBytes(f.dir.filePath(QStringLiteral("PRJ##A.ENQ"))), QByteArray("old\r\n"));
     EXPECT_TRUE(f.editor.Editor().SectionsFile().isEmpty());
     EXPECT_TRUE(f.dialogs.allUsed());
