@@ -869,8 +869,16 @@ bool TGridEditor::AskDeleteRows(const QString &question, int first, int last, bo
 {
     const QString q = question + u' ' + QString::number(first) + QStringLiteral(" ; ") + QString::number(last) +
                       QStringLiteral("?  ");
-    return dialogs::messageBox(m_form, q, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning,
-                               dialogs::Yes | dialogs::No) == dialogs::Yes;
+    if (dialogs::messageBox(m_form, q, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning,
+                            dialogs::Yes | dialogs::No) == dialogs::Yes)
+        return true;
+    // No keeps the rows. A new row whose input "Elimina" ended ("Nuovo" raised) is given up as
+    // at any end of its input: swept, the row it was opened after current. Where "Nuovo" stays
+    // down (or is no switch) the new row stays open.
+    const QAbstractButton *newButton = m_newButton ? m_newButton : m_form->findChild<QAbstractButton *>(QStringLiteral("new_butt"));
+    if (m_life && newButton && newButton->isCheckable() && !newButton->isChecked())
+        m_life->Sweep();
+    return false;
 }
 
 bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &question,

@@ -273,6 +273,7 @@ public:
     // The first and last selected rows (1-based), else the current row twice.
     std::pair<int, int> SelectedRange(int current) const;
     // Asks question + " " + first + " ; " + last + "?  " (Yes/No, warning); true for Yes.
+    // On No, a new row open while "Nuovo" is raised (the input that filled it ended) is swept.
     bool AskDeleteRows(const QString &question, int first, int last, bool asQuestion = false) const;
     // Asks for the selected range (see AskDeleteRows) and on Yes runs remove(first, last) under
     // the wait cursor; the rows' life then shows the row now current in the edit bar, or none
