@@ -54,6 +54,9 @@ QPointer<QObject> &cadInputOwner()
     return owner;
 }
 
+// Save questions asked so far: a close tells a No answered from a Discard where nothing was asked.
+int g_saveQuestions = 0;
+
 bool ownsCadInput(const QObject *editor)
 {
     return cadInputOwner().data() == editor;
@@ -549,7 +552,8 @@ void TGridEditor::GuardSaveClose(QCloseEvent *event, const std::function<bool()>
         [&] {
             if (!query())
                 return false;
-            answer = ask();
+            // No: the drawing shows the rows the file keeps, while the CAD link is still held.
+            answer = AskOrGiveUp(ask);
             return answer != TSaveAnswer::Keep;
         },
         [&] { closing = close(answer); });
@@ -900,6 +904,7 @@ bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &ques
 
 TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion)
 {
+    ++g_saveQuestions;
     switch (dialogs::askYesNoCancel(form, question, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning)) {
     case dialogs::Yes: return TSaveAnswer::Save;
     case dialogs::No: return TSaveAnswer::Discard;
@@ -940,8 +945,34 @@ bool LetParentGo(QWidget *form, const std::function<bool()> &confirm, const TPar
 
 bool TGridEditor::LetParentGo(const TParentSwitch &parent)
 {
+    TParentSwitch asking = parent;
+    bool asked = false;
+    asking.ask = [&] {
+        asked = true;
+        return parent.ask ? parent.ask() : AskSaveChanges();
+    };
+    asking.discard = [&] {
+        if (parent.discard)
+            parent.discard();
+        if (asked && m_givenUp)
+            m_givenUp();
+    };
     return foundation::LetParentGo(
-        m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, parent);
+        m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, asking);
+}
+
+void TGridEditor::OnChangesGivenUp(std::function<void()> redrawFromFile)
+{
+    m_givenUp = std::move(redrawFromFile);
+}
+
+TSaveAnswer TGridEditor::AskOrGiveUp(const std::function<TSaveAnswer()> &ask) const
+{
+    const int before = g_saveQuestions;
+    const TSaveAnswer answer = ask();
+    if (answer == TSaveAnswer::Discard && g_saveQuestions != before && m_givenUp)
+        m_givenUp();
+    return answer;
 }
 
 // --- columns ---------------------------------------------------------------------------------

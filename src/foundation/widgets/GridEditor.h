@@ -299,6 +299,14 @@ public:
     // while the window is shown), then the save question (see foundation::LetParentGo). True:
     // the window may take the other parent; false: everything kept, the choosers put back.
     bool LetParentGo(const TParentSwitch &parent);
+    // What the window drew of its rows is drawn again as its file holds them once the user gave
+    // the changes up: the save question answered No on closing (GuardSaveClose) or with another
+    // parent chosen (LetParentGo, after the parent's own discard). Runs before the window lets its
+    // CAD link go or takes the other parent; nothing runs when no question was asked.
+    void OnChangesGivenUp(std::function<void()> redrawFromFile);
+    // The save question of a window that closes through a handler of its own: ask's answer,
+    // the rows drawn again from the file first when it was a No to a question asked.
+    TSaveAnswer AskOrGiveUp(const std::function<TSaveAnswer()> &ask) const;
 
     // --- columns -----------------------------------------------------------------------------
     // Every column as wide as its widest text (heading translated, cells as shown) with room
@@ -455,6 +463,7 @@ private:
     const QMetaObject *m_cadFormType = nullptr;
     QWidget *m_returnField = nullptr;
     std::function<void()> m_insert, m_remove, m_enter, m_left;
+    std::function<void()> m_givenUp; // the rows drawn again from the file after a No
     QString m_insertText, m_removeText;
     std::vector<std::pair<QWidget *, std::function<void()>>> m_returnKeys;
     std::vector<QWidget *> m_focusFields;
