@@ -89,6 +89,11 @@ void TFormDatiStavix::bindHandlers()
         Pop_Edit.exec(ui->gridVert->viewport()->mapToGlobal(at));
     });
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
+    // No to the save question: the project drawn as its file holds it, not as it was changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadProject(false);
+        RedrawAll(false);
+    });
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_VERTICE,

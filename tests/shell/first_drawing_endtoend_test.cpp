@@ -84,9 +84,8 @@ bool drawnNear(const QImage &shot, kelvast::IComKelvast *cad, double x, double y
 }
 
 // The points book of a new project filled from a text file and closed, its save question
-// answered as given.
-void importPoints(shell::Tmainform &w, testsupport::ScriptedDialogs &dialogs, const QString &file,
-                  int answer = platform::dialogs::Yes)
+// answered Sì.
+void importPoints(shell::Tmainform &w, testsupport::ScriptedDialogs &dialogs, const QString &file)
 {
     w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger();
     QWidget *book = w.Editors().Editor(QStringLiteral("TFormCoord"));
@@ -94,7 +93,7 @@ void importPoints(shell::Tmainform &w, testsupport::ScriptedDialogs &dialogs, co
     dialogs.expectFile(platform::dialogs::Kind::OpenFile, file);
     dialogs.expectForm(QStringLiteral("d_filtroTXT"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
     FormDriver(book).click(QStringLiteral("import_butt"));
-    dialogs.expectMessage(answer);
+    dialogs.expectMessage(platform::dialogs::Yes);
     book->close();
     ASSERT_FALSE(book->isVisible());
 }
@@ -296,7 +295,8 @@ TEST(FirstDrawingOnTheCadModule, TheFirstTraverseOfANewProjectShowsAsItIsBuilt)
 }
 
 // A command refused for a file the project lacks says so and leaves the CAD window as it was:
-// the points drawn (and not saved) still show, nothing of them was replaced by an empty drawing.
+// the points drawn (their file gone since) still show, nothing of them was replaced by an empty
+// drawing.
 TEST(FirstDrawingOnTheCadModule, ARefusedCommandLeavesTheDrawingAsItWas)
 {
     shelltest::TProgramOnModule program;
@@ -308,8 +308,9 @@ TEST(FirstDrawingOnTheCadModule, ARefusedCommandLeavesTheDrawingAsItWas)
     ASSERT_NE(surface, nullptr);
     const QString points = folders.work.filePath(QStringLiteral("punti.txt"));
     testsupport::writeBytes(points, kPoints);
-    importPoints(w, dialogs, points, platform::dialogs::No);
-    ASSERT_FALSE(QFile::exists(w.BaseName() + QStringLiteral(".ENQ")));
+    importPoints(w, dialogs, points);
+    // The book saved, then its file gone (a No would have drawn the points given up away).
+    ASSERT_TRUE(QFile::remove(w.BaseName() + QStringLiteral(".ENQ")));
     // "Livellette" refuses the ground layer first: another layer is chosen.
     w.LayerBox()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.LayerBox(), Qt::Key_Down);

@@ -4,8 +4,8 @@
 // parent chosen through the choosers as a user does (a row of the list and its button, a list
 // stepped by the arrow keys). The save question comes once whatever was typed; "Annulla" keeps the
 // rows with the value and puts the choosers back on the parent shown; "No" takes the other parent
-// and the file keeps what it held; "Sì" takes it with the value saved, the one left in the bar
-// too.
+// and the file keeps what it held, the drawing showing the rows the files hold; "Sì" takes it
+// with the value saved, the one left in the bar too.
 #include "platform/widgets/dialogs.h"
 #include "list_windows.h"
 #include "save_cases.h"
@@ -279,6 +279,40 @@ void tryDoor(TParentsProject &on, const TDoor &door, TTyped typed, int answer)
     }
 }
 
+// The drawing as the door's window, opened on its first parent with row 1 chosen, showed it
+// and once the other parent was chosen: with row 1's value typed over and confirmed where
+// `typed`, the question answered `answer`.
+struct TDrawnAround {
+    QStringList before, after;
+};
+TDrawnAround drawnAroundTheChoice(TParentsProject &on, const TDoor &door, bool typed, int answer)
+{
+    shell::Tmainform &w = on.program.w;
+    const QString folder = on.program.folders.work.path();
+    on.reset();
+    on.boxes.question = dialogs::Yes;
+    QWidget *editor = door.open(w);
+    if (!editor || !gridOf(editor))
+        return {{}, {QStringLiteral("(the window did not open)")}};
+    FormDriver drive(editor);
+    drive.pickCell(gridOf(editor)->objectName(), door.keyColumn, 1);
+    if (typed) {
+        drive.setText(q(door.field), q(door.typed));
+        drive.pressKey(Qt::Key_Return);
+        EXPECT_TRUE(gridShows(gridOf(editor), q(door.typed))) << "the value typed was not confirmed";
+    }
+    TDrawnAround drawn;
+    drawn.before = drawnEntities(w, folder);
+    on.boxes.question = answer;
+    on.boxes.texts.clear();
+    door.chooseOther(w);
+    EXPECT_EQ(door.chosen(w), answer == ActivatingBoxes::kDismissed ? q(door.first) : q(door.other));
+    if (typed)
+        EXPECT_FALSE(saveQuestions(on.boxes).isEmpty()) << on.boxes.texts.join(u'|').toStdString();
+    drawn.after = drawnEntities(w, folder);
+    return drawn;
+}
+
 QString answerText(int answer)
 {
     return answer == dialogs::Yes ? q("Sì") : answer == dialogs::No ? q("No") : q("Annulla");
@@ -447,6 +481,34 @@ TEST(ListEditorsParents, AnotherParentEndsThePointInput)
             on.boxes.question = dialogs::Yes;
             closeWindows(w);
             EXPECT_EQ(testsupport::readBytes(w.BaseName() + q(door.file)).toStdString(), file.toStdString());
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
+
+// Every door, row 1 changed and confirmed, the other parent chosen: with "No" the drawing is the
+// one the files' rows give (the same door without a change), with "Annulla" the one shown before
+// the choice. The contours' and 3D models' vertices left the parent given up drawn with the
+// vertices given up until it was loaded again; the axes list erased the axis chosen before the
+// question, and "Annulla" left it erased.
+TEST(ListEditorsParents, TheDrawingShowsTheRowsTheFileHoldsAfterNoAndStaysAsItWasAfterAnnulla)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    for (const TDoor &door : kDoors) {
+        SCOPED_TRACE(door.name);
+        try {
+            const QStringList fromFile = drawnAroundTheChoice(on, door, false, dialogs::No).after;
+            {
+                SCOPED_TRACE("No");
+                EXPECT_TRUE(sameDrawing(drawnAroundTheChoice(on, door, true, dialogs::No).after, fromFile));
+            }
+            {
+                SCOPED_TRACE("Annulla");
+                const TDrawnAround kept = drawnAroundTheChoice(on, door, true, ActivatingBoxes::kDismissed);
+                EXPECT_TRUE(sameDrawing(kept.after, kept.before));
+            }
         } catch (const testsupport::ELookupFailed &) {
         }
     }

@@ -2,8 +2,8 @@
 // every gesture of a row's life (a table of windows times gestures): a row inserted after the row
 // chosen and confirmed by Return or by its confirm button (its proposal selected and typed over,
 // the next row typed where the focus goes), a new row given up by raising "Nuovo", by a click on
-// another row, by Esc on the CAD window's command line and by its chooser closed, and rows
-// deleted then "Conferma"; and, in every window that fills rows from the drawing, a new row given
+// another row, by Esc on the CAD window's command line, by its chooser closed and by "Elimina"
+// answered No, and rows deleted then "Conferma"; and, in every window that fills rows from the drawing, a new row given
 // up for another row (a click, the arrow keys, "Ritraccia") before a point is picked. The edit
 // bar always shows the row the confirm button writes, and what is saved is read back by opening
 // the window again.
@@ -372,6 +372,7 @@ enum class TGesture {
     GiveUpByEsc,
     GiveUpByChooser,
     DeleteThenConfirm,
+    DeleteNewRowAnsweredNo,
     PickAfterClick,
     PickAfterKeys,
     PickAfterRedraw,
@@ -485,9 +486,12 @@ std::optional<QStringList> runGesture(TGesture g, TWork &k)
     }
     case TGesture::GiveUpByNuovo:
     case TGesture::GiveUpByEsc:
-    case TGesture::GiveUpByChooser: {
+    case TGesture::GiveUpByChooser:
+    case TGesture::DeleteNewRowAnsweredNo: {
         if (written)
             return std::nullopt;
+        if (g == TGesture::DeleteNewRowAnsweredNo && (t.traits & kFolderChooser))
+            k.boxes.file = expand(q("%W/Mensa/JOINT.dat"), k.work);
         if (g == TGesture::GiveUpByNuovo && !newButton->isCheckable())
             return std::nullopt;
         if (g == TGesture::GiveUpByEsc && !(t.traits & kCadInput))
@@ -520,6 +524,25 @@ std::optional<QStringList> runGesture(TGesture g, TWork &k)
                 EXPECT_EQ(k.grid.current(), 2);
                 k.pick(1);
                 stillDown = true;
+            }
+        } else if (g == TGesture::DeleteNewRowAnsweredNo) {
+            // "Elimina" ends the CAD input: the new row is given up as by Esc. A list without
+            // an input keeps it open (No changes nothing), current, with what was typed, which
+            // closing confirms.
+            k.boxes.answer = dialogs::No;
+            k.drive.click(QStringLiteral("del_butt"));
+            k.boxes.answer = dialogs::Yes;
+            QCoreApplication::processEvents();
+            if (!(t.traits & kCadInput)) {
+                QStringList open = before;
+                open.insert(1, QString());
+                EXPECT_TRUE(sameKeys(open, k.keys())) << "the new row is not kept open";
+                EXPECT_EQ(k.grid.current(), 2) << "the new row is not current";
+                const QString typed = expand(t.first.first().second, k.work);
+                EXPECT_TRUE(shownTexts(k.window, false).contains(typed)) << "what was typed is gone";
+                k.drive.find<QWidget>(QStringLiteral("Edit_ricev"))->removeEventFilter(&ends);
+                open[1] = typed;
+                return open;
             }
         } else if (g == TGesture::GiveUpByEsc) {
             FormDriver(&k.w).click(QStringLiteral("Edit_INPUT"));
@@ -684,6 +707,8 @@ const char *gestureName(TGesture g)
         return "given up by closing the chooser";
     case TGesture::DeleteThenConfirm:
         return "deleted, then Conferma";
+    case TGesture::DeleteNewRowAnsweredNo:
+        return "Elimina on a new row answered No";
     case TGesture::PickAfterClick:
         return "a point after the new row was given up by a click on row 1";
     case TGesture::PickAfterKeys:
@@ -934,6 +959,9 @@ TEST(ListEditorRows, ANewRowGivenUpByAClickOnAnotherRow) { everyWindow(TGesture:
 TEST(ListEditorRows, ANewRowGivenUpByEscOnTheCommandLine) { everyWindow(TGesture::GiveUpByEsc); }
 TEST(ListEditorRows, ANewRowGivenUpByClosingTheChooser) { everyWindow(TGesture::GiveUpByChooser); }
 TEST(ListEditorRows, RowsDeletedThenConfirmed) { everyWindow(TGesture::DeleteThenConfirm); }
+// Mended: after "Elimina" answered No with a new row open, the blank row stayed shown with the
+// input ended.
+TEST(ListEditorRows, ANewRowGivenUpByElimina) { everyWindow(TGesture::DeleteNewRowAnsweredNo); }
 // Mended: a point picked after the new row was given up for another row went over that row.
 TEST(ListEditorRows, APointAfterTheNewRowWasGivenUpByAClickOpensARowAfterTheRowChosen) { everyWindow(TGesture::PickAfterClick); }
 TEST(ListEditorRows, APointAfterTheNewRowWasGivenUpByTheArrowKeysOpensARowAfterTheRowChosen)

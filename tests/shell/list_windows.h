@@ -2,6 +2,7 @@
 // opened from the menus as a user does, their grids found and every window shown closed again.
 #pragma once
 
+#include "drawing/core/cadMemlist.h"
 #include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/winmsg.h"
 #include "program_on_module.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointF>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QtEndian>
@@ -300,6 +302,54 @@ inline void typePoint(shell::Tmainform &w, const QPointF &at)
     QTest::keyClicks(focus, QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
     QTest::keyClick(focus, Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+// What the CAD window draws: an entry for each entity shown, its kind, layer, points and text
+// (groups' heads and ends left out, the same entity drawn twice one entry), sorted. The drawing
+// is saved as the program's own file in `folder` and read back.
+inline QStringList drawnEntities(shell::Tmainform &w, const QString &folder)
+{
+    static int saves = 0;
+    const QString dis = folder + QStringLiteral("/drawn%1.DIS").arg(++saves);
+    if (!w.Cad() || w.Cad()->Salva_disegno(dis) != platform::S_OK)
+        return {QStringLiteral("(the drawing was not saved)")};
+    drawing::TcadList list(drawing::TcadList::WithoutHandles{});
+    std::int32_t refused = 0;
+    list.LoadFromFile(dis, refused);
+    const auto at = [](const foundation::TRpoint &p) { return QString::asprintf(" %.3f,%.3f,%.3f", p.x, p.y, p.z); };
+    QSet<QString> drawn;
+    for (std::int32_t i = 0; i <= list.LastIndex(); ++i) {
+        const drawing::TEntityRecord *r = list.RecordAt(i);
+        if (!r || r->type() <= drawing::etDeleted || r->type() >= drawing::etRawData)
+            continue;
+        QString entry = QString::number(r->type()) + u'/' + QString::number(r->layer()) + at(r->p1());
+        if (r->type() == drawing::etLine)
+            entry += at(r->p2());
+        else if (r->type() == drawing::etText)
+            entry += u' ' + r->text();
+        else if (r->type() == drawing::etShape)
+            entry += at(r->p2()) + at(r->p3()) + at(r->p4()) + QString::number(r->flags());
+        drawn.insert(entry);
+    }
+    QStringList sorted = drawn.values();
+    sorted.sort();
+    return sorted;
+}
+
+// The drawing shows what it showed where the rows were as their files hold them.
+inline ::testing::AssertionResult sameDrawing(const QStringList &drawn, const QStringList &fromFile)
+{
+    if (drawn == fromFile)
+        return ::testing::AssertionSuccess();
+    QStringList more, missing;
+    for (const QString &e : drawn)
+        if (!fromFile.contains(e))
+            more << e;
+    for (const QString &e : fromFile)
+        if (!drawn.contains(e))
+            missing << e;
+    return ::testing::AssertionFailure() << "drawn, not as the files hold the rows: " << more.join(QStringLiteral(" | ")).toStdString()
+                                         << "\nas the files hold them, not drawn: " << missing.join(QStringLiteral(" | ")).toStdString();
 }
 
 // Counts the CAD window's "input ended" codes (253) sent to a receiver.

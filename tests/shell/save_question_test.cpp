@@ -2,7 +2,8 @@
 // a project that has its rows: a row's value typed and confirmed, then "Esci". The box pushed
 // away (by Esc, by its own close button) keeps the window open with what was typed, and asks
 // again at the next "Esci"; "Sì" then saves what was typed. In the readings book the same
-// question comes on a change of station, also for a value typed and not confirmed.
+// question comes on a change of station, also for a value typed and not confirmed. "No" leaves
+// the drawing as the files' rows give it.
 #include "save_cases.h"
 
 #include <QComboBox>
@@ -132,4 +133,45 @@ TEST(SaveQuestion, TheAxisChosenAgainWhileEditingKeepsTheRowsWhenPushedAway)
             EXPECT_TRUE(savedIn(w, t.file, t.saved));
             EXPECT_TRUE(gridShows(typed.grid, q(t.typed))) << "read back without the value";
         });
+}
+
+// Every editor, its row 1 changed and confirmed, closed by "Esci" with "No": the drawing is the
+// one the files' rows give (the editor closed without a change). The contour and 3D model
+// vertices, the readings book and the offsets left the rows given up drawn.
+TEST(SaveQuestion, NoOnClosingLeavesTheRowsDrawnAsTheFilesHoldThem)
+{
+    TSaveProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString folder = on.program.folders.work.path();
+    for (const TSaveCase &t : kEditors) {
+        SCOPED_TRACE(t.name);
+        const auto step = [&] {
+            on.boxes.question = dialogs::Yes;
+            QWidget *editor = t.open(w);
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(gridOf(editor), nullptr);
+            FormDriver(editor).pickCell(gridOf(editor)->objectName(), t.keyColumn, 1);
+            FormDriver(editor).click(QStringLiteral("esci_butt"));
+            ASSERT_FALSE(editor->isVisible());
+            const QStringList fromFile = drawnEntities(w, folder);
+            closeAll(w, on.boxes);
+
+            on.boxes.question = dialogs::Yes;
+            TConfirmed typed;
+            ASSERT_NO_FATAL_FAILURE(openAndConfirm(w, t, typed));
+            on.boxes.question = dialogs::No;
+            on.boxes.texts.clear();
+            FormDriver(typed.editor).click(QStringLiteral("esci_butt"));
+            EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+            EXPECT_FALSE(typed.editor->isVisible());
+            EXPECT_FALSE(savedIn(w, t.file, t.saved)) << "saved on No";
+            EXPECT_TRUE(sameDrawing(drawnEntities(w, folder), fromFile));
+        };
+        try {
+            step();
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeAll(w, on.boxes);
+    }
 }

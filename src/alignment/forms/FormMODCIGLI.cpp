@@ -107,6 +107,17 @@ void TFormMODCIGLI::bindHandlers()
         pop.exec(ui->gridMODCigli->viewport()->mapToGlobal(at));
     });
     m_editor = new foundation::TGridEditor(this, ui->gridMODCigli);
+    // No to the save question: the nodes drawn as their file holds them, not as they were changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadNodes(false);
+        if (NodeCount() >= 2) {
+            Refresh(false);
+        } else if (m_cad && m_group != 0) {
+            check(m_cad->Elimina_Gruppo_entita(m_group), "Elimina_Gruppo_entita");
+            m_group = 0;
+            m_editor->RedrawCad(false);
+        }
+    });
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_Prog, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridMODCigliEnter(); });

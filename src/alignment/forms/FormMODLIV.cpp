@@ -126,6 +126,12 @@ void TFormMODLIV::bindHandlers()
         pop.exec(ui->gridMODSEZ->viewport()->mapToGlobal(at));
     });
     m_editor = new foundation::TGridEditor(this, ui->gridMODSEZ);
+    // No to the save question: the grade lines drawn as their file holds them, not as they were
+    // changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadGradeLines(false);
+        Refresh(false);
+    });
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_SEZIONE, [this] { InserisciClick(); }, [this] { ui->del_butt->click(); }, [this] { gridMODSEZEnter(); });

@@ -279,10 +279,18 @@ void TFormPolig::butt_FormVerticiAssiClick()
     const int row = m_editor->CurrentRow();
     if (!m_onAxisChosen || !m_list.IsAxisRow(row))
         return;
-    if (m_list.Group(row) > 0 && m_cad)
-        check(m_cad->Elimina_Gruppo_entita(m_list.Group(row)), "Elimina_Gruppo_entita");
+    // The axis's drawing goes once the window has taken the axis, not before: the window may
+    // first ask about the axis it shows, and Annulla keeps both drawn as they were.
+    const std::int32_t drawn = m_list.Group(row);
     if (m_onAxisChosen(m_list.GetAxisRow(row))) {
         m_opened = m_list.GetAxisRow(row).name;
+        // Left to go when the window drew nothing in its place; a drawing the window replaced
+        // holds no axis group of that head.
+        QString group;
+        if (drawn > 0 && m_cad && m_list.IsAxisRow(row) && m_list.Group(row) == drawn
+            && m_cad->estrai_nome_gruppo_da_testa(drawn, &group) == platform::S_OK
+            && (group == kAxisGroup || group == kDrawnAxisGroup))
+            check(m_cad->Elimina_Gruppo_entita(drawn), "Elimina_Gruppo_entita");
         return;
     }
     // The window kept the axis it shows: the list goes back to it.

@@ -54,6 +54,9 @@ QPointer<QObject> &cadInputOwner()
     return owner;
 }
 
+// Save questions asked so far: a close tells a No answered from a Discard where nothing was asked.
+int g_saveQuestions = 0;
+
 bool ownsCadInput(const QObject *editor)
 {
     return cadInputOwner().data() == editor;
@@ -557,7 +560,8 @@ void TGridEditor::GuardSaveClose(QCloseEvent *event, const std::function<bool()>
         [&] {
             if (!query())
                 return false;
-            answer = ask();
+            // No: the drawing shows the rows the file keeps, while the CAD link is still held.
+            answer = AskOrGiveUp(ask);
             return answer != TSaveAnswer::Keep;
         },
         [&] { closing = close(answer); });
@@ -897,8 +901,16 @@ bool TGridEditor::AskDeleteRows(const QString &question, int first, int last, bo
 {
     const QString q = question + u' ' + QString::number(first) + QStringLiteral(" ; ") + QString::number(last) +
                       QStringLiteral("?  ");
-    return dialogs::messageBox(m_form, q, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning,
-                               dialogs::Yes | dialogs::No) == dialogs::Yes;
+    if (dialogs::messageBox(m_form, q, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning,
+                            dialogs::Yes | dialogs::No) == dialogs::Yes)
+        return true;
+    // No keeps the rows. A new row whose input "Elimina" ended ("Nuovo" raised) is given up as
+    // at any end of its input: swept, the row it was opened after current. Where "Nuovo" stays
+    // down (or is no switch) the new row stays open.
+    const QAbstractButton *newButton = m_newButton ? m_newButton : m_form->findChild<QAbstractButton *>(QStringLiteral("new_butt"));
+    if (m_life && newButton && newButton->isCheckable() && !newButton->isChecked())
+        m_life->Sweep();
+    return false;
 }
 
 bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &question,
@@ -920,6 +932,7 @@ bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &ques
 
 TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion)
 {
+    ++g_saveQuestions;
     switch (dialogs::askYesNoCancel(form, question, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning)) {
     case dialogs::Yes: return TSaveAnswer::Save;
     case dialogs::No: return TSaveAnswer::Discard;
@@ -960,8 +973,20 @@ bool LetParentGo(QWidget *form, const std::function<bool()> &confirm, const TPar
 
 bool TGridEditor::LetParentGo(const TParentSwitch &parent)
 {
+    TParentSwitch asking = parent;
+    bool asked = false;
+    asking.ask = [&] {
+        asked = true;
+        return parent.ask ? parent.ask() : AskSaveChanges();
+    };
+    asking.discard = [&] {
+        if (parent.discard)
+            parent.discard();
+        if (asked && m_givenUp)
+            m_givenUp();
+    };
     if (!foundation::LetParentGo(
-            m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, parent))
+            m_form, [this] { return !m_form->isVisible() || confirmEditBarOnClose(); }, asking))
         return false;
     // The input ends with the parent it filled: no point of it goes into the other parent's
     // rows (the editor is told as when the CAD window ends it; a new row of it is swept).
@@ -1015,6 +1040,20 @@ void TGridEditor::KeepNewRowThrough(const std::function<void()> &redraw)
         m_editBar[i] = bar[i];
     if (m_rowLabel)
         m_rowLabel->setText(label);
+}
+
+void TGridEditor::OnChangesGivenUp(std::function<void()> redrawFromFile)
+{
+    m_givenUp = std::move(redrawFromFile);
+}
+
+TSaveAnswer TGridEditor::AskOrGiveUp(const std::function<TSaveAnswer()> &ask) const
+{
+    const int before = g_saveQuestions;
+    const TSaveAnswer answer = ask();
+    if (answer == TSaveAnswer::Discard && g_saveQuestions != before && m_givenUp)
+        m_givenUp();
+    return answer;
 }
 
 // --- columns ---------------------------------------------------------------------------------

@@ -273,6 +273,7 @@ public:
     // The first and last selected rows (1-based), else the current row twice.
     std::pair<int, int> SelectedRange(int current) const;
     // Asks question + " " + first + " ; " + last + "?  " (Yes/No, warning); true for Yes.
+    // On No, a new row open while "Nuovo" is raised (the input that filled it ended) is swept.
     bool AskDeleteRows(const QString &question, int first, int last, bool asQuestion = false) const;
     // Asks for the selected range (see AskDeleteRows) and on Yes runs remove(first, last) under
     // the wait cursor; the rows' life then shows the row now current in the edit bar, or none
@@ -303,6 +304,14 @@ public:
     // (a row being entered, maybe holding the first of its points) is current again after it,
     // and the edit bar shows what it showed, the user's typing still unconfirmed.
     void KeepNewRowThrough(const std::function<void()> &redraw);
+    // What the window drew of its rows is drawn again as its file holds them once the user gave
+    // the changes up: the save question answered No on closing (GuardSaveClose) or with another
+    // parent chosen (LetParentGo, after the parent's own discard). Runs before the window lets its
+    // CAD link go or takes the other parent; nothing runs when no question was asked.
+    void OnChangesGivenUp(std::function<void()> redrawFromFile);
+    // The save question of a window that closes through a handler of its own: ask's answer,
+    // the rows drawn again from the file first when it was a No to a question asked.
+    TSaveAnswer AskOrGiveUp(const std::function<TSaveAnswer()> &ask) const;
 
     // --- columns -----------------------------------------------------------------------------
     // Every column as wide as its widest text (heading translated, cells as shown) with room
@@ -463,6 +472,7 @@ private:
     const QMetaObject *m_cadFormType = nullptr;
     QWidget *m_returnField = nullptr;
     std::function<void()> m_insert, m_remove, m_enter, m_left;
+    std::function<void()> m_givenUp; // the rows drawn again from the file after a No
     QString m_insertText, m_removeText;
     std::vector<std::pair<QWidget *, std::function<void()>>> m_returnKeys;
     std::vector<QWidget *> m_focusFields;

@@ -163,6 +163,12 @@ void TFormMODSEZ::bindHandlers()
     connectHandler(ui->gridMODSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
                    [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso); });
     m_gridEditor = new foundation::TGridEditor(this, ui->gridMODSEZ);
+    // No to the save question: the section drawn as its layers hold it, not as it was changed.
+    m_gridEditor->OnChangesGivenUp([this] {
+        DrawLayers(true);
+        LoadLayers(false);
+        Redraw(false);
+    });
     m_gridEditor->GuardConfirmButton(ui->RETURN_BUTT);
     m_gridEditor->SetGridKeys(
         ui->Edit_SEZIONE, [this] { ui->Inserisci1->trigger(); }, [this] { ui->Elimina1->trigger(); }, [this] { gridMODSEZEnter(); });
@@ -1338,7 +1344,7 @@ bool TFormMODSEZ::FormClose()
 {
     // Asked while the window may still stay: Annulla keeps it open as it was.
     const QString commands = drawingCommands();
-    const foundation::TSaveAnswer answer = AskSaveLayer(commands);
+    const foundation::TSaveAnswer answer = m_gridEditor->AskOrGiveUp([&] { return AskSaveLayer(commands); });
     // Saved first: a save that failed keeps the window with its points and its CAD link.
     if (!SaveLayer(answer, commands, true))
         return false;

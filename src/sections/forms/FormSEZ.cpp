@@ -95,6 +95,15 @@ void TFormSEZ::bindHandlers()
     connectHandler(ui->gridSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
                    [this](int, int, int) { alignPanel(); });
     m_gridEditor = new foundation::TGridEditor(this, ui->gridSEZ);
+    // No to the save question: the traces drawn as the file holds the sections, those given up
+    // erased.
+    m_gridEditor->OnChangesGivenUp([this] {
+        for (int r = 1; m_cad && r <= m_list.SectionCount(); ++r)
+            if (m_list.TraceHandle(r) > 0)
+                EraseGroup(m_cad, m_list.TraceHandle(r));
+        LoadSections(false);
+        RedrawAllTraces(false);
+    });
     m_gridEditor->GuardConfirmButton(ui->RETURN_BUTT);
     m_gridEditor->SetGridKeys(
         ui->Edit_SEZIONE, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(); }); },
@@ -817,7 +826,7 @@ bool TFormSEZ::FormClose()
 {
     endTraceInput();
     // Asked while the window may still stay: Annulla keeps it open with its rows.
-    const foundation::TSaveAnswer answer = AskSaveSections();
+    const foundation::TSaveAnswer answer = m_gridEditor->AskOrGiveUp([this] { return AskSaveSections(); });
     // A save that failed keeps the window with its rows and its CAD link.
     if (!SaveAnsweredSections(answer))
         return false;

@@ -109,6 +109,19 @@ void TFormSquadri::bindHandlers()
     // Points dropped from the points book join the rows.
     m_editor->AcceptPointsBookDrops([this](const std::vector<int> &rows) { AppendDropped(rows); });
     m_editor->ListenOnFocus(ui->Edit_punto);
+    // No to the save question: the set drawn as its file holds it, not as it was changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadOffsetSet(false);
+        if (m_cad && m_group > 0 && !BaseLine().Valid()) {
+            check(m_cad->Elimina_Gruppo_entita(m_group), "Elimina_Gruppo_entita");
+            m_group = 0;
+        }
+        Redraw();
+        // The points the rows put into the book go with them.
+        if (m_book && m_book->Book().Modified())
+            m_book->DrawAsFiled();
+        m_editor->RedrawCad(false);
+    });
 }
 
 void TFormSquadri::FormCreate()

@@ -94,6 +94,19 @@ void TFormVertici_aree::bindHandlers()
     m_editor->BindRows(&m_rows.Vertices(), {40, 200, 120});
     // Points dropped from the points book join the rows.
     m_editor->AcceptPointsBookDrops([this](const std::vector<int> &rows) { AppendDropped(rows); });
+    // No to the save question: the contour drawn as its file holds it, not as it was changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadContourVertices(false);
+        if (VertexCount() >= 2) {
+            Redraw(false);
+        } else if (m_cad && m_contour.group > 0) {
+            check(m_cad->Elimina_Gruppo_entita(m_contour.group), "Elimina_Gruppo_entita");
+            m_contour.group = 0;
+            if (auto *list = dynamic_cast<TFormAree *>(m_list))
+                list->SetRowGroup(m_contour.number, 0);
+            m_editor->RedrawCad(false);
+        }
+    });
 }
 
 void TFormVertici_aree::FormCreate()

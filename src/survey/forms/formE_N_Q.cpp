@@ -171,6 +171,7 @@ void TFormCoord::bindHandlers()
     connectHandler(ui->edit_prefisso, &QLineEdit::textChanged, this, [this](const QString &t) { m_book.SetPrefix(t); });
     connectHandler(ui->SPin_sezioni, &QSpinBox::valueChanged, this, [this](int v) { m_book.SetNextNumber(v); });
     m_editor = new foundation::TGridEditor(this, ui->gridENQ);
+    m_editor->OnChangesGivenUp([this] { DrawAsFiled(); });
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
@@ -474,6 +475,20 @@ void TFormCoord::LoadPointBook(bool draw)
         setCurrentRow(1);
     if (draw)
         DrawPointsAnew(true);
+}
+
+void TFormCoord::DrawAsFiled()
+{
+    if (m_book.FileName().isEmpty())
+        return;
+    m_book.DeleteRows(1, m_book.PointCount()); // their drawings erased
+    // A book never saved holds no point on file.
+    if (!QFileInfo::exists(m_book.FileName())) {
+        syncGrid();
+        return;
+    }
+    LoadPointBook(false);
+    DrawPointsAnew(false, true);
 }
 
 void TFormCoord::SavePointBook()
@@ -1272,7 +1287,9 @@ bool TFormCoord::FormClose()
 {
     // Nothing to save, nothing to ask: a question with no change behind it would be answered
     // without reading. Asked before anything lets go: Annulla keeps the book as it was.
-    const foundation::TSaveAnswer answer = m_book.Modified() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
+    // No: the points drawn as the file holds them.
+    const foundation::TSaveAnswer answer = m_editor->AskOrGiveUp(
+        [this] { return m_book.Modified() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard; });
     if (answer == foundation::TSaveAnswer::Keep)
         return false;
     EndCadInput();

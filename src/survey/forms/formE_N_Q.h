@@ -54,6 +54,9 @@ public:
     // --- the book's operations for the other editors ---
     void ResetForFile(const QString &path, bool locked);
     void LoadPointBook(bool draw);
+    // The book read again from its file and its points drawn as the file holds them, the ones
+    // given up erased: after a No to a question whose Sì saves the book.
+    void DrawAsFiled();
     void SavePointBook() override;
     bool PointBookModified() const override { return m_book.Modified(); }
     int PointCount() const override { return m_book.PointCount(); }

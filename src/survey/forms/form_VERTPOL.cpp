@@ -97,6 +97,17 @@ void TFormVERTPOL::bindHandlers()
             m_editor->Listen(cadKeyConfirm);
     });
     m_editor = new foundation::TGridEditor(this, ui->gridVerticiPol);
+    // No to the save question: the traverse drawn as its file holds it, not as it was changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadTraverse(false);
+        if (m_traverse.VertexCount() > 0) {
+            RedrawTraverse(false);
+        } else if (m_cad && m_group > 0) {
+            check(m_cad->Elimina_Gruppo_entita(m_group), "Elimina_Gruppo_entita");
+            m_group = 0;
+            m_editor->RedrawCad(false);
+        }
+    });
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_Dist_I, [this] { ui->Inserisci->trigger(); }, [this] { ui->Elimina1->trigger(); },

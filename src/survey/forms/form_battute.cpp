@@ -105,6 +105,18 @@ void TFormBattute::bindHandlers()
         [] { return foundation::FileBesideProgram(QStringLiteral(".WCP")); });
     connectHandler(ui->gridbattute, &QAbstractItemView::doubleClicked, this, [this] { startInput(false); });
     connectHandler(ui->gridbattute->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
+    // No to the save question: the station's readings drawn as its file holds them, the ones
+    // given up (changed, added) erased and the ones deleted drawn again.
+    m_editor->OnChangesGivenUp([this] {
+        if (!m_book.HasActiveStation())
+            return;
+        m_book.DeleteRows(1, m_book.ReadingCount());
+        LoadReadings(false);
+        if (m_book.DrawFlag() && m_book.Cad())
+            RedrawAllReadings(false, true);
+        if (m_points && m_points->Book().Modified())
+            m_points->DrawAsFiled();
+    });
 }
 
 void TFormBattute::FormCreate()
@@ -1017,7 +1029,8 @@ bool TFormBattute::FormClose()
 {
     // Nothing to save, nothing to ask: a question with no change behind it would be answered
     // without reading. Asked before anything lets go: Annulla keeps the window as it was.
-    const foundation::TSaveAnswer answer = changed() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
+    const foundation::TSaveAnswer answer = m_editor->AskOrGiveUp(
+        [this] { return changed() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard; });
     if (answer == foundation::TSaveAnswer::Keep)
         return false;
     EndCadInput();

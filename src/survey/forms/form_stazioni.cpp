@@ -67,6 +67,15 @@ void TFormStazioni::bindHandlers()
                    &TFormStazioni::butt_caricaLibrettoSecondarioClick);
     connectHandler(ui->Butt_Orienta, &QToolButton::clicked, this, &TFormStazioni::Butt_OrientaClick);
     m_editor = new foundation::TGridEditor(this, ui->gridStazioni);
+    m_editor->OnChangesGivenUp([this] {
+        for (int r = 1; r <= m_list.StationCount(); ++r)
+            if (m_list.Handle(r) > 0 && m_list.Cad())
+                cadCheck(m_list.Cad()->Elimina_Gruppo_entita(m_list.Handle(r)), "Elimina_Gruppo_entita");
+        LoadStations(false);
+        DrawAllStationsAnew(false);
+        if (m_points && m_points->Book().Modified())
+            m_points->DrawAsFiled();
+    });
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_Nome, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
@@ -653,8 +662,9 @@ bool TFormStazioni::FormClose()
     // Asked only when a save would write something new: the stations or the points book shown
     // from here differ from their files. Asked before anything lets go: Annulla keeps the window.
     const bool changed = m_list.Modified() || (m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified());
-    const foundation::TSaveAnswer answer =
-        !m_quiet && changed ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
+    // No: the stations (and the points book shown from here) drawn as their files hold them.
+    const foundation::TSaveAnswer answer = m_editor->AskOrGiveUp(
+        [&] { return !m_quiet && changed ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard; });
     if (answer == foundation::TSaveAnswer::Keep)
         return false;
     EndCadInput();

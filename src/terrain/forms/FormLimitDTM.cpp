@@ -111,6 +111,17 @@ void TFormLimitDTM::bindHandlers()
     m_editor->BindRows(&m_vertices.Rows(), kBoundaryWidths);
     m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
     m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropRows(data); });
+    // No to the save question: the boundary drawn as its file holds it, not as it was changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadBoundary(false);
+        if (m_vertices.Count() > 0) {
+            RedrawBoundary(false);
+        } else if (m_cad && m_group > 0) {
+            check(m_cad->Elimina_Gruppo_entita(m_group), "Elimina_Gruppo_entita");
+            m_group = 0;
+            m_editor->RedrawCad(false);
+        }
+    });
 }
 
 void TFormLimitDTM::FormCreate()

@@ -133,6 +133,19 @@ void TFormVertici_Modelli3D::bindHandlers()
     m_editor->BindRows(&m_vertices.Rows(), {40, 200, 120});
     m_editor->OnCurrentRowChanged([this](int row) { gridVertSelectCell(row); });
     m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropRows(data); });
+    // No to the save question: the model drawn as its file holds it, not as it was changed.
+    m_editor->OnChangesGivenUp([this] {
+        LoadModelVertices(false);
+        if (m_vertices.Count() >= 2) {
+            RedrawModel(false);
+        } else if (m_cad && m_group > 0) {
+            check(m_cad->Elimina_Gruppo_entita(m_group), "Elimina_Gruppo_entita");
+            m_group = 0;
+            if (m_list)
+                m_list->SetRowGroup(m_model.number, 0);
+            m_editor->RedrawCad(false);
+        }
+    });
 }
 
 void TFormVertici_Modelli3D::FormCreate()

@@ -116,6 +116,17 @@ void TFormlinee_discont::bindHandlers()
     m_editor->BindRows(&m_edges.Rows(), kEdgeWidths);
     m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
     m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropRows(data); });
+    // No to the save question: the edges drawn as their file holds them, the ones given up
+    // erased.
+    m_editor->OnChangesGivenUp([this] {
+        for (int r = 1; r <= m_edges.Count(); ++r)
+            if (m_edges.Group(r) > 0)
+                m_edges.SetGroup(r, DrawEdge(m_edges.GetEdgeRow(r), m_edges.Group(r), true));
+        LoadEdges(false);
+        DrawEdgesAnew(false);
+        if (m_edges.Count() == 0)
+            m_editor->RedrawCad(false);
+    });
 }
 
 void TFormlinee_discont::FormCreate()

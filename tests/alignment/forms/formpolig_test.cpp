@@ -358,23 +358,49 @@ TEST(TFormPolig, TheCadButtonReleasesTheReceiverAndHidesTheCursor)
     EXPECT_EQ(f.cad.Calls.last(), QStringLiteral("set_mostra_nascondi_cursore_w(true)"));
 }
 
-TEST(TFormPolig, ChoosingAnAxisHandsItsRecordAfterErasingItsGroup)
+// The axis's group goes once the window took the axis and drew nothing in its place: erased
+// before the handler, a window that kept its own axis (its question answered Annulla) left the
+// axis chosen erased.
+TEST(TFormPolig, ChoosingAnAxisHandsItsRecordAndErasesItsGroupOnceTaken)
 {
     TListFixture f;
+    f.cad.GroupNames.insert(3, QStringLiteral("POLIGONALE_TOPOG"));
     std::vector<TAxisRecord> handed;
+    bool take = false;
+    std::int32_t drawnAnew = 0;
     f.form.SetOnAxisChosen([&](const TAxisRecord &axis) {
         handed.push_back(axis);
-        return true;
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Elimina_Gruppo_entita")), 0) << "erased before the window answered";
+        if (drawnAnew > 0)
+            f.form.SetRowGroup(axis.number, drawnAnew);
+        return take;
     });
     f.drive->pickCell(QStringLiteral("gridPolig"), 1, 2);
-    f.cad.Calls.clear();
-    f.drive->click(QStringLiteral("butt_FormVerticiAssi"));
-    EXPECT_EQ(f.cad.Calls, QStringList({"set_handle_Mouse(0, 0)", "Elimina_Gruppo_entita(3)"}));
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0].groupHead, 3);
-    EXPECT_EQ(handed[0].number, 2);
-    EXPECT_EQ(handed[0].name, QStringLiteral("Fogna"));
-    EXPECT_EQ(handed[0].kind, 2);
+    struct TCase {
+        const char *name;
+        bool take;
+        std::int32_t drawnAnew;
+        QStringList calls;
+    } cases[] = {
+        {"kept by the window", false, 0, {"set_handle_Mouse(0, 0)"}},
+        {"taken, drawn anew by the window", true, 9, {"set_handle_Mouse(0, 0)"}},
+        {"taken", true, 0, {"set_handle_Mouse(0, 0)", "estrai_nome_gruppo_da_testa(3)", "Elimina_Gruppo_entita(3)"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        take = c.take;
+        drawnAnew = c.drawnAnew;
+        handed.clear();
+        f.form.SetRowGroup(2, 3);
+        f.cad.Calls.clear();
+        f.drive->click(QStringLiteral("butt_FormVerticiAssi"));
+        EXPECT_EQ(f.cad.Calls, c.calls);
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].groupHead, 3);
+        EXPECT_EQ(handed[0].number, 2);
+        EXPECT_EQ(handed[0].name, QStringLiteral("Fogna"));
+        EXPECT_EQ(handed[0].kind, 2);
+    }
 }
 
 TEST(TFormPolig, ClosingWritesTheListAndEmptiesTheRoadNetwork)

@@ -698,7 +698,7 @@ int32_t TRecordingKelvast::estrai_nome_gruppo_da_testa(int32_t testa, QString * 
     const int32_t st = record(QStringLiteral("estrai_nome_gruppo_da_testa"), QString::number(testa));
     if (st < 0)
         return st;
-    if (Value) Value->clear();
+    if (Value) *Value = GroupNames.value(testa);
     return st;
 }
 

@@ -36,6 +36,8 @@ public:
     QHash<QString, QString> FailureTexts;
     // Decimals of the reals in the log; below 0, up to 10 significant digits (num).
     int RealDecimals = -1;
+    // What estrai_nome_gruppo_da_testa answers for a group's head (none: an empty name).
+    QHash<int32_t, QString> GroupNames;
     // What seleziona_Gruppo_vicino answers: the head of the nearest group, -1 for none.
     int32_t NearestGroup = -1;
     // Point buffer of set_punto / Get_Punto and the point XW, YW, ZW read back.
