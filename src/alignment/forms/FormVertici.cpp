@@ -390,6 +390,17 @@ void TFormVertici::SetAxis(const TAxisRecord &axis)
     platform::winmsg::letMessagesThrough();
 }
 
+QString TFormVertici::ShownAxis() const
+{
+    return isVisible() && !m_batch ? m_axis.name : QString();
+}
+
+void TFormVertici::TakeAxisName(const QString &name)
+{
+    m_axis.name = name;
+    setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + name);
+}
+
 bool TFormVertici::EditAxis(const TAxisRecord &axis)
 {
     m_pageRefresh = {};

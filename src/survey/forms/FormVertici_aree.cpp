@@ -186,6 +186,17 @@ bool TFormVertici_aree::EditContour(const TSurveyContour &contour)
     return true;
 }
 
+QString TFormVertici_aree::ShownContour() const
+{
+    return isVisible() ? m_contour.name : QString();
+}
+
+void TFormVertici_aree::TakeContourName(const QString &name)
+{
+    m_contour.name = name;
+    setWindowTitle(tx("Area") + QStringLiteral(" : ") + name);
+}
+
 void TFormVertici_aree::LoadContourVertices(bool draw)
 {
     if (m_fileName.isEmpty() || m_contour.name.isEmpty())
