@@ -6,6 +6,8 @@
 // rows with the value and puts the choosers back on the parent shown; "No" takes the other parent
 // and the file keeps what it held; "Sì" takes it with the value saved, the one left in the bar
 // too.
+#include "cadserver/api/IComKelvast.h"
+#include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
 #include "list_windows.h"
 #include "save_cases.h"
@@ -586,6 +588,57 @@ TEST(ListEditorsParents, AxisRenamedOrDeletedUnderTheAttributesFollowsOrAsks)
             EXPECT_FALSE(savedIn(w, ".POL", "\\[Strada@STRADE\\]\r\n(.*\r\n)*SEMICARREG@=4\\.250*\r\n"))
                 << "the deleted axis's attributes stay filed";
         }
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
+namespace {
+
+// The texts of the CAD window's drawing.
+QStringList drawingTexts(kelvast::IComKelvast *cad)
+{
+    QStringList texts;
+    std::int32_t head = 0;
+    for (int i = 0; cad && cad->Da_Indice_A_Mem(i, &head) == platform::S_OK && i < 100000; ++i) {
+        std::int32_t layer = -1, kind = 0;
+        QString layerName, text;
+        bool found = false;
+        double height = 0, rotation = 0;
+        cad->Query_Id_Entita(i, &layer, &layerName, &kind, &found);
+        if (found && cad->QEntita_AS_Testo(&text, &height, &rotation) == platform::S_OK && !text.isEmpty())
+            texts << text;
+    }
+    return texts;
+}
+
+} // namespace
+
+// S1 renamed S9 in the sections of Strada while the section editor shows it: the editor's title
+// and its drawing's label ("Strada/S1 / <layer>") kept the old name.
+TEST(ListEditorsParents, SectionRenamedWhileItsEditorIsOpenTakesTheNewName)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    on.reset();
+    try {
+        QWidget *editor = sectionEditorFromAxis()(w);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->windowTitle().contains(q("S1"))) << editor->windowTitle().toStdString();
+        ASSERT_FALSE(drawingTexts(w.Cad().get()).filter(q("Strada/S1")).isEmpty());
+        QWidget *sections = shown(w, "TFormPg_sez");
+        ASSERT_NE(sections, nullptr);
+        FormDriver drive(sections);
+        drive.pickCell(q("gridpolsez"), 1, 1);
+        drive.setText(q("Edit_SEZIONE"), q("S9"));
+        drive.pressKey(Qt::Key_Return);
+        ASSERT_TRUE(gridShows(gridOf(sections), q("S9")));
+        EXPECT_TRUE(editor->windowTitle().contains(q("S9"))) << editor->windowTitle().toStdString();
+        EXPECT_FALSE(editor->windowTitle().contains(q("S1"))) << editor->windowTitle().toStdString();
+        const QStringList texts = drawingTexts(w.Cad().get());
+        EXPECT_FALSE(texts.filter(q("Strada/S9")).isEmpty()) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.filter(q("Strada/S1")).isEmpty()) << texts.join(u'|').toStdString();
     } catch (const testsupport::ELookupFailed &) {
     }
     on.reset();
