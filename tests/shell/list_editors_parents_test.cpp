@@ -366,8 +366,9 @@ struct TListDoor {
     const char *first;   // the parent's name in the list
     const char *file;    // the project's file the window saves
     const char *saved;   // the typed row filed under the parent "%1" (a pattern)
-    const char *rows;    // any row of the parent "%1" filed (a pattern); null: its rows outlive it
+    const char *rows;    // any row of the parent "%1" filed (a pattern)
     bool renamed = true; // the list takes a name typed (a structural project is named by its folder)
+    bool rowsGo = true;  // its rows go with a deleted parent (sections stay in the sections book)
 };
 
 QString named(const char *pattern, const char *name)
@@ -394,7 +395,7 @@ const TListDoor kListDoors[] = {
     // The sections stay in the sections book when their axis goes (the list asks about them first).
     {"axes / sections of an axis",
      throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First), kAxes, 2, "Edit_prog", "50",
-     "Strada", ".SEZ", "Asse=%1\r\nProgr\\.=50\\.000\r\n", nullptr},
+     "Strada", ".SEZ", "Asse=%1\r\nProgr\\.=50\\.000\r\n", "Asse=%1\r\n", true, false},
     {"axes / grade line",
      gradeLine("NUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n", false, TListRow::First), kAxes, 2, "Edit_Prog",
      "100", "Strada", ".LIV", "\\[%1@[^\\]]+\\]\r\n(.*\r\n)*PROG@1=100(\\.0+)?\r\n", "\\[%1@"},
@@ -491,6 +492,13 @@ TEST(ListEditorsParents, ParentRenamedInItsListWhileItsRowsAreOpenCarriesTheRows
             ASSERT_TRUE(editor->isVisible());
             EXPECT_TRUE(editor->windowTitle().contains(q("Nuovo"))) << editor->windowTitle().toStdString();
             EXPECT_TRUE(gridShows(gridOf(editor), q(door.typed))) << "the renamed parent opened without its rows";
+
+            // Renamed again with the window closed: the rows follow the name all the same.
+            FormDriver(editor).click(q("esci_butt"));
+            ASSERT_FALSE(editor->isVisible());
+            ASSERT_NO_FATAL_FAILURE(renameFirst(w, door.list, "Altro"));
+            EXPECT_TRUE(fileHolds(w, door.file, named(door.rows, "Altro")));
+            EXPECT_FALSE(fileHolds(w, door.file, named(door.rows, "Nuovo")));
         } catch (const testsupport::ELookupFailed &) {
         }
     }
@@ -529,7 +537,7 @@ TEST(ListEditorsParents, ParentDeletedInItsListWhileItsRowsAreOpenAsksAndClosesT
                 } else {
                     EXPECT_FALSE(editor->isVisible()) << "the window stays on a deleted parent";
                     EXPECT_FALSE(listNames(w, door.list, door.first));
-                    if (door.rows)
+                    if (door.rowsGo)
                         EXPECT_FALSE(fileHolds(w, door.file, named(door.rows, door.first))) << "the deleted parent's rows stay filed";
                     else if (answer == dialogs::Yes)
                         EXPECT_TRUE(fileHolds(w, door.file, named(door.saved, door.first)));

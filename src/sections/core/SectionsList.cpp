@@ -311,10 +311,10 @@ void TSectionsList::RenameAxis(const QString &from, const QString &to)
             row.second[kColAxis] = to;
     if (m_sectionsFile.isEmpty())
         return;
-    // The store the list and the section editor share; the file written now unless it is held.
-    const bool held = static_cast<bool>(m_store);
-    const std::shared_ptr<TSectionsStore> store = held ? m_store : TSectionsStore::Acquire(m_sectionsFile);
-    if (store && RenameSectionsAxis(store->Ini(), from, to) && !held)
+    // The store the list and the section editor share, and the file: the sections name the axis
+    // as the axes list does at once (the rows' other changes wait in the rows for their save).
+    const std::shared_ptr<TSectionsStore> store = m_store ? m_store : TSectionsStore::Acquire(m_sectionsFile);
+    if (store && RenameSectionsAxis(store->Ini(), from, to))
         store->Flush();
 }
 
