@@ -537,6 +537,8 @@ TEST(ListEditorsParents, ParentDeletedInItsListWhileItsRowsAreOpenAsksAndClosesT
                 } else {
                     EXPECT_FALSE(editor->isVisible()) << "the window stays on a deleted parent";
                     EXPECT_FALSE(listNames(w, door.list, door.first));
+                    // Closed, the list is written (a list may write its deletions only then).
+                    FormDriver(shown(w, door.list.window)).click(q("esci_butt"));
                     if (door.rowsGo)
                         EXPECT_FALSE(fileHolds(w, door.file, named(door.rows, door.first))) << "the deleted parent's rows stay filed";
                     else if (answer == dialogs::Yes)

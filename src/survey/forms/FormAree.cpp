@@ -97,6 +97,7 @@ void TFormAree::ResetForFile(const QString &path)
 {
     m_onChosen = nullptr;
     m_rowsWindows.Clear();
+    m_deleted.clear();
     m_opened.clear();
     m_fileName = path;
     ui->cad_butt->setChecked(true);
@@ -143,7 +144,13 @@ void TFormAree::SaveContours()
     m_editor->SweepBlankRows();
     foundation::TBigIniFile ini(m_fileName);
     m_list.Save(ini);
+    // The vertices and dividers of the contours deleted since go with them, so that a later
+    // contour of such a name starts empty.
+    for (const QString &name : std::as_const(m_deleted))
+        if (m_list.RowOfName(name, 0) == 0 && name.compare(TContourList::Section(), Qt::CaseInsensitive) != 0)
+            foundation::EraseParentSections(ini, name, ContourSectionPatterns());
     ini.UpdateFile();
+    m_deleted.clear();
     m_savedCells = m_list.Rows().ContentCells();
 }
 
@@ -200,18 +207,9 @@ void TFormAree::del_buttClick()
                     names << GetContourRow(r).name;
             return m_rowsWindows.LetGo(names);
         });
-    if (!removed || m_fileName.isEmpty() || names.isEmpty())
-        return;
-    // A deleted contour takes its vertices and dividers with it: a later contour of that name
-    // starts empty.
-    m_editor->SweepBlankRows();
-    foundation::TBigIniFile ini(m_fileName);
-    for (const QString &name : names)
-        if (m_list.RowOfName(name, 0) == 0 && name.compare(TContourList::Section(), Qt::CaseInsensitive) != 0)
-            foundation::EraseParentSections(ini, name, ContourSectionPatterns());
-    m_list.Save(ini);
-    ini.UpdateFile();
-    m_savedCells = m_list.Rows().ContentCells();
+    // A deleted contour takes its vertices and dividers with it when the list is written next.
+    if (removed)
+        m_deleted += names;
 }
 
 void TFormAree::RETURN_BUTTClick()

@@ -93,6 +93,7 @@ private:
     QString m_fileName;
     TContourChosen m_onChosen;
     foundation::TParentRows m_rowsWindows;
+    QStringList m_deleted; // contours deleted since the list was written
     QString m_opened; // the contour the vertices window took last
     std::function<void()> m_onRedraw;
     bool m_update = true;
