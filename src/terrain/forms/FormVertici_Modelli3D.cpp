@@ -247,6 +247,12 @@ void TFormVertici_Modelli3D::TakeModelName(const QString &name)
         m_builtGroups.insert(name, built);
     m_model.name = name;
     setWindowTitle(txVertices("Area") + QStringLiteral(" : ") + name);
+    // The list drew its row anew for the rename: the model is drawn again as the window holds it
+    // and the list keeps that drawing as the row's, so that no drawing of it stays behind.
+    if (isVisible() && m_cad && m_vertices.Count() >= 2) {
+        DrawModel(false);
+        m_editor->RedrawCad(false);
+    }
 }
 
 bool TFormVertici_Modelli3D::changesToSave() const
