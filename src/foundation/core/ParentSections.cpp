@@ -99,6 +99,9 @@ void MoveParentFiles(const QString &projectFile, const QString &from, const QStr
     const QString target = CompanionFileName(projectFile, prefix + to);
     const QDir folder = stem.absoluteDir();
     for (const QString &name : folder.entryList({stem.fileName() + QStringLiteral(".*")}, QDir::Files)) {
+        // The filter is a wildcard: a name holding '*', '?' or '[' may match other files.
+        if (!name.startsWith(stem.fileName() + u'.'))
+            continue;
         const QString extension = name.mid(stem.fileName().size()); // ".DTM", ...
         if (!QFileInfo::exists(target + extension))
             QFile::rename(folder.filePath(name), target + extension);
