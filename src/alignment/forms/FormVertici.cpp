@@ -399,6 +399,9 @@ void TFormVertici::TakeAxisName(const QString &name)
 {
     m_axis.name = name;
     setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + name);
+    // The list drew its row anew for the rename: the axis shown is drawn again, under its name.
+    if (isVisible() && !m_batch)
+        DrawAxis();
 }
 
 bool TFormVertici::EditAxis(const TAxisRecord &axis)
