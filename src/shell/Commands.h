@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/ParentRows.h"
 
 #include <QHash>
 #include <QString>
@@ -13,6 +14,10 @@
 
 class QAction;
 class QWidget;
+
+namespace alignment {
+class TFormPolig;
+}
 
 namespace shell {
 
@@ -65,6 +70,16 @@ void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
 void RegisterAxisCommands(Tmainform &window, TCommandRegistry &registry);
 // The crossfall nodes ("Profili dei cigli") and the grade lines ("Livellette").
 void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
+// The window bound to the axes list is told of the axis it shows renamed or deleted there; the
+// project's sections name a renamed axis anew.
+void BindAxisWindow(Tmainform &window, alignment::TFormPolig *list, foundation::TRowsWindow rows);
+// The same for an axis window whose own close asks and saves.
+template <class TWindow> void BindAxisWindow(Tmainform &window, alignment::TFormPolig *list, TWindow *editor)
+{
+    BindAxisWindow(window, list,
+                   {[editor] { return editor->ShownAxis(); }, [editor](const QString &name) { editor->TakeAxisName(name); },
+                    foundation::CloseWindow(editor)});
+}
 // Before sections of the sections file are mounted: when any of them, mounted with a road
 // template on a road axis, holds a crossfall other than its axis's crossfall nodes give, the user
 // is told and, on "Sì", the crossfall and widening of those axes are written into their sections

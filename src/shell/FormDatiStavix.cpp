@@ -200,6 +200,17 @@ void TFormDatiStavix::placeJoints()
     PlaceJoints(m_joints, Data().frame);
 }
 
+QString TFormDatiStavix::ShownProject() const
+{
+    return isVisible() && !m_batch ? m_project.folder : QString();
+}
+
+void TFormDatiStavix::TakeProjectFolder(const QString &folder)
+{
+    m_project.folder = folder;
+    ui->LabelProgetto->setText(TranslateText(QStringLiteral("PROGETTO")) + QStringLiteral(" : ") + folder);
+}
+
 bool TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
 {
     if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveProjectData(); }}))

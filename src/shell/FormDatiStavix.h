@@ -49,6 +49,10 @@ public:
     // Another project (or the same again) into the window: the one shown let go first (its edit
     // bar confirmed, the save question); false when it stays.
     bool OpenProject(const TStavixProjectRow &project);
+    // The project shown, by its folder (none while the window is closed), and that project given
+    // another folder in the list: the window shows it.
+    QString ShownProject() const;
+    void TakeProjectFolder(const QString &folder);
     void LoadProject(bool draw);
     void SaveProjectData();
     void DrawProject(bool eraseOnly);

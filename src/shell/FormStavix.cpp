@@ -4,6 +4,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -13,6 +14,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "shell/StavixProject.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,6 +130,7 @@ void TFormStavix::AttachCad(kelvast::IComKelvast *cad)
 void TFormStavix::ResetForFile(const QString &fileName)
 {
     SetOnProjectChosen({});
+    m_rowsWindows.Clear();
     m_fileName = fileName;
     ui->CheckVisDTM->setChecked(false);
     ui->CheckVisDTM->setEnabled(true);
@@ -228,6 +231,7 @@ void TFormStavix::RETURN_BUTTClick()
     if (!m_list.IsProjectRow(row))
         return;
     TStavixProjectRow record = m_list.GetProjectRow(row);
+    const QString oldFolder = record.folder;
     record.number = row;
     record.folder = folder;
     record.type = std::max(0, ui->Lista_stili->currentIndex());
@@ -236,6 +240,9 @@ void TFormStavix::RETURN_BUTTClick()
     SetProjectRow(row, record);
     ui->gridPolig->setFocus();
     SaveProjects();
+    // The data window open on the project goes on with its new folder.
+    if (!oldFolder.trimmed().isEmpty())
+        m_rowsWindows.Renamed(oldFolder, record.folder);
 }
 
 void TFormStavix::Modifica1Click()
@@ -260,10 +267,32 @@ void TFormStavix::showPopup(QWidget *on, const QPoint &at)
 
 void TFormStavix::del_buttClick()
 {
-    m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
-        for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
-            DrawProjectRow(head, true);
-    });
+    std::vector<std::int32_t> codes;
+    const bool removed = m_editor->DeleteListRows(
+        TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
+        [this](int top, int bottom) {
+            for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+                DrawProjectRow(head, true);
+        },
+        // The data window open on a project deleted closes first, as its own close does:
+        // Annulla keeps it, and the project.
+        [this, &codes](int top, int bottom) {
+            QStringList folders;
+            for (int r = top; r <= bottom; ++r) {
+                folders << m_list.GetProjectRow(r).folder;
+                codes.push_back(m_list.Code(r));
+            }
+            return m_rowsWindows.LetGo(folders);
+        });
+    if (!removed || m_fileName.isEmpty())
+        return;
+    // A deleted project takes its data with it; the list is written with it.
+    SaveProjects();
+    foundation::TBigIniFile ini(m_fileName);
+    for (std::int32_t code : codes)
+        if (code > 0)
+            ini.EraseSection(StavixDataSection(code));
+    ini.UpdateFile();
 }
 
 void TFormStavix::butt_FormVerticiAreaClick()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/ParentRows.h"
 #include "shell/StavixProjects.h"
 
 #include <QWidget>
@@ -52,6 +53,9 @@ public:
     void SetProjectRow(int row, const TStavixProjectRow &record);
     void SetRowGroup(int row, std::int32_t head) { m_list.SetGroup(row, head); }
     void SetOnProjectChosen(TProjectChosen handler);
+    // The data window, told of the project it shows (by its folder) given another folder or
+    // deleted here.
+    foundation::TParentRows &RowsWindows() { return m_rowsWindows; }
     // Deletes the old group (-1 or 0: none). With erase the row has no group any more (0);
     // without, the row keeps the group the data window drew, which is answered.
     std::int32_t DrawProjectRow(std::int32_t oldGroup, bool erase);
@@ -98,6 +102,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TProjectChosen m_onProjectChosen;
+    foundation::TParentRows m_rowsWindows;
     std::int32_t m_opened = 0; // the code of the project the data window took last
     bool m_notRedrawing = true;
     bool m_drawnOnce = false;

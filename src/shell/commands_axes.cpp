@@ -108,6 +108,7 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
         vertices->ResetForFile(pol, false, list, book);
         QPointer<alignment::TFormVertici> editor = vertices;
         list->SetOnAxisChosen([editor](const alignment::TAxisRecord &axis) { return editor && editor->EditAxis(axis); });
+        BindAxisWindow(w, list, vertices);
     });
 
     // "Diagrammi Velocita": the axis the user picks in the list gets its speed diagram in a new
@@ -141,6 +142,7 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
                 editor->ShowSpeedDiagram(axis);
             return true;
         });
+        BindAxisWindow(w, list, foundation::TRowsWindow{});
     });
 
     // "Attributi": the road attributes dialog answers the axis chosen in the list.
@@ -162,6 +164,13 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
         list->show();
         QPointer<alignment::TDialogo_Attributi> dialog = attributes;
         list->SetOnAxisChosen([dialog](const alignment::TAxisRecord &axis) { return dialog && dialog->EditAxis(axis); });
+        BindAxisWindow(w, list,
+                       {[dialog] { return dialog ? dialog->ShownAxis() : QString(); },
+                        [dialog](const QString &name) {
+                            if (dialog)
+                                dialog->TakeAxisName(name);
+                        },
+                        [dialog] { return !dialog || dialog->ReleaseAxis(); }});
     });
 }
 

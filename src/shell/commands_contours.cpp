@@ -70,6 +70,8 @@ void bindForEditing(const QString &are, survey::TFormAree *list, survey::TFormVe
     QPointer<survey::TFormAree> contours = list;
     QPointer<survey::TFormCoord> points = book;
     list->SetOnContourChosen([editor](const survey::TSurveyContour &c) { return editor && editor->EditContour(c); });
+    list->RowsWindows().Bind({{[editor] { return editor ? editor->ShownContour() : QString(); },
+                               [editor](const QString &name) { editor->TakeContourName(name); }, foundation::CloseWindow(vertices)}});
     list->SetOnRedraw([are, editor, contours, points] {
         if (!editor || !contours)
             return;

@@ -163,6 +163,24 @@ void openRoadArchive(Tmainform &w, alignment::TFormPolig *list)
     archive->SetAxisList(&names);
 }
 
+// A renamed axis named anew by the project's sections: in the sections list where it is bound
+// to them (its rows and its shared store), else in the file.
+void carrySectionsAxis(Tmainform &w, const QString &from, const QString &to)
+{
+    const QString sez = platform::findFileCaseless(w.BaseName() + QStringLiteral(".SEZ"));
+    auto *book = editor<sections::TFormSEZ>(w, "TFormSEZ");
+    if (book && !book->List().SectionsFile().isEmpty()
+        && QFileInfo(book->List().SectionsFile()).absoluteFilePath().compare(QFileInfo(sez).absoluteFilePath(), Qt::CaseInsensitive) == 0) {
+        book->List().RenameAxis(from, to);
+        return;
+    }
+    if (sez.isEmpty())
+        return;
+    const std::shared_ptr<sections::TSectionsStore> store = sections::TSectionsStore::Acquire(sez);
+    if (store && sections::RenameSectionsAxis(store->Ini(), from, to))
+        store->Flush();
+}
+
 // The axis sections window bound to the project with its linked editors; the grade lines' setup
 // (unattended) links no template archive. Null when the window is missing.
 sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment::TFormVertici *vertices)
@@ -447,6 +465,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         crossfall->ResetForFile(pol, vertices);
         QPointer<alignment::TFormMODCIGLI> target = crossfall;
         list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) { return target && target->EditAxis(axis); });
+        BindAxisWindow(w, list, crossfall);
     });
 
     // "Livellette": the grade lines of the current layer (never the ground), with the sections of
@@ -469,6 +488,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), bindAxisSections(w, true, vertices));
         QPointer<alignment::TFormMODLIV> target = grade;
         list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) { return target && target->EditAxis(axis); });
+        BindAxisWindow(w, list, grade);
         letMessagesThrough();
     });
 
@@ -505,6 +525,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         bindAxisSections(w, false, vertices);
         QPointer<sections::TFormPg_sez> target = axisSections;
         list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) { return target && target->EditAxis(axis); });
+        BindAxisWindow(w, list, axisSections);
         letMessagesThrough();
     });
 
@@ -563,11 +584,17 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
                 target->PrepareAxis(axis);
             return true;
         });
+        BindAxisWindow(w, list, foundation::TRowsWindow{});
         letMessagesThrough();
         if (kelvast::IComKelvast *cad = w.Cad().get())
             w.CadCheck(cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
         letMessagesThrough();
     });
+}
+
+void BindAxisWindow(Tmainform &w, alignment::TFormPolig *list, foundation::TRowsWindow rows)
+{
+    list->RowsWindows().Bind({std::move(rows)}, [&w](const QString &from, const QString &to) { carrySectionsAxis(w, from, to); });
 }
 
 } // namespace shell

@@ -30,6 +30,15 @@ void letStructuralMessagesThrough()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The data window takes the project chosen in the list, and is told of the project it shows
+// given another folder or deleted there.
+void bindDataWindow(TFormStavix *list, TFormDatiStavix *data)
+{
+    list->SetOnProjectChosen([data](const TStavixProjectRow &project) { return data->OpenProject(project); });
+    list->RowsWindows().Bind({{[data] { return data->ShownProject(); }, [data](const QString &folder) { data->TakeProjectFolder(folder); },
+                               foundation::CloseWindow(data)}});
+}
+
 // "Scambio dati con Stavix" draws every linked project over the survey; "Disegno 3D completo"
 // inserts each project's 3D drawing instead and leaves the list closed.
 void structuralExchange(Tmainform &w, bool full3D)
@@ -63,7 +72,7 @@ void structuralExchange(Tmainform &w, bool full3D)
         list->setEnabled(true);
         letStructuralMessagesThrough();
         data->ResetForFile(vxk, false, list, book);
-        list->SetOnProjectChosen([data](const TStavixProjectRow &project) { return data->OpenProject(project); });
+        bindDataWindow(list, data);
         letStructuralMessagesThrough();
     });
     for (int i = 1; i <= n; ++i) {
@@ -81,7 +90,7 @@ void structuralExchange(Tmainform &w, bool full3D)
     list->setEnabled(true);
     letStructuralMessagesThrough();
     data->ResetForFile(vxk, false, list, book);
-    list->SetOnProjectChosen([data](const TStavixProjectRow &project) { return data->OpenProject(project); });
+    bindDataWindow(list, data);
     letStructuralMessagesThrough();
     if (full3D) {
         if (!list->CheckVisDTM()->isChecked())

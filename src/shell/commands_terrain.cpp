@@ -307,6 +307,9 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
                 list->setEnabled(true);
                 vertices->ResetForFile(models, false, list, book);
                 list->SetOnModelChosen([vertices](const foundation::TSurveyContour &model) { return vertices->EditModel(model); });
+                list->RowsWindows().Bind({{[vertices] { return vertices->ShownModel(); },
+                                           [vertices](const QString &name) { vertices->TakeModelName(name); },
+                                           foundation::CloseWindow(vertices)}});
             });
             for (int r = 1; r <= n; ++r) {
                 list->ProgressBar()->setValue(r);

@@ -6,6 +6,8 @@
 // rows with the value and puts the choosers back on the parent shown; "No" takes the other parent
 // and the file keeps what it held, the drawing showing the rows the files hold; "Sì" takes it
 // with the value saved, the one left in the bar too.
+#include "cadserver/api/IComKelvast.h"
+#include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
 #include "list_windows.h"
 #include "save_cases.h"
@@ -511,6 +513,309 @@ TEST(ListEditorsParents, TheDrawingShowsTheRowsTheFileHoldsAfterNoAndStaysAsItWa
             }
         } catch (const testsupport::ELookupFailed &) {
         }
+    }
+    on.reset();
+}
+
+// --- a parent renamed or deleted in its list while the window of its rows is open ---------------
+
+namespace {
+
+// A list and the window open on the rows of its first parent: row 1 of the window typed over and
+// confirmed, then the parent renamed ("Nuovo") or deleted in the list.
+struct TListDoor {
+    const char *name;
+    TOpen open;          // the rows' window on the list's row 1
+    TListChooser list;   // the list, its grid and the button that opens a parent's rows
+    int keyColumn;       // the window's grid column clicked to choose row 1
+    const char *field, *typed;
+    const char *first;   // the parent's name in the list
+    const char *file;    // the project's file the window saves
+    const char *saved;   // the typed row filed under the parent "%1" (a pattern)
+    const char *rows;    // any row of the parent "%1" filed (a pattern)
+    bool renamed = true; // the list takes a name typed (a structural project is named by its folder)
+    bool rowsGo = true;  // its rows go with a deleted parent (sections stay in the sections book)
+};
+
+QString named(const char *pattern, const char *name)
+{
+    return q(pattern).arg(q(name));
+}
+
+::testing::AssertionResult fileHolds(shell::Tmainform &w, const char *file, const QString &pattern)
+{
+    return savedIn(w, file, pattern.toLatin1().constData());
+}
+
+const TListDoor kListDoors[] = {
+    {"contours / contour vertices",
+     throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First), kContours, 1, "Edit_VERTICE",
+     "P5", "Lotto", ".ARE", "\\[%1\\]\r\n(.*\r\n)VERTICE1=P5\r\n", "\\[%1\\]"},
+    {"3D models / model vertices",
+     throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D", TListRow::First), kModels, 1,
+     "Edit_VERTICE", "P5", "M", ".MODELLI3D", "\\[%1\\]\r\n(.*\r\n)VERTICE1=P5\r\n", "\\[%1\\]"},
+    {"axes / axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici", TListRow::First), kAxes, 1,
+     "Edit_VERTICE", "P5", "Strada", ".POL", "\\[%1\\]\r\n(.*\r\n)*VERTICE1=P5\r\n", "\\[%1\\]"},
+    {"axes / crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI", TListRow::First), kAxes,
+     2, "Edit_Psx", "-0.07", "Strada", ".POL", "\\[NODICIGLI@%1\\]\r\n(.*\r\n)*Pend\\. sx@1=-0.070*\r\n", "\\[NODICIGLI@%1\\]"},
+    // The sections stay in the sections book when their axis goes (the list asks about them first).
+    {"axes / sections of an axis",
+     throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First), kAxes, 2, "Edit_prog", "50",
+     "Strada", ".SEZ", "Asse=%1\r\nProgr\\.=50\\.000\r\n", "Asse=%1\r\n", true, false},
+    {"axes / grade line",
+     gradeLine("NUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n", false, TListRow::First), kAxes, 2, "Edit_Prog",
+     "100", "Strada", ".LIV", "\\[%1@[^\\]]+\\]\r\n(.*\r\n)*PROG@1=100(\\.0+)?\r\n", "\\[%1@"},
+    // Filed by its code (1): the name in the pattern is optional.
+    {"structural projects / project data",
+     throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix", TListRow::First), kStructures, 1,
+     "Edit_VERTICE", "4", "Scuola", ".TOP_VXK", "\\[DATIVXK_NRP@@@1\\]\r\n(.*\r\n)*VERTICE1=4\r\n(%1)?", "\\[DATIVXK_NRP@@@1\\](%1)?", false},
+};
+
+// The save question answered `answer`, every other question Sì (the list's own: "Saranno
+// cancellate le righe", the axes list's warnings).
+struct TSaveAnswered {
+    ActivatingBoxes &boxes;
+    int answer;
+    dialogs::Provider previous;
+    TSaveAnswered(ActivatingBoxes &b, int a) : boxes(b), answer(a)
+    {
+        previous = dialogs::setProvider([this](const dialogs::Request &r) {
+            boxes.question = r.text.contains(q("Vuoi salvare le modifiche")) ? answer : dialogs::Yes;
+            return previous(r);
+        });
+    }
+    ~TSaveAnswered() { dialogs::setProvider(previous); }
+    TSaveAnswered(const TSaveAnswered &) = delete;
+    TSaveAnswered &operator=(const TSaveAnswered &) = delete;
+};
+
+// The door's window opened on the first parent with row 1 typed over and confirmed; the window.
+QWidget *openTyped(TParentsProject &on, const TListDoor &door)
+{
+    shell::Tmainform &w = on.program.w;
+    on.boxes.question = dialogs::Yes;
+    QWidget *editor = door.open(w);
+    if (!editor || !gridOf(editor))
+        return nullptr;
+    FormDriver drive(editor);
+    drive.pickCell(gridOf(editor)->objectName(), door.keyColumn, 1);
+    drive.setText(q(door.field), q(door.typed));
+    drive.pressKey(Qt::Key_Return);
+    return gridShows(gridOf(editor), q(door.typed)) ? editor : nullptr;
+}
+
+// The parent of the list's row 1 given another name, confirmed with Return.
+void renameFirst(shell::Tmainform &w, const TListChooser &list, const char *name)
+{
+    QWidget *l = shown(w, list.window);
+    ASSERT_NE(l, nullptr);
+    FormDriver drive(l);
+    drive.pickCell(q(list.grid), 1, 1);
+    drive.setText(q("Edit_Nome"), q(name));
+    drive.pressKey(Qt::Key_Return);
+}
+
+// Whether the list's grid names the parent in any row.
+bool listNames(shell::Tmainform &w, const TListChooser &list, const char *name)
+{
+    QWidget *l = shown(w, list.window);
+    return l && gridShows(FormDriver(l).find<QTableView>(q(list.grid)), q(name));
+}
+
+} // namespace
+
+// Renamed: the window went on under the old name (its title, and its "Sì" filed the rows under a
+// parent the list no longer held, the renamed one opening without them); the axes moved none of
+// their rows to the new name. Now the window takes the new name, saves under it, and the renamed
+// parent opens with the rows.
+TEST(ListEditorsParents, ParentRenamedInItsListWhileItsRowsAreOpenCarriesTheRows)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    for (const TListDoor &door : kListDoors) {
+        if (!door.renamed)
+            continue;
+        SCOPED_TRACE(door.name);
+        on.reset();
+        try {
+            QWidget *editor = openTyped(on, door);
+            ASSERT_NE(editor, nullptr) << "the value typed was not confirmed";
+            on.boxes.texts.clear();
+            ASSERT_NO_FATAL_FAILURE(renameFirst(w, door.list, "Nuovo"));
+            EXPECT_TRUE(listNames(w, door.list, "Nuovo")) << on.boxes.texts.join(u'|').toStdString();
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_TRUE(editor->windowTitle().contains(q("Nuovo"))) << editor->windowTitle().toStdString();
+
+            on.boxes.question = dialogs::Yes;
+            FormDriver(editor).click(q("esci_butt"));
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_TRUE(fileHolds(w, door.file, named(door.saved, "Nuovo")));
+            EXPECT_FALSE(fileHolds(w, door.file, named(door.saved, door.first))) << "filed under the old name";
+
+            // The renamed parent opens with its rows.
+            door.list.choose(w, 1);
+            ASSERT_TRUE(editor->isVisible());
+            EXPECT_TRUE(editor->windowTitle().contains(q("Nuovo"))) << editor->windowTitle().toStdString();
+            EXPECT_TRUE(gridShows(gridOf(editor), q(door.typed))) << "the renamed parent opened without its rows";
+
+            // Renamed again with the window closed: the rows follow the name all the same.
+            FormDriver(editor).click(q("esci_butt"));
+            ASSERT_FALSE(editor->isVisible());
+            ASSERT_NO_FATAL_FAILURE(renameFirst(w, door.list, "Altro"));
+            EXPECT_TRUE(fileHolds(w, door.file, named(door.rows, "Altro")));
+            EXPECT_FALSE(fileHolds(w, door.file, named(door.rows, "Nuovo")));
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
+
+// Deleted: the window said nothing and its "Sì" wrote the deleted parent's rows back, for a later
+// parent of that name to open with them. Now the window's close comes first: Annulla keeps the
+// window and the parent, No and Sì close it and the parent's rows go with it.
+TEST(ListEditorsParents, ParentDeletedInItsListWhileItsRowsAreOpenAsksAndClosesTheWindow)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    for (const TListDoor &door : kListDoors)
+        for (int answer : kAnswers) {
+            SCOPED_TRACE(QStringLiteral("%1, answered %2").arg(q(door.name), answerText(answer)).toStdString());
+            on.reset();
+            try {
+                QWidget *editor = openTyped(on, door);
+                ASSERT_NE(editor, nullptr) << "the value typed was not confirmed";
+                on.boxes.texts.clear();
+                {
+                    TSaveAnswered answered(on.boxes, answer);
+                    QWidget *list = shown(w, door.list.window);
+                    ASSERT_NE(list, nullptr);
+                    FormDriver(list).pickCell(q(door.list.grid), 1, 1);
+                    FormDriver(list).click(q("del_butt"));
+                }
+                EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+                if (answer == ActivatingBoxes::kDismissed) {
+                    EXPECT_TRUE(editor->isVisible()) << "the window went";
+                    EXPECT_TRUE(gridShows(gridOf(editor), q(door.typed))) << "the value typed is gone";
+                    EXPECT_TRUE(listNames(w, door.list, door.first)) << "the parent was deleted on Annulla";
+                    EXPECT_FALSE(fileHolds(w, door.file, named(door.saved, door.first))) << "saved on Annulla";
+                } else {
+                    EXPECT_FALSE(editor->isVisible()) << "the window stays on a deleted parent";
+                    EXPECT_FALSE(listNames(w, door.list, door.first));
+                    // Closed, the list is written (a list may write its deletions only then).
+                    FormDriver(shown(w, door.list.window)).click(q("esci_butt"));
+                    if (door.rowsGo)
+                        EXPECT_FALSE(fileHolds(w, door.file, named(door.rows, door.first))) << "the deleted parent's rows stay filed";
+                    else if (answer == dialogs::Yes)
+                        EXPECT_TRUE(fileHolds(w, door.file, named(door.saved, door.first)));
+                }
+            } catch (const testsupport::ELookupFailed &) {
+            }
+        }
+    on.reset();
+}
+
+// "Attributi" on Strada with a width typed, Strada renamed in the axes list: the form kept "Asse :
+// Strada" and "Applica" wrote the width under the old name. Deleted: the form stayed on it.
+TEST(ListEditorsParents, AxisRenamedOrDeletedUnderTheAttributesFollowsOrAsks)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const auto openOnStrada = [&]() -> QWidget * {
+        on.reset();
+        on.boxes.question = dialogs::Yes;
+        if (!byMenu("Attributi1", "TFormPolig")(w))
+            return nullptr;
+        kAxes.choose(w, 1);
+        QWidget *dialog = shown(w, "TDialogo_Attributi");
+        if (!dialog)
+            return nullptr;
+        FormDriver drive(dialog);
+        drive.chooseTab(q("pagine"), q("Strade"));
+        drive.setText(q("edit_carr"), q("4.25"));
+        return dialog;
+    };
+    try {
+        QWidget *dialog = openOnStrada();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NO_FATAL_FAILURE(renameFirst(w, kAxes, "Nuovo"));
+        EXPECT_EQ(FormDriver(dialog).text(q("Nome_asse")), q("Nuovo"));
+        FormDriver(dialog).click(q("BitBtn1"));
+        EXPECT_TRUE(savedIn(w, ".POL", "\\[Nuovo@STRADE\\]\r\n(.*\r\n)*SEMICARREG@=4\\.250*\r\n"));
+        EXPECT_FALSE(savedIn(w, ".POL", "\\[Strada@STRADE\\]"));
+
+        for (int answer : kAnswers) {
+            SCOPED_TRACE(answerText(answer).toStdString());
+            dialog = openOnStrada();
+            ASSERT_NE(dialog, nullptr);
+            on.boxes.texts.clear();
+            {
+                TSaveAnswered answered(on.boxes, answer);
+                FormDriver list(shown(w, "TFormPolig"));
+                list.pickCell(q("gridPolig"), 1, 1);
+                list.click(q("del_butt"));
+            }
+            EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+            const bool kept = answer == ActivatingBoxes::kDismissed;
+            EXPECT_EQ(dialog->isVisible(), kept);
+            EXPECT_EQ(listNames(w, kAxes, "Strada"), kept);
+            EXPECT_FALSE(savedIn(w, ".POL", "\\[Strada@STRADE\\]\r\n(.*\r\n)*SEMICARREG@=4\\.250*\r\n"))
+                << "the deleted axis's attributes stay filed";
+        }
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
+namespace {
+
+// The texts of the CAD window's drawing.
+QStringList drawingTexts(kelvast::IComKelvast *cad)
+{
+    QStringList texts;
+    std::int32_t head = 0;
+    for (int i = 0; cad && cad->Da_Indice_A_Mem(i, &head) == platform::S_OK && i < 100000; ++i) {
+        std::int32_t layer = -1, kind = 0;
+        QString layerName, text;
+        bool found = false;
+        double height = 0, rotation = 0;
+        cad->Query_Id_Entita(i, &layer, &layerName, &kind, &found);
+        if (found && cad->QEntita_AS_Testo(&text, &height, &rotation) == platform::S_OK && !text.isEmpty())
+            texts << text;
+    }
+    return texts;
+}
+
+} // namespace
+
+// S1 renamed S9 in the sections of Strada while the section editor shows it: the editor's title
+// and its drawing's label ("Strada/S1 / <layer>") kept the old name.
+TEST(ListEditorsParents, SectionRenamedWhileItsEditorIsOpenTakesTheNewName)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    on.reset();
+    try {
+        QWidget *editor = sectionEditorFromAxis()(w);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->windowTitle().contains(q("S1"))) << editor->windowTitle().toStdString();
+        ASSERT_FALSE(drawingTexts(w.Cad().get()).filter(q("Strada/S1")).isEmpty());
+        QWidget *sections = shown(w, "TFormPg_sez");
+        ASSERT_NE(sections, nullptr);
+        FormDriver drive(sections);
+        drive.pickCell(q("gridpolsez"), 1, 1);
+        drive.setText(q("Edit_SEZIONE"), q("S9"));
+        drive.pressKey(Qt::Key_Return);
+        ASSERT_TRUE(gridShows(gridOf(sections), q("S9")));
+        EXPECT_TRUE(editor->windowTitle().contains(q("S9"))) << editor->windowTitle().toStdString();
+        EXPECT_FALSE(editor->windowTitle().contains(q("S1"))) << editor->windowTitle().toStdString();
+        const QStringList texts = drawingTexts(w.Cad().get());
+        EXPECT_FALSE(texts.filter(q("Strada/S9")).isEmpty()) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.filter(q("Strada/S1")).isEmpty()) << texts.join(u'|').toStdString();
+    } catch (const testsupport::ELookupFailed &) {
     }
     on.reset();
 }

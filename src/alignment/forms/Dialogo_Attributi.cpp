@@ -53,11 +53,34 @@ void TDialogo_Attributi::FormCreate()
         ui->Lista_tipo_strade->setItemText(last, TranslateText(kNoCategory));
 }
 
+bool TDialogo_Attributi::letAxisGo()
+{
+    return foundation::LetParentGo(this, [this] { return foundation::CheckRealEntry(focusWidget()); },
+                                   {[this] { return !m_fileName.isEmpty() && shownState() != m_loadedState; }, [this] { Apply(); }});
+}
+
+QString TDialogo_Attributi::ShownAxis() const
+{
+    return isVisible() ? m_axis.name : QString();
+}
+
+void TDialogo_Attributi::TakeAxisName(const QString &name)
+{
+    m_axis.name = name;
+    ui->Nome_asse->setText(name);
+}
+
+bool TDialogo_Attributi::ReleaseAxis()
+{
+    if (isVisible() && !letAxisGo())
+        return false;
+    hide();
+    return true;
+}
+
 bool TDialogo_Attributi::EditAxis(const TAxisRecord &axis)
 {
-    if (isVisible() && !foundation::LetParentGo(
-                           this, [this] { return foundation::CheckRealEntry(focusWidget()); },
-                           {[this] { return !m_fileName.isEmpty() && shownState() != m_loadedState; }, [this] { Apply(); }}))
+    if (isVisible() && !letAxisGo())
         return false;
     m_axis = axis;
     LoadAttributes();

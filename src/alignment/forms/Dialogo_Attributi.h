@@ -28,6 +28,13 @@ public:
     // Values of the axis shown, changed and not applied, are let go first (the number being typed
     // checked, the save question): false when the dialog keeps that axis.
     bool EditAxis(const TAxisRecord &axis);
+    // The axis shown (none while the window is closed), and that axis renamed in the axes list:
+    // the window and its next save take the new name.
+    QString ShownAxis() const;
+    void TakeAxisName(const QString &name);
+    // The axis shown deleted in the axes list: changed values asked about (Sì applies them),
+    // then the dialog hides; false when it keeps the axis (Annulla).
+    bool ReleaseAxis();
     void LoadAttributes();
     void SaveAttributes();
     // Saves, then marks the axis's vertex data as no longer consistent with its attributes.
@@ -45,6 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool letAxisGo();
     void bindHandlers();
     void FormCreate();
     // The close's question (as another axis chosen asks it): true when the dialog may go.

@@ -202,6 +202,19 @@ void TFormMODCIGLI::SetAxis(const TAxisRecord &axis)
     LoadNodes(false);
 }
 
+QString TFormMODCIGLI::ShownAxis() const
+{
+    return isVisible() ? m_axis.name : QString();
+}
+
+void TFormMODCIGLI::TakeAxisName(const QString &name)
+{
+    m_axis.name = name;
+    setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + name);
+    if (m_vertices)
+        m_vertices->TakeAxisName(name);
+}
+
 bool TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
 {
     // Another axis chosen (or the same one again) while nodes are being edited: the nodes shown

@@ -55,6 +55,10 @@ public:
     // Another axis (or the same again) into the window: the nodes shown let go first (the edit
     // bar confirmed, the save question); false when they stay.
     bool EditAxis(const TAxisRecord &axis);
+    // The axis shown (none while the window is closed), and that axis renamed in the axes list:
+    // the window and its next save take the new name.
+    QString ShownAxis() const;
+    void TakeAxisName(const QString &name);
 
     TCrossfallEntry CrossfallAt(double x) const override;
     int NodeCount() const override;

@@ -284,6 +284,20 @@ void TFormMODLIV::rebuildGround()
     }
 }
 
+QString TFormMODLIV::ShownAxis() const
+{
+    return isVisible() ? m_axis.name : QString();
+}
+
+void TFormMODLIV::TakeAxisName(const QString &name)
+{
+    m_axis.name = name;
+    setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + name);
+    // The sections behind the ground profile name the axis anew (the axes list carried them).
+    if (m_sections)
+        m_sections->SetAxis(m_axis);
+}
+
 bool TFormMODLIV::EditAxis(const TAxisRecord &axis)
 {
     // Another axis chosen (or the same one again) while a grade line is being edited: the rows

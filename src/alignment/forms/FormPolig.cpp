@@ -2,10 +2,14 @@
 
 #include "ui_FormPolig.h"
 
+#include "alignment/core/GradeLines.h"
+#include "alignment/core/RoadAttributes.h"
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
+#include "foundation/core/ParentSections.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -18,11 +22,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopeGuard>
 
 namespace alignment {
+
+namespace {
+const QString kAxesSection = QStringLiteral("POLIGONALI"); // the list's own section
+}
 
 using drawing::TranslateText;
 using platform::handlers::connectHandler;
@@ -135,6 +144,7 @@ void TFormPolig::AttachCad(kelvast::IComKelvast *cad)
 void TFormPolig::ResetForFile(const QString &fileName)
 {
     SetOnAxisChosen({});
+    m_rowsWindows.Clear();
     m_network->Clear();
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
@@ -239,15 +249,57 @@ void TFormPolig::RETURN_BUTTClick()
     }
     if (!m_list.IsAxisRow(row))
         return;
-    if (m_list.RenameNeedsQuestion(row, record.name)
+    const bool renamed = m_list.RenameNeedsQuestion(row, record.name);
+    if (renamed
         && dialogs::messageBox(this, TranslateText(QStringLiteral("Le modifiche del nome comportano la perdita delle informazioni collegate vuoi continuare ?")),
                                QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
                != dialogs::Yes)
         return;
+    const QString oldName = m_list.GetAxisRow(row).name;
     SetAxisRow(row, record);
     ui->gridPolig->setFocus();
     m_receiver->Listen();
     m_list.SetGroup(row, drawRow(m_list.Group(row), false));
+    if (renamed)
+        carryName(oldName, record.name);
+}
+
+std::vector<std::pair<QString, QStringList>> TFormPolig::filesOfAxes() const
+{
+    // The sections an axis's rows are kept in (see MoveParentSections): its vertices, road
+    // attributes and crossfall nodes in the axes file, its grade lines of every layer, the
+    // windows' settings by axis; in the files that are there.
+    const QString axis = QStringLiteral("%1");
+    const QFileInfo pol(m_fileName);
+    const QString base = pol.absolutePath() + u'/' + pol.completeBaseName();
+    std::vector<std::pair<QString, QStringList>> files;
+    for (auto [file, sections] :
+         {std::pair{m_fileName, QStringList{axis, RoadAttributesSection(axis), CrossfallSection(axis)}},
+          std::pair{base + QStringLiteral(".LIV"), QStringList{GradeLineSection(axis, QStringLiteral("*"))}},
+          std::pair{base + QStringLiteral(".XSTFORM"), QStringList{QStringLiteral("*@") + axis}}})
+        if (QFileInfo::exists(file))
+            files.emplace_back(file, sections);
+    return files;
+}
+
+void TFormPolig::carryName(const QString &from, const QString &to)
+{
+    if (m_fileName.isEmpty())
+        return;
+    // The list names the axis as its files do from now on: the axis's vertices, road attributes
+    // and crossfall nodes, its grade lines and window settings, its setting-out and drawing files
+    // follow the new name (where it has none of its own), and the window open on it takes it.
+    SaveAxes();
+    if (from.compare(kAxesSection, Qt::CaseInsensitive) == 0 || to.compare(kAxesSection, Qt::CaseInsensitive) == 0)
+        return; // the list's own section is no axis's
+    for (const auto &[file, sections] : filesOfAxes()) {
+        foundation::TBigIniFile ini(file);
+        if (foundation::MoveParentSections(ini, from, to, sections))
+            ini.UpdateFile();
+    }
+    foundation::MoveParentFiles(m_fileName, from, to);
+    foundation::MoveParentFiles(m_fileName, from, to, QStringLiteral("Vert_"));
+    m_rowsWindows.Renamed(from, to);
 }
 
 void TFormPolig::Modifica1Click()
@@ -266,10 +318,35 @@ void TFormPolig::del_buttClick()
         butt_FormVerticiAssiClick();
         return;
     }
-    m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
-        for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
-            drawRow(head, true);
-    });
+    QStringList names;
+    const bool removed = m_editor->DeleteListRows(
+        TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
+        [this](int top, int bottom) {
+            for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+                drawRow(head, true);
+        },
+        // The window open on an axis deleted closes first, as its own close does: Annulla keeps
+        // it, and the axis.
+        [this, &names](int top, int bottom) {
+            for (int r = top; r <= bottom; ++r)
+                if (const QString name = m_list.GetAxisRow(r).name;
+                    !name.trimmed().isEmpty() && name.compare(kAxesSection, Qt::CaseInsensitive) != 0)
+                    names << name;
+            return m_rowsWindows.LetGo(names);
+        });
+    if (!removed || names.isEmpty() || m_fileName.isEmpty())
+        return;
+    // A deleted axis takes its vertices, road attributes, crossfall nodes and grade lines with
+    // it, so a later axis of that name starts empty; the list is written with it.
+    SaveAxes();
+    for (const auto &[file, sections] : filesOfAxes()) {
+        foundation::TBigIniFile ini(file);
+        bool erased = false;
+        for (const QString &name : names)
+            erased = foundation::EraseParentSections(ini, name, sections) || erased;
+        if (erased)
+            ini.UpdateFile();
+    }
 }
 
 void TFormPolig::butt_FormVerticiAssiClick()

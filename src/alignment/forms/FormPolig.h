@@ -5,12 +5,15 @@
 
 #include "alignment/core/AxesList.h"
 #include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/ParentRows.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Ui {
 class FormPolig;
@@ -53,6 +56,8 @@ public:
     void SetRowGroup(int row, std::int32_t head);
     TReteStradale &Network() { return *m_network; }
     void SetOnAxisChosen(TAxisChosen handler);
+    // The window bound to the list, told of the axis it shows renamed or deleted here.
+    foundation::TParentRows &RowsWindows() { return m_rowsWindows; }
     // Draws every row again (with progress), then zooms to the drawing or redraws it.
     void RedrawAll(bool zoom);
 
@@ -80,6 +85,8 @@ private:
     void butt_FormVerticiAssiClick();
     void gridPoligSelectCell(int row);
     void selectPickedAxis(const foundation::TCadPoint &at);
+    void carryName(const QString &from, const QString &to);
+    std::vector<std::pair<QString, QStringList>> filesOfAxes() const;
 
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
     void alignPanel();
@@ -93,6 +100,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TAxisChosen m_onAxisChosen;
+    foundation::TParentRows m_rowsWindows;
     QString m_opened; // the axis the bound window took last
     int m_lastKind = 0; // the kind a new axis starts with
     QStringList m_savedRows; // the rows as read or last written (TAxesList::Content)

@@ -390,6 +390,20 @@ void TFormVertici::SetAxis(const TAxisRecord &axis)
     platform::winmsg::letMessagesThrough();
 }
 
+QString TFormVertici::ShownAxis() const
+{
+    return isVisible() && !m_batch ? m_axis.name : QString();
+}
+
+void TFormVertici::TakeAxisName(const QString &name)
+{
+    m_axis.name = name;
+    setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + name);
+    // The list drew its row anew for the rename: the axis shown is drawn again, under its name.
+    if (isVisible() && !m_batch)
+        DrawAxis();
+}
+
 bool TFormVertici::EditAxis(const TAxisRecord &axis)
 {
     m_pageRefresh = {};

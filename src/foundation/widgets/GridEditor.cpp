@@ -914,12 +914,13 @@ bool TGridEditor::AskDeleteRows(const QString &question, int first, int last, bo
 }
 
 bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &question,
-                                     const std::function<void(int first, int last)> &remove, bool asQuestion) const
+                                     const std::function<void(int first, int last)> &remove, bool asQuestion,
+                                     const std::function<bool(int first, int last)> &letGo) const
 {
     if (current < 1 || current > count)
         return false;
     const auto [first, last] = SelectedRange(current);
-    if (!AskDeleteRows(question, first, last, asQuestion))
+    if (!AskDeleteRows(question, first, last, asQuestion) || (letGo && !letGo(first, last)))
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
@@ -1249,9 +1250,10 @@ int TGridEditor::InsertListRow(const std::function<int(int after)> &insertAfter)
     return m_life->Open();
 }
 
-bool TGridEditor::DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove)
+bool TGridEditor::DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove,
+                                 const std::function<bool(int first, int last)> &letGo)
 {
-    return DeleteSelectedRows(CurrentRow(), m_list.count(), question, remove);
+    return DeleteSelectedRows(CurrentRow(), m_list.count(), question, remove, false, letGo);
 }
 
 void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QString &blockName,

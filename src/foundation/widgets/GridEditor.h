@@ -277,9 +277,11 @@ public:
     bool AskDeleteRows(const QString &question, int first, int last, bool asQuestion = false) const;
     // Asks for the selected range (see AskDeleteRows) and on Yes runs remove(first, last) under
     // the wait cursor; the rows' life then shows the row now current in the edit bar, or none
-    // (TRowLife::Removed). False when there was no row or the user said No.
+    // (TRowLife::Removed). False when there was no row or the user said No. letGo, given, runs
+    // after the Yes and before remove: false keeps every row (a window open on a row's parent
+    // stayed, see TParentRows::LetGo).
     bool DeleteSelectedRows(int current, int count, const QString &question, const std::function<void(int first, int last)> &remove,
-                            bool asQuestion = false) const;
+                            bool asQuestion = false, const std::function<bool(int first, int last)> &letGo = {}) const;
     // The usual close query: the grid takes the focus (a panel field still editing gives it up
     // and commits), the pending messages pass, and the grid must still have it.
     bool GridKeepsFocus() const;
@@ -371,7 +373,8 @@ public:
     // Asks for the selected rows (see DeleteSelectedRows) and on Yes runs remove(first, last);
     // the list is shown again and the row now current mirrored, or the panel cleared when none is
     // left. False when there was no row or the user said No.
-    bool DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove);
+    bool DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove,
+                        const std::function<bool(int first, int last)> &letGo = {});
     // A pick in the CAD window: the group of blockName nearest the point; when there is one, its
     // row (rowOfGroup, 0 for none) becomes current, as the user's choice, and the CAD cursor goes
     // to cursor.

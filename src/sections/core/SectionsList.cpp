@@ -283,6 +283,41 @@ std::vector<TSectionsList::TSavedRow> TSectionsList::savedContent() const
     return out;
 }
 
+bool RenameSectionsAxis(TBigIniFile &ini, const QString &from, const QString &to)
+{
+    if (from.isEmpty() || from == to)
+        return false;
+    const QString key = SectionHeaderTexts()[kColAxis];
+    QStringList names;
+    ini.ReadSections(names);
+    bool renamed = false;
+    for (const QString &section : names)
+        if (section.startsWith(kSectionPrefix) && ini.ReadString(section, key, QString()) == from) {
+            ini.WriteString(section, key, to);
+            renamed = true;
+        }
+    return renamed;
+}
+
+void TSectionsList::RenameAxis(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || from == to)
+        return;
+    for (std::size_t r = 1; r < m_rows.size(); ++r) // row 0: the headings
+        if (m_rows[r][kColAxis] == from)
+            m_rows[r][kColAxis] = to;
+    for (TSavedRow &row : m_savedContent)
+        if (row.second[kColAxis] == from)
+            row.second[kColAxis] = to;
+    if (m_sectionsFile.isEmpty())
+        return;
+    // The store the list and the section editor share, and the file: the sections name the axis
+    // as the axes list does at once (the rows' other changes wait in the rows for their save).
+    const std::shared_ptr<TSectionsStore> store = m_store ? m_store : TSectionsStore::Acquire(m_sectionsFile);
+    if (store && RenameSectionsAxis(store->Ini(), from, to))
+        store->Flush();
+}
+
 bool TSectionsList::Modified() const
 {
     return !m_deletedCodes.empty() || savedContent() != m_savedContent;

@@ -49,6 +49,8 @@ bool IsNumericSectionColumn(int column);
 
 // "No", "SEZIONE", "E1", ... "CODICEGENITORE".
 const std::array<QString, kSectionColumnCount> &SectionHeaderTexts();
+// The sections of a sections file that name the axis `from` name `to`; true when any did.
+bool RenameSectionsAxis(foundation::TBigIniFile &ini, const QString &from, const QString &to);
 // Column widths of the list's grid in pixels.
 int SectionColumnWidth(int column);
 
@@ -115,6 +117,9 @@ public:
     bool Modified() const;
     // Erases every per-section part of the deleted codes from the store.
     void PurgeDeletedSections(foundation::TBigIniFile *store);
+    // An axis renamed in the axes list: the rows that name it, what was read or last saved of
+    // them (the rename alone is nothing to save) and the file's sections name the new axis.
+    void RenameAxis(const QString &from, const QString &to);
     // "Nuovo libretto": every row goes and the sections file (and its shared copy) is emptied.
     void NewBook();
 

@@ -286,6 +286,24 @@ void TFormPg_sez::SetAxis(const alignment::TAxisRecord &axis)
     letMessagesThrough();
 }
 
+QString TFormPg_sez::ShownAxis() const
+{
+    return isVisible() ? Axis().name : QString();
+}
+
+void TFormPg_sez::TakeAxisName(const QString &name)
+{
+    // The sections list names the axis anew already (the axes list carried it); the rows stay.
+    alignment::TAxisRecord axis = Axis();
+    axis.name = name;
+    m_rows.SetAxis(axis);
+    if (m_vertices)
+        m_vertices->SetAxis(axis);
+    if (m_crossfall)
+        m_crossfall->SetAxis(axis);
+    setWindowTitle(TranslateText(QStringLiteral("ASSE")) + QStringLiteral(" : ") + name);
+}
+
 bool TFormPg_sez::EditAxis(const alignment::TAxisRecord &axis)
 {
     if (isVisible() && !LetAxisGo())
@@ -833,9 +851,16 @@ void TFormPg_sez::RETURN_BUTTClick()
     // Renumbering names every row in turn: a name is free again once its row is renamed.
     if (!m_renumbering && m_rows.List() && RefuseTakenName(this, *m_rows.List(), row.name, m_rows.ListRow(n)))
         return;
+    bool renamedInEditor = false;
     if (sectionEditorVisible()) {
         TSectionRecord current = m_sectionEditor->GetSection();
         current.TemplateNumber = row.templateNumber;
+        // The section being edited renamed: the editor's title and its drawing's label take the
+        // new name, and its saves file it.
+        if (current.Code != 0 && current.Code == m_rows.CodeOfRow(n) && current.Name != row.name) {
+            current.Name = row.name;
+            renamedInEditor = true;
+        }
         m_sectionEditor->SetSection(current);
     }
     StoreAxisRow(n, row);
@@ -844,6 +869,8 @@ void TFormPg_sez::RETURN_BUTTClick()
     m_rows.SetTraceHandle(n, RedrawEditedTrace(m_rows.TraceHandle(n), false));
     if (DrawProfileView(false))
         SelectRow(n);
+    if (renamedInEditor)
+        m_sectionEditor->RedrawAll(false);
 }
 
 int TFormPg_sez::InsertBlankRow(bool proposeName)

@@ -61,6 +61,10 @@ public:
     // The axes list's choice: the axis shown let go first (LetAxisGo), then ChooseAxis; false when
     // the window keeps the axis it shows.
     bool EditAxis(const alignment::TAxisRecord &axis);
+    // The axis shown (none while the window is closed), and that axis renamed in the axes list:
+    // the window and its next save take the new name.
+    QString ShownAxis() const;
+    void TakeAxisName(const QString &name);
     // The axis shown let go for another (the window stays): the section being edited first (its
     // edit bar and question), then this window's edit bar confirmed and "Vuoi salvare le
     // modifiche ?" when the sections changed. False when it stays, everything as it was.

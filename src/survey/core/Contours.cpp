@@ -2,6 +2,7 @@
 
 #include "foundation/core/BigIni.h"
 #include "foundation/core/IPointsBook.h"
+#include "foundation/core/ParentSections.h"
 #include "foundation/core/mparser.h"
 
 #include <cmath>
@@ -167,25 +168,14 @@ void TContourList::SetRowStyleClosed(int r)
 
 bool MoveContourSections(foundation::TBigIniFile &ini, const QString &oldName, const QString &newName)
 {
-    if (oldName.isEmpty() || newName.isEmpty() || oldName == newName)
-        return false;
-    bool moved = false;
-    for (const auto &[from, to] : {std::pair{oldName, newName},
-                                   std::pair{TContourVertexRows::DividersSection(oldName), TContourVertexRows::DividersSection(newName)}}) {
-        QStringList target, old;
-        ini.ReadSectionValues(to, target);
-        ini.ReadSectionValues(from, old);
-        if (!target.isEmpty() || old.isEmpty())
-            continue;
-        for (const QString &line : old) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq > 0)
-                ini.WriteString(to, line.left(eq), line.mid(eq + 1));
-        }
-        ini.EraseSection(from);
-        moved = true;
-    }
-    return moved;
+    return foundation::MoveParentSections(ini, oldName, newName, ContourSectionPatterns());
+}
+
+QStringList ContourSectionPatterns()
+{
+    // A contour's vertices under its name, its dividers under the dividers' prefix.
+    const QString contour = QStringLiteral("%1");
+    return {contour, TContourVertexRows::DividersSection(contour)};
 }
 
 QStringList FindPregeoContourComments(const QStringList &lines)

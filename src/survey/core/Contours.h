@@ -86,6 +86,8 @@ private:
 // A renamed contour takes its vertex and dividers sections along when the new name has none of
 // its own; true when anything moved.
 bool MoveContourSections(foundation::TBigIniFile &ini, const QString &oldName, const QString &newName);
+// The sections a contour's rows are kept in, "%1" standing for its name (see MoveParentSections).
+QStringList ContourSectionPatterns();
 
 // The description of each cadastral contour of a field book, in order: a contour starts at a
 // type-7 row whose field 1 is an integer above 0; it takes the comment of a type-6 row that

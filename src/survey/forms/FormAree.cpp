@@ -5,6 +5,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
+#include "foundation/core/ParentSections.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -95,6 +96,8 @@ void TFormAree::AttachCad(kelvast::IComKelvast *cad)
 void TFormAree::ResetForFile(const QString &path)
 {
     m_onChosen = nullptr;
+    m_rowsWindows.Clear();
+    m_deleted.clear();
     m_opened.clear();
     m_fileName = path;
     ui->cad_butt->setChecked(true);
@@ -141,7 +144,13 @@ void TFormAree::SaveContours()
     m_editor->SweepBlankRows();
     foundation::TBigIniFile ini(m_fileName);
     m_list.Save(ini);
+    // The vertices and dividers of the contours deleted since go with them, so that a later
+    // contour of such a name starts empty.
+    for (const QString &name : std::as_const(m_deleted))
+        if (m_list.RowOfName(name, 0) == 0 && name.compare(TContourList::Section(), Qt::CaseInsensitive) != 0)
+            foundation::EraseParentSections(ini, name, ContourSectionPatterns());
     ini.UpdateFile();
+    m_deleted.clear();
     m_savedCells = m_list.Rows().ContentCells();
 }
 
@@ -180,13 +189,27 @@ void TFormAree::del_buttClick()
 {
     TWaitCursor *wait = nullptr;
     auto restore = qScopeGuard([&] { delete wait; });
-    m_editor->DeleteSelectedRows(CurrentRow(), ContourCount(), QStringLiteral("Saranno cancellate le righe n°"),
-                                 [this, &wait](int first, int last) {
-                                     wait = new TWaitCursor;
-                                     for (int r = first; r <= last; ++r)
-                                         DrawRow(m_list.RowGroup(r), true);
-                                     m_list.RemoveRows(first, last);
-                                 });
+    QStringList names;
+    const bool removed = m_editor->DeleteSelectedRows(
+        CurrentRow(), ContourCount(), QStringLiteral("Saranno cancellate le righe n°"),
+        [this, &wait](int first, int last) {
+            wait = new TWaitCursor;
+            for (int r = first; r <= last; ++r)
+                DrawRow(m_list.RowGroup(r), true);
+            m_list.RemoveRows(first, last);
+        },
+        false,
+        // The vertices window open on a contour deleted closes first, as its own close does:
+        // Annulla keeps it, and the contour.
+        [this, &names](int first, int last) {
+            for (int r = first; r <= last; ++r)
+                if (!m_list.Rows().IsBlank(r))
+                    names << GetContourRow(r).name;
+            return m_rowsWindows.LetGo(names);
+        });
+    // A deleted contour takes its vertices and dividers with it when the list is written next.
+    if (removed)
+        m_deleted += names;
 }
 
 void TFormAree::RETURN_BUTTClick()
@@ -218,6 +241,9 @@ void TFormAree::RETURN_BUTTClick()
         if (MoveContourSections(ini, oldName, c.name))
             ini.UpdateFile();
     }
+    // The vertices window open on it goes on under the new name.
+    if (!oldName.isEmpty())
+        m_rowsWindows.Renamed(oldName, c.name);
 }
 
 std::int32_t TFormAree::DrawRow(std::int32_t group, bool eraseOnly)

@@ -3,6 +3,7 @@
 // the vertices editor, which the list opens for the chosen row.
 #pragma once
 
+#include "foundation/widgets/ParentRows.h"
 #include "survey/core/Contours.h"
 #include "terrain/core/ContourPorts.h"
 
@@ -51,6 +52,8 @@ public:
     void SetRowGroup(int r, std::int32_t group) { m_list.SetRowGroup(r, group); }
     void SetRowStyleClosed(int r);
     void SetOnContourChosen(TContourChosen handler) { m_onChosen = std::move(handler); }
+    // The vertices window, told of the contour it shows renamed or deleted here.
+    foundation::TParentRows &RowsWindows() { return m_rowsWindows; }
     // What "Ritraccia" runs besides stepping over the rows: the main window draws every contour
     // through the vertices editor.
     void SetOnRedraw(std::function<void()> redraw) { m_onRedraw = std::move(redraw); }
@@ -89,6 +92,8 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TContourChosen m_onChosen;
+    foundation::TParentRows m_rowsWindows;
+    QStringList m_deleted; // contours deleted since the list was written
     QString m_opened; // the contour the vertices window took last
     std::function<void()> m_onRedraw;
     bool m_update = true;

@@ -199,6 +199,23 @@ bool TFormVertici_aree::EditContour(const TSurveyContour &contour)
     return true;
 }
 
+QString TFormVertici_aree::ShownContour() const
+{
+    return isVisible() ? m_contour.name : QString();
+}
+
+void TFormVertici_aree::TakeContourName(const QString &name)
+{
+    m_contour.name = name;
+    setWindowTitle(tx("Area") + QStringLiteral(" : ") + name);
+    // The list drew its row anew for the rename: the contour is drawn again as the window holds
+    // it and the list keeps that drawing as the row's, so that no drawing of it stays behind.
+    if (isVisible() && m_cad && VertexCount() >= 2) {
+        DrawContour();
+        m_editor->RedrawCad(false);
+    }
+}
+
 void TFormVertici_aree::LoadContourVertices(bool draw)
 {
     if (m_fileName.isEmpty() || m_contour.name.isEmpty())

@@ -49,6 +49,10 @@ public:
     // Another contour (or the same again) into the window: the one shown let go first (its edit
     // bar confirmed, the save question); false when it stays.
     bool EditContour(const TSurveyContour &contour);
+    // The contour shown (none while the window is closed), and that contour renamed in the list:
+    // the window and its next save take the new name.
+    QString ShownContour() const;
+    void TakeContourName(const QString &name);
     void LoadContourVertices(bool draw) override;
     void SaveContourVertices();
     int VertexCount() const override { return m_rows.Count(); }

@@ -7,6 +7,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
+#include "foundation/core/ParentSections.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -117,6 +118,7 @@ void TFormModelli3D::AttachCad(kelvast::IComKelvast *cad)
 void TFormModelli3D::ResetForFile(const QString &fileName)
 {
     m_onChosen = nullptr;
+    m_rowsWindows.Clear();
     m_opened.clear();
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
@@ -221,6 +223,7 @@ void TFormModelli3D::RETURN_BUTTClick()
         return;
     if (r < 1 || r > ModelCount())
         return;
+    const QString oldName = m_list.Rows().IsBlank(r) ? QString() : GetModelRow(r).name;
     m_list.SetModelRow(r, m);
     m_editor->ShowRowCells(r);
     if (isVisible())
@@ -228,6 +231,17 @@ void TFormModelli3D::RETURN_BUTTClick()
     m_receiver->Listen();
     m_list.SetRowGroup(r, DrawModelRow(r, false));
     SaveModels();
+    if (oldName.isEmpty() || oldName == m.name || m_fileName.isEmpty())
+        return;
+    // A renamed model keeps its outline and its stored terrain model; the vertices window open on
+    // it goes on under the new name.
+    {
+        foundation::TBigIniFile ini(m_fileName);
+        if (foundation::MoveParentSections(ini, oldName, m.name))
+            ini.UpdateFile();
+    }
+    foundation::MoveParentFiles(m_fileName, oldName, m.name);
+    m_rowsWindows.Renamed(oldName, m.name);
 }
 
 std::int32_t TFormModelli3D::DrawModelRow(int r, bool eraseOnly)
@@ -241,15 +255,22 @@ void TFormModelli3D::del_buttClick()
     if (ModelCount() == 0 || current < 1)
         return;
     QStringList names;
-    const bool removed = m_editor->DeleteSelectedRows(current, ModelCount(), txModels("Saranno cancellate le righe") + QStringLiteral(" n°"),
-                                                      [this, &names](int first, int last) {
-                                                          for (int r = first; r <= last; ++r) {
-                                                              DrawModelRow(r, true);
-                                                              if (!m_list.Rows().IsBlank(r))
-                                                                  names << GetModelRow(r).name;
-                                                          }
-                                                          m_list.RemoveRows(first, last);
-                                                      });
+    const bool removed = m_editor->DeleteSelectedRows(
+        current, ModelCount(), txModels("Saranno cancellate le righe") + QStringLiteral(" n°"),
+        [this](int first, int last) {
+            for (int r = first; r <= last; ++r)
+                DrawModelRow(r, true);
+            m_list.RemoveRows(first, last);
+        },
+        false,
+        // The vertices window open on a model deleted closes first, as its own close does:
+        // Annulla keeps it, and the model.
+        [this, &names](int first, int last) {
+            for (int r = first; r <= last; ++r)
+                if (!m_list.Rows().IsBlank(r))
+                    names << GetModelRow(r).name;
+            return m_rowsWindows.LetGo(names);
+        });
     if (!removed || m_fileName.isEmpty())
         return;
     // A deleted model takes its outline with it, so a later model of the same name starts empty;

@@ -3,6 +3,7 @@
 // the model vertices editor, which draws each model as one block whose handle the list keeps.
 #pragma once
 
+#include "foundation/widgets/ParentRows.h"
 #include "terrain/core/Models3D.h"
 
 #include <QStringList>
@@ -51,6 +52,8 @@ public:
     foundation::TSurveyContour GetModelRow(int r) const { return m_list.GetModelRow(r); }
     void SetRowGroup(int r, std::int32_t group) { m_list.SetRowGroup(r, group); }
     void SetOnModelChosen(TModelChosen handler) { m_onChosen = std::move(handler); }
+    // The vertices window, told of the model it shows renamed or deleted here.
+    foundation::TParentRows &RowsWindows() { return m_rowsWindows; }
     const TModelList &List() const { return m_list; }
     int CurrentRow() const;
     QProgressBar *ProgressBar() const;
@@ -87,6 +90,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TModelChosen m_onChosen;
+    foundation::TParentRows m_rowsWindows;
     QString m_opened; // the model the vertices window took last
     bool m_batch = false;
 };

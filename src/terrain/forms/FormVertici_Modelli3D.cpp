@@ -249,6 +249,25 @@ bool TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
     return true;
 }
 
+QString TFormVertici_Modelli3D::ShownModel() const
+{
+    return isVisible() ? m_model.name : QString();
+}
+
+void TFormVertici_Modelli3D::TakeModelName(const QString &name)
+{
+    if (const std::int32_t built = m_builtGroups.take(m_model.name); built > 0)
+        m_builtGroups.insert(name, built);
+    m_model.name = name;
+    setWindowTitle(txVertices("Area") + QStringLiteral(" : ") + name);
+    // The list drew its row anew for the rename: the model is drawn again as the window holds it
+    // and the list keeps that drawing as the row's, so that no drawing of it stays behind.
+    if (isVisible() && m_cad && m_vertices.Count() >= 2) {
+        DrawModel(false);
+        m_editor->RedrawCad(false);
+    }
+}
+
 bool TFormVertici_Modelli3D::changesToSave() const
 {
     // Vertices other than those read or last saved, or a changed points book (a Yes saves it too).

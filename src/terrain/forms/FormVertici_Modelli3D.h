@@ -54,6 +54,10 @@ public:
     // Another model (or the same again) into the window: the one shown let go first (its edit bar
     // confirmed, the save question); false when it stays.
     bool EditModel(const foundation::TSurveyContour &model);
+    // The model shown (none while the window is closed), and that model renamed in the list:
+    // the window and its next save take the new name.
+    QString ShownModel() const;
+    void TakeModelName(const QString &name);
     // Removes blank rows, then writes the model's section (the points book saved first).
     void SaveModelVertices();
 

@@ -1,0 +1,111 @@
+#include "foundation/core/ParentSections.h"
+
+#include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace foundation {
+
+namespace {
+// Whether a section is one of the parent's by the pattern ("%1" the parent's name, a "*" at the
+// pattern's start or end any text of one character or more): the section's name with `to` in
+// place of the parent's into `renamed`.
+bool parentSection(const QString &pattern, const QString &section, const QString &parent, const QString &to, QString &renamed)
+{
+    const qsizetype at = pattern.indexOf(QStringLiteral("%1"));
+    if (at < 0)
+        return false;
+    QString head = pattern.left(at), tail = pattern.mid(at + 2);
+    const bool anyHead = head.startsWith(u'*'), anyTail = tail.endsWith(u'*');
+    if (anyHead)
+        head.remove(0, 1);
+    if (anyTail)
+        tail.chop(1);
+    const QString fixed = head + parent + tail;
+    qsizetype from = 0;
+    if (anyHead && anyTail)
+        return false; // not used: a parent's name inside any text is no parent's section
+    if (anyHead) {
+        from = section.size() - fixed.size();
+        if (from < 1 || !section.endsWith(fixed))
+            return false;
+    } else if (anyTail) {
+        if (section.size() <= fixed.size() || !section.startsWith(fixed))
+            return false;
+    } else if (section != fixed) {
+        return false;
+    }
+    renamed = section.left(from) + head + to + tail + section.mid(from + fixed.size());
+    return true;
+}
+} // namespace
+
+bool EraseParentSections(TBigIniFile &ini, const QString &parent, const QStringList &patterns)
+{
+    if (parent.isEmpty())
+        return false;
+    QStringList sections;
+    ini.ReadSections(sections);
+    bool erased = false;
+    QString renamed;
+    for (const QString &section : sections)
+        for (const QString &pattern : patterns)
+            if (parentSection(pattern, section, parent, parent, renamed)) {
+                ini.EraseSection(section);
+                erased = true;
+                break;
+            }
+    return erased;
+}
+
+bool MoveParentSections(TBigIniFile &ini, const QString &from, const QString &to, const QStringList &patterns)
+{
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return false;
+    QStringList sections;
+    ini.ReadSections(sections);
+    bool moved = false;
+    for (const QString &section : sections) {
+        QString target;
+        const bool ours = std::any_of(patterns.begin(), patterns.end(),
+                                      [&](const QString &pattern) { return parentSection(pattern, section, from, to, target); });
+        if (!ours)
+            continue;
+        QStringList held, lines;
+        ini.ReadSectionValues(target, held);
+        ini.ReadSectionValues(section, lines);
+        if (!held.isEmpty() || lines.isEmpty())
+            continue;
+        for (const QString &line : lines) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0)
+                ini.WriteString(target, line.left(eq), line.mid(eq + 1));
+        }
+        ini.EraseSection(section);
+        moved = true;
+    }
+    return moved;
+}
+
+void MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix)
+{
+    if (projectFile.isEmpty() || from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    const QFileInfo stem(CompanionFileName(projectFile, prefix + from));
+    const QString target = CompanionFileName(projectFile, prefix + to);
+    const QDir folder = stem.absoluteDir();
+    for (const QString &name : folder.entryList({stem.fileName() + QStringLiteral(".*")}, QDir::Files)) {
+        // The filter is a wildcard: a name holding '*', '?' or '[' may match other files.
+        if (!name.startsWith(stem.fileName() + u'.'))
+            continue;
+        const QString extension = name.mid(stem.fileName().size()); // ".DTM", ...
+        if (!QFileInfo::exists(target + extension))
+            QFile::rename(folder.filePath(name), target + extension);
+    }
+}
+
+} // namespace foundation

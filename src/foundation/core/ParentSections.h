@@ -1,0 +1,26 @@
+// A parent's stored rows (a contour's vertices, an axis's vertices, crossfall nodes, grade lines,
+// a 3D model's outline) kept in sections and files named after the parent: moved to its new name
+// when it is renamed in its list, erased when it is deleted there.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace foundation {
+
+class TBigIniFile;
+
+// The stored rows of a parent follow its new name in a sectioned file: the sections the patterns
+// name ("%1" the parent's name; a "*" at a pattern's start or end any text: "%1", "%1@STRADE",
+// "NODICIGLI@%1", "%1@*" for every layer), each only where the new name has none of its own (a
+// name given back moves them back). True when any section moved.
+bool MoveParentSections(TBigIniFile &ini, const QString &from, const QString &to,
+                        const QStringList &patterns = {QStringLiteral("%1")});
+// A deleted parent's stored rows go with it: the sections the patterns name. True when any went.
+bool EraseParentSections(TBigIniFile &ini, const QString &parent, const QStringList &patterns = {QStringLiteral("%1")});
+
+// The project's companion files of a parent (`<project>##<prefix><from>.<extension>`, beside the
+// project's file) follow its new name, each only where no file of the new name is there already.
+void MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix = {});
+
+} // namespace foundation

@@ -1,0 +1,42 @@
+#include "foundation/widgets/ParentRows.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace foundation {
+
+void TParentRows::Renamed(const QString &from, const QString &to) const
+{
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    if (m_carry)
+        m_carry(from, to);
+    for (const TRowsWindow &w : m_windows)
+        if (w.shown && w.rename && w.shown() == from)
+            w.rename(to);
+}
+
+bool TParentRows::LetGo(const QStringList &parents) const
+{
+    for (const TRowsWindow &w : m_windows) {
+        if (!w.shown)
+            continue;
+        const QString shown = w.shown();
+        if (shown.isEmpty() || !parents.contains(shown))
+            continue;
+        if (!w.release || !w.release())
+            return false;
+    }
+    return true;
+}
+
+std::function<bool()> CloseWindow(QWidget *window)
+{
+    return [w = QPointer<QWidget>(window)] {
+        if (w)
+            w->close();
+        return !w || !w->isVisible();
+    };
+}
+
+} // namespace foundation

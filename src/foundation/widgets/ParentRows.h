@@ -1,0 +1,65 @@
+// A parent list and the windows open on the rows of one of its parents (the contours list and a
+// contour's vertices, the 3D models list and a model's vertices, the axes list and an axis's
+// vertices, crossfall nodes, grade line, sections or road attributes): one door for a parent
+// renamed or deleted in its list while a window shows its rows (see docs/grid-editor.md).
+// - renamed: the window takes the new name (its title, and its next save files the rows under
+//   it), and the list moves the parent's stored sections to the new name;
+// - deleted: the window is closed as its own close does, with its save question; Annulla (or a
+//   save that failed) keeps the window, and the list keeps the parent.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace foundation {
+
+// A window showing the rows of one parent, as the parent's list sees it.
+struct TRowsWindow {
+    // The parent whose rows the window shows; empty while it shows none (closed).
+    std::function<QString()> shown;
+    // That parent renamed in the list: the window takes the new name.
+    std::function<void(const QString &name)> rename;
+    // That parent deleted: the window's own close, its save question first. False: it stays
+    // (Annulla, a save that failed).
+    std::function<bool()> release;
+};
+
+class TParentRows
+{
+public:
+    using TCarry = std::function<void(const QString &from, const QString &to)>;
+    // The windows a list hands its parents to (a list bound to another window forgets the
+    // earlier), and what else follows a parent's new name that the list does not hold itself
+    // (files of other subsystems naming the parent).
+    void Bind(std::vector<TRowsWindow> windows, TCarry carry = {})
+    {
+        m_windows = std::move(windows);
+        m_carry = std::move(carry);
+    }
+    void Clear()
+    {
+        m_windows.clear();
+        m_carry = {};
+    }
+    // After a rename confirmed in the list (and the list's own files moved): what else names the
+    // parent follows, then every window on `from` takes `to`.
+    void Renamed(const QString &from, const QString &to) const;
+    // Before the parents named go from the list: every window showing one of them closes as its
+    // own close does. False when one stayed: the list then keeps every row.
+    bool LetGo(const QStringList &parents) const;
+
+private:
+    std::vector<TRowsWindow> m_windows;
+    TCarry m_carry;
+};
+
+// The lists move and erase a parent's stored rows with foundation/core/ParentSections.h.
+
+// A release for a window whose own close asks and saves: closed, it answers whether it went.
+std::function<bool()> CloseWindow(QWidget *window);
+
+} // namespace foundation

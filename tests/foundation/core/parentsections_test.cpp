@@ -1,0 +1,97 @@
+#include "foundation/core/ParentSections.h"
+
+#include "foundation/core/BigIni.h"
+#include "support/core/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace foundation;
+
+namespace {
+
+// An axes file of two axes whose names hold one another ("A" and "A2"), with the list's own
+// section, each axis's vertices, road attributes and crossfall nodes, and grade lines of two
+// layers.
+const char *const kFile = "[POLIGONALI]\r\nNUM@=2\r\nNOME1=A\r\nNOME2=A2\r\n"
+                          "[A]\r\nNUM@=1\r\nVERTICE1=P1\r\n[A@STRADE]\r\nSEMICARREG@=3.5\r\n[NODICIGLI@A]\r\nNUMERO=0\r\n"
+                          "[A@TERRENO]\r\nNUMERO=0\r\n[A@PROGETTO]\r\nNUMERO=1\r\n"
+                          "[A2]\r\nNUM@=1\r\nVERTICE1=P2\r\n[A2@STRADE]\r\nSEMICARREG@=4\r\n[NODICIGLI@A2]\r\nNUMERO=0\r\n";
+
+const QStringList kAxisPatterns{QStringLiteral("%1"), QStringLiteral("%1@STRADE"), QStringLiteral("NODICIGLI@%1"),
+                                QStringLiteral("%1@*")};
+
+QStringList sectionsOf(TBigIniFile &ini)
+{
+    QStringList sections;
+    ini.ReadSections(sections);
+    return sections;
+}
+
+} // namespace
+
+// The parent's sections by the patterns, and only those: another parent whose name starts with the
+// same letters, the list's own section and a section the new name holds already stay as they are.
+TEST(ParentSections, MoveAndEraseTouchTheParentsSectionsOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.POL"));
+    struct TCase {
+        const char *name;
+        const char *from, *to;
+        QStringList patterns;
+        QStringList expected; // the sections after the move
+    };
+    const TCase cases[] = {
+        {"renamed, every pattern", "A", "Z", kAxisPatterns,
+         {"POLIGONALI", "A2", "A2@STRADE", "NODICIGLI@A2", "Z", "Z@STRADE", "NODICIGLI@Z", "Z@TERRENO", "Z@PROGETTO"}},
+        {"the name only", "A", "Z", {QStringLiteral("%1")},
+         {"POLIGONALI", "A@STRADE", "NODICIGLI@A", "A@TERRENO", "A@PROGETTO", "A2", "A2@STRADE", "NODICIGLI@A2", "Z"}},
+        // A2's own rows are not A's: nothing moves over them, and A keeps its own.
+        {"onto a name that has rows", "A", "A2", kAxisPatterns,
+         {"POLIGONALI", "A", "A@STRADE", "NODICIGLI@A", "A2", "A2@STRADE", "NODICIGLI@A2", "A2@TERRENO", "A2@PROGETTO"}},
+    };
+    for (const TCase &t : cases) {
+        SCOPED_TRACE(t.name);
+        testsupport::writeBytes(path, kFile);
+        {
+            TBigIniFile ini(path);
+            EXPECT_TRUE(MoveParentSections(ini, QString::fromLatin1(t.from), QString::fromLatin1(t.to), t.patterns));
+            ini.UpdateFile();
+        }
+        TBigIniFile ini(path);
+        QStringList sections = sectionsOf(ini);
+        sections.sort();
+        QStringList expected = t.expected;
+        expected.sort();
+        EXPECT_EQ(sections, expected);
+        if (QString::fromLatin1(t.to) == QStringLiteral("Z"))
+            EXPECT_EQ(ini.ReadString(QStringLiteral("Z"), QStringLiteral("VERTICE1"), QString()), QStringLiteral("P1"));
+    }
+
+    testsupport::writeBytes(path, kFile);
+    TBigIniFile ini(path);
+    EXPECT_TRUE(EraseParentSections(ini, QStringLiteral("A"), kAxisPatterns));
+    QStringList sections = sectionsOf(ini);
+    sections.sort();
+    EXPECT_EQ(sections, (QStringList{"A2", "A2@STRADE", "NODICIGLI@A2", "POLIGONALI"}));
+    EXPECT_FALSE(EraseParentSections(ini, QStringLiteral("B"), kAxisPatterns));
+}
+
+// The companion files of a parent follow its name; a file of the new name already there, and the
+// files of a parent whose name only starts alike, stay.
+TEST(ParentSections, CompanionFilesFollowTheName)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("P.POL"));
+    for (const char *file : {"P##A.ENQ", "P##A.DXF", "P##A2.ENQ", "P##Vert_A.DXF", "P##Z.DXF"})
+        testsupport::writeBytes(dir.filePath(QString::fromLatin1(file)), file);
+    MoveParentFiles(project, QStringLiteral("A"), QStringLiteral("Z"));
+    MoveParentFiles(project, QStringLiteral("A"), QStringLiteral("Z"), QStringLiteral("Vert_"));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"P##A.DXF", "P##A2.ENQ", "P##Vert_Z.DXF", "P##Z.DXF", "P##Z.ENQ"}));
+    EXPECT_EQ(testsupport::readBytes(dir.filePath(QStringLiteral("P##Z.DXF"))), QByteArray("P##Z.DXF"));
+}
