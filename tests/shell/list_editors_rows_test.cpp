@@ -999,3 +999,69 @@ TEST(ListEditorRows, ABaseLineOfOnePointLeavesTheSetOnItsOwn)
             EXPECT_TRUE(file.contains("[SQUADRO@P1 , P2]\r\nNUM@=3\r\nV1@=P1\r\nV2@=P2")) << file.toStdString();
     }
 }
+
+// Mended: an offset whose computed point the points book refused ("Esiste un punto di uguali
+// coordinate": a point of the book lies there) was filed all the same, the window closing on
+// it: "Nuovo", something typed and "Esci" filed the new row at distance 0 and offset 0, on the
+// base line's first point, and a point picked on a point of the book filed its row without its
+// point. The refusal now leaves the row being entered as it was and nothing filed: the window
+// stays, and the next point goes into the row.
+TEST(ListEditorRows, AnOffsetWhosePointTheBookRefusesIsNotFiled)
+{
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    const QString refusal = q("Esiste un punto di uguali coordinate");
+    enum { Description, BaseLine, Pick };
+    for (const int way : {Description, BaseLine, Pick}) {
+        SCOPED_TRACE(way == Description ? "a description typed, Esci" : way == BaseLine ? "the base line typed, Esci" : "a pick on P5");
+        layOutProject(w.BaseName(), ground, work);
+        const QByteArray before = testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA"));
+        try {
+            QWidget *window = byMenu("MenuSquadri1", "TFormSquadri")(w);
+            ASSERT_NE(window, nullptr);
+            FormDriver drive(window);
+            const TGrid grid{editBarOf(window)->Grid()};
+            drive.click(q("new_butt"));
+            const QStringList rows = grid.allRows();
+            boxes.texts.clear();
+            if (way == Pick) {
+                typePoint(w, {1050, 2007});
+                EXPECT_EQ(boxes.texts.join(u'|').toStdString(), refusal.toStdString());
+                EXPECT_EQ(grid.allRows().join(u" / ").toStdString(), rows.join(u" / ").toStdString()) << "filed";
+                // The next point goes into the row still open.
+                typePoint(w, {1065, 2030});
+                EXPECT_TRUE(grid.row(2).startsWith(q("P10|"))) << grid.row(2).toStdString();
+            } else {
+                drive.setText(way == Description ? q("Edit_Tx") : q("Edit_VERTICE1"), way == Description ? q("muro") : q("P5"));
+                for (int close = 1; close <= 2; ++close) {
+                    SCOPED_TRACE(close);
+                    boxes.texts.clear();
+                    drive.click(q("esci_butt"));
+                    EXPECT_EQ(boxes.texts.join(u'|').toStdString(), refusal.toStdString());
+                    ASSERT_TRUE(window->isVisible());
+                    EXPECT_EQ(grid.allRows().join(u" / ").toStdString(), rows.join(u" / ").toStdString()) << "filed";
+                }
+                drive.click(q("new_butt")); // the row given up
+            }
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        boxes.texts.clear();
+        closeWindows(w);
+        const QByteArray file = testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA"));
+        if (way == Description) {
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(file, before);
+        } else if (way == BaseLine) {
+            EXPECT_TRUE(file.contains("[SQUADRO@P5 , P2]\r\nNUM@=3\r\nV1@=P5\r\nV2@=P2")) << file.toStdString();
+            EXPECT_FALSE(file.contains("P10")) << file.toStdString();
+        } else {
+            EXPECT_TRUE(file.contains("NUM@=4")) << file.toStdString();
+            EXPECT_EQ(file.count("P10"), 1) << file.toStdString();
+            EXPECT_FALSE(file.contains("Distanza2=0.000\r\nSquadro2=0.000")) << file.toStdString();
+        }
+    }
+}
