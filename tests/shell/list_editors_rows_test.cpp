@@ -1065,3 +1065,94 @@ TEST(ListEditorRows, AnOffsetWhosePointTheBookRefusesIsNotFiled)
         }
     }
 }
+
+// Mended: the dividing line of a contour ("Origine", "Estremo") took its origin at the first
+// point: given up before the other (Esc, a command of the CAD window's own, "Nuovo", "Elimina",
+// a division, another contour), it left a direction from the new origin to the old end, which the
+// next division used; a new vertex left open when the line's input started stayed open. The
+// direction is the fields' once both points are in; an input that ends before puts them back.
+TEST(ListEditorRows, ADividingLineOfOnePointLeavesTheDirectionAsItWas)
+{
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    const QStringList fields = {q("edit_E1"), q("Edit_N1"), q("edit_e2"), q("Edit_n2")};
+    const QStringList typed = {q("1000"), q("1990"), q("1040"), q("2040")};
+    enum TWay { Esc, CadCommand, Nuovo, Elimina, Division, AnotherContour, NuovoBefore, BothPoints };
+    const std::pair<TWay, const char *> ways[] = {
+        {Esc, "Esc on the command line"}, {CadCommand, "LINE, then Esc"}, {Nuovo, "Nuovo, then a point"},
+        {Elimina, "Elimina answered No"}, {Division, "a division"}, {AnotherContour, "another contour"},
+        {NuovoBefore, "a new vertex open before, then Esc"}, {BothPoints, "both points"},
+    };
+    for (const auto &[way, name] : ways) {
+        SCOPED_TRACE(name);
+        layOutProject(w.BaseName(), ground, work);
+        try {
+            QWidget *window =
+                throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First)(w);
+            ASSERT_NE(window, nullptr);
+            FormDriver drive(window);
+            const TGrid grid{editBarOf(window)->Grid()};
+            const QStringList rows = grid.allRows();
+            for (int i = 0; i < fields.size(); ++i)
+                drive.setText(fields[i], typed[i]);
+            if (way == Division)
+                drive.setText(q("e_nsudd"), q("2"));
+            if (way == NuovoBefore)
+                drive.click(q("new_butt"));
+            drive.click(q("pickdividente"));
+            typePoint(w, {1015, 2010});
+            EXPECT_EQ(drive.text(q("edit_E1")), q("1015.000")) << "the origin shown";
+            switch (way) {
+            case Esc:
+            case NuovoBefore:
+                commandLineKeys(w, {});
+                break;
+            case CadCommand:
+                commandLineKeys(w, {QStringLiteral("LINE")});
+                break;
+            case Nuovo:
+                drive.click(q("new_butt"));
+                typePoint(w, {1050, 2007}); // P5: a vertex, not the line's end
+                EXPECT_TRUE(grid.column(1).contains(q("P5"))) << grid.allRows().join(u" / ").toStdString();
+                break;
+            case Elimina:
+                boxes.answer = dialogs::No;
+                drive.click(q("del_butt"));
+                boxes.answer = dialogs::Yes;
+                break;
+            case Division:
+                drive.click(q("Butt_dividi"));
+                break;
+            case AnotherContour:
+                if (QWidget *list = shown(w, "TFormAree")) {
+                    FormDriver(list).pickCell(list->findChild<QTableView *>()->objectName(), 1, 2);
+                    FormDriver(list).click(q("butt_FormVerticiArea"));
+                }
+                EXPECT_EQ(window->windowTitle(), q("Area : Prato"));
+                break;
+            case BothPoints:
+                typePoint(w, {1025, 2020});
+                break;
+            }
+            QCoreApplication::processEvents();
+            QStringList shownNow;
+            for (const QString &f : fields)
+                shownNow << QString::number(drive.text(f).toDouble(), 'f', 3);
+            const QStringList expected = way == BothPoints ? QStringList{q("1015.000"), q("2010.000"), q("1025.000"), q("2020.000")}
+                                                           : QStringList{q("1000.000"), q("1990.000"), q("1040.000"), q("2040.000")};
+            EXPECT_EQ(shownNow.join(u' ').toStdString(), expected.join(u' ').toStdString());
+            if (way == NuovoBefore) {
+                EXPECT_EQ(grid.allRows().join(u" / ").toStdString(), rows.join(u" / ").toStdString()) << "the new vertex given up";
+                EXPECT_FALSE(drive.find<QAbstractButton>(q("new_butt"))->isChecked());
+            }
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeWindows(w);
+        if (QWidget *list = shown(w, "TFormAree"))
+            list->close();
+    }
+}
