@@ -1027,3 +1027,160 @@ TEST(ListEditorRows, ABaseLineOfOnePointLeavesTheSetOnItsOwn)
             EXPECT_TRUE(file.contains("[SQUADRO@P1 , P2]\r\nNUM@=3\r\nV1@=P1\r\nV2@=P2")) << file.toStdString();
     }
 }
+
+// Mended: an offset whose computed point the points book refused ("Esiste un punto di uguali
+// coordinate": a point of the book lies there) was filed all the same, the window closing on
+// it: "Nuovo", something typed and "Esci" filed the new row at distance 0 and offset 0, on the
+// base line's first point, and a point picked on a point of the book filed its row without its
+// point. The refusal now leaves the row being entered as it was and nothing filed: the window
+// stays, and the next point goes into the row.
+TEST(ListEditorRows, AnOffsetWhosePointTheBookRefusesIsNotFiled)
+{
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    const QString refusal = q("Esiste un punto di uguali coordinate");
+    enum { Description, BaseLine, Pick };
+    for (const int way : {Description, BaseLine, Pick}) {
+        SCOPED_TRACE(way == Description ? "a description typed, Esci" : way == BaseLine ? "the base line typed, Esci" : "a pick on P5");
+        layOutProject(w.BaseName(), ground, work);
+        const QByteArray before = testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA"));
+        try {
+            QWidget *window = byMenu("MenuSquadri1", "TFormSquadri")(w);
+            ASSERT_NE(window, nullptr);
+            FormDriver drive(window);
+            const TGrid grid{editBarOf(window)->Grid()};
+            drive.click(q("new_butt"));
+            const QStringList rows = grid.allRows();
+            boxes.texts.clear();
+            if (way == Pick) {
+                typePoint(w, {1050, 2007});
+                EXPECT_EQ(boxes.texts.join(u'|').toStdString(), refusal.toStdString());
+                EXPECT_EQ(grid.allRows().join(u" / ").toStdString(), rows.join(u" / ").toStdString()) << "filed";
+                // The next point goes into the row still open.
+                typePoint(w, {1065, 2030});
+                EXPECT_TRUE(grid.row(2).startsWith(q("P10|"))) << grid.row(2).toStdString();
+            } else {
+                drive.setText(way == Description ? q("Edit_Tx") : q("Edit_VERTICE1"), way == Description ? q("muro") : q("P5"));
+                for (int close = 1; close <= 2; ++close) {
+                    SCOPED_TRACE(close);
+                    boxes.texts.clear();
+                    drive.click(q("esci_butt"));
+                    EXPECT_EQ(boxes.texts.join(u'|').toStdString(), refusal.toStdString());
+                    ASSERT_TRUE(window->isVisible());
+                    EXPECT_EQ(grid.allRows().join(u" / ").toStdString(), rows.join(u" / ").toStdString()) << "filed";
+                }
+                drive.click(q("new_butt")); // the row given up
+            }
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        boxes.texts.clear();
+        closeWindows(w);
+        const QByteArray file = testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA"));
+        if (way == Description) {
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(file, before);
+        } else if (way == BaseLine) {
+            EXPECT_TRUE(file.contains("[SQUADRO@P5 , P2]\r\nNUM@=3\r\nV1@=P5\r\nV2@=P2")) << file.toStdString();
+            EXPECT_FALSE(file.contains("P10")) << file.toStdString();
+        } else {
+            EXPECT_TRUE(file.contains("NUM@=4")) << file.toStdString();
+            EXPECT_EQ(file.count("P10"), 1) << file.toStdString();
+            EXPECT_FALSE(file.contains("Distanza2=0.000\r\nSquadro2=0.000")) << file.toStdString();
+        }
+    }
+}
+
+// Mended: the dividing line of a contour ("Origine", "Estremo") took its origin at the first
+// point: given up before the other (Esc, a command of the CAD window's own, "Nuovo", "Elimina",
+// a division, another contour), it left a direction from the new origin to the old end, which the
+// next division used; a new vertex left open when the line's input started stayed open. The
+// direction is the fields' once both points are in; an input that ends before puts them back.
+TEST(ListEditorRows, ADividingLineOfOnePointLeavesTheDirectionAsItWas)
+{
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    const QStringList fields = {q("edit_E1"), q("Edit_N1"), q("edit_e2"), q("Edit_n2")};
+    const QStringList typed = {q("1000"), q("1990"), q("1040"), q("2040")};
+    enum TWay { Esc, CadCommand, Nuovo, Elimina, Division, AnotherContour, NuovoBefore, BothPoints };
+    const std::pair<TWay, const char *> ways[] = {
+        {Esc, "Esc on the command line"}, {CadCommand, "LINE, then Esc"}, {Nuovo, "Nuovo, then a point"},
+        {Elimina, "Elimina answered No"}, {Division, "a division"}, {AnotherContour, "another contour"},
+        {NuovoBefore, "a new vertex open before, then Esc"}, {BothPoints, "both points"},
+    };
+    for (const auto &[way, name] : ways) {
+        SCOPED_TRACE(name);
+        layOutProject(w.BaseName(), ground, work);
+        try {
+            QWidget *window =
+                throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First)(w);
+            ASSERT_NE(window, nullptr);
+            FormDriver drive(window);
+            const TGrid grid{editBarOf(window)->Grid()};
+            const QStringList rows = grid.allRows();
+            for (int i = 0; i < fields.size(); ++i)
+                drive.setText(fields[i], typed[i]);
+            if (way == Division)
+                drive.setText(q("e_nsudd"), q("2"));
+            if (way == NuovoBefore)
+                drive.click(q("new_butt"));
+            drive.click(q("pickdividente"));
+            typePoint(w, {1015, 2010});
+            EXPECT_EQ(drive.text(q("edit_E1")), q("1015.000")) << "the origin shown";
+            switch (way) {
+            case Esc:
+            case NuovoBefore:
+                commandLineKeys(w, {});
+                break;
+            case CadCommand:
+                commandLineKeys(w, {QStringLiteral("LINE")});
+                break;
+            case Nuovo:
+                drive.click(q("new_butt"));
+                typePoint(w, {1050, 2007}); // P5: a vertex, not the line's end
+                EXPECT_TRUE(grid.column(1).contains(q("P5"))) << grid.allRows().join(u" / ").toStdString();
+                break;
+            case Elimina:
+                boxes.answer = dialogs::No;
+                drive.click(q("del_butt"));
+                boxes.answer = dialogs::Yes;
+                break;
+            case Division:
+                drive.click(q("Butt_dividi"));
+                break;
+            case AnotherContour:
+                if (QWidget *list = shown(w, "TFormAree")) {
+                    FormDriver(list).pickCell(list->findChild<QTableView *>()->objectName(), 1, 2);
+                    FormDriver(list).click(q("butt_FormVerticiArea"));
+                }
+                EXPECT_EQ(window->windowTitle(), q("Area : Prato"));
+                break;
+            case BothPoints:
+                typePoint(w, {1025, 2020});
+                break;
+            }
+            QCoreApplication::processEvents();
+            QStringList shownNow;
+            for (const QString &f : fields)
+                shownNow << QString::number(drive.text(f).toDouble(), 'f', 3);
+            const QStringList expected = way == BothPoints ? QStringList{q("1015.000"), q("2010.000"), q("1025.000"), q("2020.000")}
+                                                           : QStringList{q("1000.000"), q("1990.000"), q("1040.000"), q("2040.000")};
+            EXPECT_EQ(shownNow.join(u' ').toStdString(), expected.join(u' ').toStdString());
+            if (way == NuovoBefore) {
+                EXPECT_EQ(grid.allRows().join(u" / ").toStdString(), rows.join(u" / ").toStdString()) << "the new vertex given up";
+                EXPECT_FALSE(drive.find<QAbstractButton>(q("new_butt"))->isChecked());
+            }
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeWindows(w);
+        if (QWidget *list = shown(w, "TFormAree"))
+            list->close();
+    }
+}

@@ -411,13 +411,16 @@ void TFormSquadri::RETURN_BUTTClick()
         return;
     }
     if (r >= 1 && r <= m_set.Count() && !o.name.isEmpty()) {
-        m_set.SetRow(r, o);
-        m_editor->ShowRowCells(r);
+        // The computed point goes into the points book first: a point the book refuses (its box
+        // said why: another point lies there) leaves the row as it was, nothing filed.
         const TBaseLine line = BaseLine();
         if (m_book && line.Valid()) {
             const foundation::TRpoint p = line.PointAt(o.distance, o.offset);
-            m_book->PutPointByName(o.name, 0, true, o.description, p.x, p.y, 0);
+            if (m_book->PutPointByName(o.name, 0, true, o.description, p.x, p.y, 0) < 1)
+                return;
         }
+        m_set.SetRow(r, o);
+        m_editor->ShowRowCells(r);
         ui->gridMisure->setFocus();
         if (ui->new_butt->isChecked()) {
             m_editor->InsertBlankRow();

@@ -66,8 +66,11 @@ void TFormVertici_aree::bindHandlers()
     connectHandler(ui->butt_pulisci_griglia, &QToolButton::clicked, this, [this] { butt_pulisci_griglia_Click(); });
     connectHandler(ui->Butt_AggiungiENQ, &QToolButton::clicked, this, [this] { Butt_AggiungiENQClick(); });
     connectHandler(ui->pickdividente, &QToolButton::clicked, this, [this] { pickdividenteClick(); });
-    for (foundation::TRedit *e : {ui->edit_E1, ui->Edit_N1, ui->edit_e2, ui->Edit_n2})
+    for (foundation::TRedit *e : {ui->edit_E1, ui->Edit_N1, ui->edit_e2, ui->Edit_n2}) {
         connectHandler(e, &QLineEdit::textChanged, this, [this](const QString &) { DrawDirectionLine(); });
+        // What the user types over a half-picked direction is theirs: the input's end keeps it.
+        connect(e, &QLineEdit::textEdited, this, [this] { m_directionHalf = false; });
+    }
     // The area and the number of parts exclude each other: typing one clears the other (only
     // passing through a field with the Tab key clears nothing).
     connectHandler(ui->e_area_sudd, &QLineEdit::textEdited, this, [this](const QString &) { ui->e_nsudd->Setvalore(0); });
@@ -127,6 +130,7 @@ void TFormVertici_aree::AttachCad(kelvast::IComKelvast *cad)
 void TFormVertici_aree::ResetForFile(const QString &path, bool readOnly, terrain::IContoursList *list, foundation::IPointsBook *book)
 {
     m_inputMode = m_inputCode = m_given = 0;
+    m_directionHalf = false;
     m_refresh = true;
     m_directionLine = 0;
     m_contour = TSurveyContour();
@@ -618,6 +622,8 @@ void TFormVertici_aree::AppendDropped(const std::vector<int> &bookRows)
 
 void TFormVertici_aree::StartVertexInput(bool modify)
 {
+    // It takes the place of a direction input that had its origin only.
+    dropHalfDirection();
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
@@ -629,14 +635,32 @@ void TFormVertici_aree::StartVertexInput(bool modify)
 
 void TFormVertici_aree::pickdividenteClick()
 {
+    // The new vertices' input ends here: its open row goes.
+    if (m_inputMode == 1) {
+        m_editor->SweepBlankRows();
+        ui->new_butt->setChecked(false);
+    }
+    dropHalfDirection();
+    m_originBefore = {ui->edit_E1->text(), ui->Edit_N1->text()};
     m_inputMode = 3;
     m_inputCode = kDirectionCode;
     m_given = 0;
     m_editor->StartPointInput(-1, 1, 2, kDirectionCode, QStringLiteral("DIVIDENTE"), tx("Origine") + u'|' + tx("Estremo"));
 }
 
+void TFormVertici_aree::dropHalfDirection()
+{
+    if (!m_directionHalf)
+        return;
+    m_directionHalf = false;
+    ui->edit_E1->setText(m_originBefore.first);
+    ui->Edit_N1->setText(m_originBefore.second);
+}
+
 void TFormVertici_aree::StopPointInput()
 {
+    // A direction given up after its origin: the fields keep the direction they had.
+    dropHalfDirection();
     if (m_inputMode == 0)
         return;
     m_inputMode = m_inputCode = m_given = 0;
@@ -677,9 +701,12 @@ void TFormVertici_aree::Edit_ricevKeyPress(int code)
     case kDirectionCode:
         ++m_given;
         if (m_given == 1) {
+            // Shown, not the direction until its end is in.
             ui->edit_E1->Setvalore(at.x);
             ui->Edit_N1->Setvalore(at.y);
+            m_directionHalf = true;
         } else if (m_given == 2) {
+            m_directionHalf = false;
             ui->edit_e2->Setvalore(at.x);
             ui->Edit_n2->Setvalore(at.y);
         }
@@ -704,6 +731,9 @@ void TFormVertici_aree::showDividers()
 
 void TFormVertici_aree::Divide(bool pole)
 {
+    // A direction being picked ends here: a half-picked one is no direction.
+    if (m_inputMode == 3)
+        StopPointInput();
     if (!IsClosedContour())
         return;
     const QStringList missing = MissingVertices();

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Ui {
@@ -111,6 +112,8 @@ private:
     void butt_pulisci_griglia_Click();
     void Butt_AggiungiENQClick();
     void pickdividenteClick();
+    // The direction's origin, picked without its end, given up: the fields show what they held.
+    void dropHalfDirection();
     void DrawDirectionLine();
     void DrawDividers();
     void showDividers();
@@ -135,6 +138,8 @@ private:
     int m_inputMode = 0; // 0 none, 1 vertices, 2 modify, 3 divider direction
     int m_inputCode = 0;
     int m_given = 0;
+    bool m_directionHalf = false;                // the direction's origin picked, not its end
+    std::pair<QString, QString> m_originBefore; // Est1, Nord1 as the direction input found them
     std::int32_t m_directionLine = 0;
     double m_textSize = 0.2;
     // The vertices as read at the last drawing, 1..n at index 0..n-1.
