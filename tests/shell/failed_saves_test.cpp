@@ -228,13 +228,16 @@ const TDialogCase kDialogs[] = {
      ".POL", "SEMICARREG@=4\\.2%1(0*)\r\n"},
     {"road templates", "STANDARD1", nullptr, "TFormArchivioSezioniTipo", false, nullptr, nullptr, "edit_carrsx", "3.2%1", nullptr, false,
      ".SXP", "CARREGGIATASX=3\\.2%1(0*)\r\n"},
+    {"trench templates", "SCAVORETI1", nullptr, "TFormArchivioSezioniReti", false, nullptr, nullptr, "LARGSCAVO", "0.7%1", nullptr, false,
+     ".SXP", "LARGSCAVO=0\\.7%1(0*)\r\n"},
 };
 
-// The save project with a road template 1 in its archive.
+// The save project with a road template 1 and a trench template 1 in its archive.
 void layOutDialogs(const QString &base, const QString &ground, const QString &work)
 {
     layOutProject(base, ground, work);
-    testsupport::writeBytes(base + ".SXP", "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Strada\r\n");
+    testsupport::writeBytes(base + ".SXP", "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Strada\r\n"
+                                        "[SCAVO_RETI@1]\r\nFLAGESISTENZA=1\r\n");
 }
 
 // Opens the case's window and runs `work` on it while it is shown (a modal dialog inside its own
@@ -324,7 +327,7 @@ void expectDialogsKeepTheValueWhenTheSaveFails(Way way)
 
 // Mended: "Preferenze" and the terrain model's window closed by the frame's close (and the model's
 // by "Esci") with a save that failed went all the same, the value typed lost; the road attributes
-// could not be closed but by "Applica", and the template archive lost the template on closing.
+// could not be closed but by "Applica", and the template archives lost the template on closing.
 TEST(FailedSaves, WindowsThatSaveOnClosingStayWithTheValueOnAReadOnlyProject)
 {
     expectDialogsKeepTheValueWhenTheSaveFails(Way::ReadOnly);

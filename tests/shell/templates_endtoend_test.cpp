@@ -1,6 +1,7 @@
 // "STANDARD" on the real CAD module: the project's road templates from its axes, edited, copied,
 // and read back as they were left.
 #include "alignment/core/RoadAttributes.h"
+#include "sections/forms/FormArchivioSezioniReti.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
@@ -102,57 +103,97 @@ TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+namespace {
+
+// The template archives whose number field switches the template shown: the road templates
+// ("STANDARD") and the trench templates ("SCAVO RETI"), each with templates 1 and 2 stored.
+struct TArchiveCase {
+    const char *name;
+    const char *action, *window;
+    const char *stored;          // the project's archive
+    const char *field, *typed;   // a field of template 1 and the value typed into it
+    const char *second;          // the field as template 2 shows it
+    const char *saved;           // template 1 as written with the value typed
+};
+
+const TArchiveCase kArchives[] = {
+    {"road templates", "STANDARD1", "TFormArchivioSezioniTipo",
+     "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.000\r\n"
+     "[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=2.750\r\n",
+     "edit_carrsx", "3.5", "2.750", "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.500\r\n"},
+    {"trench templates", "SCAVORETI1", "TFormArchivioSezioniReti",
+     "[SCAVO_RETI@1]\r\nFLAGESISTENZA=1\r\nLARGSCAVO=0.600\r\n[SCAVO_RETI@2]\r\nFLAGESISTENZA=1\r\nLARGSCAVO=0.800\r\n",
+     "LARGSCAVO", "0.75", "0.800", "[SCAVO_RETI@1]\r\nFLAGESISTENZA=1\r\nLARGSCAVO=0.750\r\n"},
+};
+
+int currentTemplate(QWidget *archive)
+{
+    if (auto *road = qobject_cast<sections::TFormArchivioSezioniTipo *>(archive))
+        return road->CurrentTemplate();
+    if (auto *trench = qobject_cast<sections::TFormArchivioSezioniReti *>(archive))
+        return trench->CurrentTemplate();
+    return -1;
+}
+
+} // namespace
+
 // A value typed into template 1 without "Applica", then the number stepped to 2 with the arrow
 // key: template 1 was written with the value and nothing was asked. The save question comes:
 // Annulla keeps template 1 with the value and the number on 1, No takes template 2 and leaves the
-// archive as it was, Sì writes the value into template 1 first.
+// archive as it was, Sì writes the value into template 1 first. Nothing typed, nothing is asked.
 TEST(TemplatesOnTheCadModule, AnotherTemplateAsksAboutTheValuesTyped)
 {
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
-    auto *archive = templateArchive(w);
-    ASSERT_TRUE(archive);
-    QAction *standard = w.findChild<QAction *>(QStringLiteral("STANDARD1"));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\n");
     const QString sxp = w.BaseName() + QStringLiteral(".SXP");
-    const QByteArray stored = "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.000\r\n"
-                              "[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=2.750\r\n";
-    for (const int answer : {0, int(platform::dialogs::No), int(platform::dialogs::Yes)}) {
-        SCOPED_TRACE(answer == 0 ? "Annulla" : answer == platform::dialogs::No ? "No" : "Sì");
-        testsupport::writeBytes(sxp, stored);
-        standard->trigger();
-        ASSERT_TRUE(archive->isVisible());
-        ASSERT_EQ(archive->CurrentTemplate(), 1);
-        FormDriver d(archive);
-        d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("3.5"));
-        if (answer == 0)
-            dialogs.expectDismissed();
-        else
-            dialogs.expectMessage(answer);
-        const qsizetype asked = dialogs.messages().size();
-        d.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("1"));
-        d.pressKey(Qt::Key_Up);
-        EXPECT_TRUE(dialogs.allUsed());
-        ASSERT_EQ(dialogs.messages().size(), asked + 1);
-        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
-        const QByteArray file = testsupport::readBytes(sxp);
-        if (answer == 0) {
-            EXPECT_EQ(archive->CurrentTemplate(), 1);
-            EXPECT_EQ(d.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 1);
-            EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")).toDouble(), 3.5);
-            EXPECT_EQ(file, stored);
-        } else {
-            EXPECT_EQ(archive->CurrentTemplate(), 2);
-            EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")), QStringLiteral("2.750"));
-            EXPECT_EQ(file.contains("[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.500\r\n"),
-                      answer == platform::dialogs::Yes)
-                << file.toStdString();
-            if (answer == platform::dialogs::No)
+    constexpr int kNothingTyped = -1, kCancel = 0;
+    for (const TArchiveCase &c : kArchives) {
+        SCOPED_TRACE(c.name);
+        QWidget *archive = w.Editors().Editor(QString::fromLatin1(c.window));
+        ASSERT_TRUE(archive);
+        const QByteArray stored = c.stored;
+        const QString field = QString::fromLatin1(c.field);
+        for (const int answer : {kNothingTyped, kCancel, int(platform::dialogs::No), int(platform::dialogs::Yes)}) {
+            SCOPED_TRACE(answer == kNothingTyped ? "nothing typed"
+                         : answer == kCancel     ? "Annulla"
+                         : answer == platform::dialogs::No ? "No"
+                                                           : "Sì");
+            testsupport::writeBytes(sxp, stored);
+            w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+            ASSERT_TRUE(archive->isVisible());
+            ASSERT_EQ(currentTemplate(archive), 1);
+            FormDriver d(archive);
+            if (answer != kNothingTyped)
+                d.setText(field, QString::fromLatin1(c.typed));
+            if (answer == kCancel)
+                dialogs.expectDismissed();
+            else if (answer != kNothingTyped)
+                dialogs.expectMessage(answer);
+            const qsizetype asked = dialogs.messages().size();
+            d.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("1"));
+            d.pressKey(Qt::Key_Up);
+            EXPECT_TRUE(dialogs.allUsed());
+            ASSERT_EQ(dialogs.messages().size(), asked + (answer == kNothingTyped ? 0 : 1));
+            if (answer != kNothingTyped)
+                EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
+            const QByteArray file = testsupport::readBytes(sxp);
+            if (answer == kCancel) {
+                EXPECT_EQ(currentTemplate(archive), 1);
+                EXPECT_EQ(d.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 1);
+                EXPECT_EQ(d.text(field).toDouble(), QString::fromLatin1(c.typed).toDouble());
                 EXPECT_EQ(file, stored);
+            } else {
+                EXPECT_EQ(currentTemplate(archive), 2);
+                EXPECT_EQ(d.text(field), QString::fromLatin1(c.second));
+                EXPECT_EQ(file.contains(c.saved), answer == platform::dialogs::Yes) << file.toStdString();
+                if (answer == platform::dialogs::No)
+                    EXPECT_EQ(file, stored);
+            }
+            archive->close();
+            EXPECT_FALSE(archive->isVisible());
         }
-        archive->close();
-        EXPECT_FALSE(archive->isVisible());
     }
     EXPECT_TRUE(dialogs.allUsed());
 }

@@ -91,12 +91,29 @@ void TFormArchivioSezioniReti::SelectTemplate(int number)
         m_current = number;
         return;
     }
+    // Another number chosen by the user: a template changed since it was loaded or saved is
+    // asked about first (see LetTemplateGo). Worked section by section (no preview), the
+    // template left is saved as it always was.
+    bool answered = false;
+    if (m_current > 0 && number != m_current && m_saveAllowed && m_previewMode && !m_path.isEmpty() && isVisible()) {
+        const ETemplateLeft left = LetTemplateGo(
+            this, [this] { return Template() != m_shown; },
+            [this] {
+                const TTrenchTemplate t = Template();
+                WriteTemplateArchiveOrRaise(nullptr, m_path, [&t, this](foundation::TBigIniFile &ini) { t.Write(ini, m_current); });
+                m_stored = m_shown = t;
+            },
+            [this] { setNumberField(m_current); });
+        if (left == ETemplateLeft::Kept)
+            return;
+        answered = left == ETemplateLeft::Answered;
+    }
     // One store for the template left and the one shown next.
     std::unique_ptr<foundation::TBigIniFile> store;
     if (!m_path.isEmpty() && number != m_current)
         store = std::make_unique<foundation::TBigIniFile>(m_path);
     const QScopedValueRollback<foundation::TBigIniFile *> shared(m_store, store.get());
-    if (m_current > 0 && !SaveTemplate(m_current)) {
+    if (m_current > 0 && !answered && !SaveTemplate(m_current)) {
         setNumberField(m_current);
         return;
     }
@@ -130,6 +147,7 @@ void TFormArchivioSezioniReti::LoadTemplate(int number)
             TellNewTemplate(this);
     }
     m_current = number;
+    m_shown = Template();
 }
 
 bool TFormArchivioSezioniReti::SaveTemplate(int number)
@@ -143,7 +161,7 @@ bool TFormArchivioSezioniReti::SaveTemplate(int number)
     if (!WriteTemplateArchive(this, m_store, m_path, [&](foundation::TBigIniFile &ini) { t.Write(ini, number); }))
         return false;
     if (number == m_current)
-        m_stored = t;
+        m_stored = m_shown = t;
     return true;
 }
 
@@ -337,14 +355,18 @@ void TFormArchivioSezioniReti::butt_modificaClick()
 
 void TFormArchivioSezioniReti::done(int result)
 {
-    FormClose();
+    // A template that could not be written (told in its box) keeps the window open with it.
+    if (!FormClose() && isVisible())
+        return;
     QDialog::done(result);
 }
 
-void TFormArchivioSezioniReti::FormClose()
+bool TFormArchivioSezioniReti::FormClose()
 {
+    if (!SaveTemplate(m_current))
+        return false;
     ReleaseTemplateCad(m_cad);
-    SaveTemplate(m_current);
+    return true;
 }
 
 } // namespace sections

@@ -73,7 +73,8 @@ public:
 private:
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // Saves the template shown, then lets the CAD window go; false when the save failed.
+    bool FormClose();
     void ButtCopiaSezioneClick();
     void putTemplate(const TTrenchTemplate &t);
     void setNumberField(int number);
@@ -90,6 +91,7 @@ private:
     double m_textHeight = 0.15 * 20.0 / 100.0;
     TTrenchCalculator m_calc;
     TTrenchTemplate m_stored; // what the archive holds for the current template
+    TTrenchTemplate m_shown;  // the current template as the fields showed it loaded or saved
     foundation::TBigIniFile *m_store = nullptr; // the store a template switch shares
 };
 

@@ -9,8 +9,6 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
-#include "foundation/widgets/GridEditor.h"
-#include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/core/QuantityBill.h"
 #include "sections/core/SectionGenerator.h"
@@ -324,23 +322,20 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
         return;
     }
     // The template left with values changed since it was loaded or saved: the save question
-    // first, as every window asks when another parent is chosen. Sì saves it, No lets the
-    // changes go, Annulla (or a save that failed) keeps it and the number on it.
+    // first (see LetTemplateGo); an unchanged one is written back as it always was.
     bool answered = false;
     if (m_current > 0 && number != m_current && m_saveAllowed && !m_path.isEmpty() && isVisible()) {
-        const bool let = foundation::LetParentGo(
-            this, [this] { return foundation::CheckRealEntry(focusWidget()); },
-            {[this] { return templateChanged(); },
-             [this, &answered] {
-                 const TRoadTemplate shown = Template();
-                 WriteTemplateArchiveOrRaise(nullptr, m_path, [&shown, this](foundation::TBigIniFile &ini) { shown.Write(ini, m_current); });
-                 markTemplateStored();
-                 answered = true;
-             },
-             // No (also run with nothing asked, the template then saved as it always was).
-             [this, &answered] { answered = templateChanged(); }, [this] { SetNumberField(m_current); }});
-        if (!let)
+        const ETemplateLeft left = LetTemplateGo(
+            this, [this] { return templateChanged(); },
+            [this] {
+                const TRoadTemplate shown = Template();
+                WriteTemplateArchiveOrRaise(nullptr, m_path, [&shown, this](foundation::TBigIniFile &ini) { shown.Write(ini, m_current); });
+                markTemplateStored();
+            },
+            [this] { SetNumberField(m_current); });
+        if (left == ETemplateLeft::Kept)
             return;
+        answered = left == ETemplateLeft::Answered;
     }
     // One store for the template left and the one shown next: the archive is read once per
     // switch.

@@ -6,6 +6,8 @@
 #include "foundation/core/ETerravox.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 
@@ -78,6 +80,24 @@ bool WriteTemplateArchive(QWidget *window, foundation::TBigIniFile *shared, cons
         return false;
     }
     return true;
+}
+
+ETemplateLeft LetTemplateGo(QWidget *window, const std::function<bool()> &changed, const std::function<void()> &write,
+                            const std::function<void()> &keep)
+{
+    // Asked only when changed() held before the answer (it is asked again after a Sì).
+    bool asked = false;
+    const bool let = foundation::LetParentGo(
+        window, [window] { return foundation::CheckRealEntry(window->focusWidget()); },
+        {[&asked, &changed] {
+             const bool now = changed();
+             asked = asked || now;
+             return now;
+         },
+         write, {}, keep});
+    if (!let)
+        return ETemplateLeft::Kept;
+    return asked ? ETemplateLeft::Answered : ETemplateLeft::Unchanged;
 }
 
 bool AskCopyTemplate(QWidget *window, int source)

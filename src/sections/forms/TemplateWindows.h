@@ -41,6 +41,19 @@ bool WriteTemplateArchive(QWidget *window, foundation::TBigIniFile *shared, cons
 // The same, raising the failure (EInOutError, the changes dropped) for a caller that tells it.
 void WriteTemplateArchiveOrRaise(foundation::TBigIniFile *shared, const QString &path,
                                  const std::function<void(foundation::TBigIniFile &)> &write);
+// What became of the template left when the user chooses another number (see LetTemplateGo).
+enum class ETemplateLeft {
+    Kept,      // Annulla, a refused entry or a failed write: the template and its number stay
+    Answered,  // Sì wrote it or No let the changes go: nothing more to write
+    Unchanged, // nothing changed since it was loaded or saved: the window goes on as before
+};
+// Another template number chosen in a shown window: the focused field's entry checked first,
+// then, when changed() holds, "Vuoi salvare le modifiche ?" as every window asks when another
+// parent is chosen (foundation::LetParentGo). Sì runs write (raising EInOutError when the file
+// cannot be written, told in one box), No lets the changes go; when kept, keep puts the number
+// back.
+ETemplateLeft LetTemplateGo(QWidget *window, const std::function<bool()> &changed, const std::function<void()> &write,
+                            const std::function<void()> &keep);
 // "Sei sicuro di copiare la sezione tipo  n° <source> nella sezione tipo corrente ?"; true for Yes.
 bool AskCopyTemplate(QWidget *window, int source);
 // A template number the archive does not hold: the user is told a new one was made.

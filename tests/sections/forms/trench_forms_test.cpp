@@ -103,11 +103,14 @@ TEST(TFormArchivioSezioniReti, TemplatesEditedThroughTheFieldsAndTheArchiveKeptW
     drive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Sezione scavo"));
     drive.setText(QStringLiteral("LARGSCAVO"), QStringLiteral("1.2"));
     drive.pressKey(Qt::Key_Tab);
-    // To a template the archive does not hold: announced, and the edited one written.
+    // To a template the archive does not hold: the edited one written on the save question's Sì,
+    // then the new one announced.
+    dialogs.expectMessage(platform::dialogs::Yes);
     dialogs.expectMessage();
     drive.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("3"));
     drive.pressKey(Qt::Key_Return);
-    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("HAI CREATO UNA NUOVA SEZIONE TIPO !"));
+    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Vuoi salvare le modifiche ?"));
+    EXPECT_EQ(dialogs.messages().value(1), QStringLiteral("HAI CREATO UNA NUOVA SEZIONE TIPO !"));
     {
         foundation::TBigIniFile ini(sxp);
         const TTrenchTemplate two = TTrenchTemplate::Read(ini, 2);
@@ -124,7 +127,7 @@ TEST(TFormArchivioSezioniReti, TemplatesEditedThroughTheFieldsAndTheArchiveKeptW
     drive.setText(QStringLiteral("idsezcopia"), QStringLiteral("1"));
     dialogs.expectMessage(platform::dialogs::Yes);
     drive.click(QStringLiteral("ButtCopiaSezione"));
-    EXPECT_TRUE(dialogs.messages().value(1).startsWith(QStringLiteral("Sei sicuro di copiare la sezione tipo  n\u00b0 1 ")));
+    EXPECT_TRUE(dialogs.messages().value(2).startsWith(QStringLiteral("Sei sicuro di copiare la sezione tipo  n\u00b0 1 ")));
     EXPECT_EQ(drive.text(QStringLiteral("edit_Dtubo")), QStringLiteral("0.500"));
     {
         foundation::TBigIniFile ini(sxp);
@@ -163,14 +166,16 @@ TEST(TFormArchivioSezioniReti, AnArchiveThatCannotBeWrittenKeepsTheFieldsAndTheT
     FormDriver drive(&form);
     drive.setText(QStringLiteral("LARGSCAVO"), QStringLiteral("0.9"));
     drive.pressKey(Qt::Key_Tab);
-    // The project's folder goes away (a removed stick, a lost share) before the switch.
+    // The project's folder goes away (a removed stick, a lost share) before the switch, whose
+    // save question is answered Sì.
     ASSERT_TRUE(QDir().rename(folder, moved));
+    dialogs.expectMessage(platform::dialogs::Yes);
     dialogs.expectMessage();
     drive.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("2"));
     drive.pressKey(Qt::Key_Return);
     ASSERT_TRUE(QDir().rename(moved, folder));
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown().first().icon, platform::dialogs::Icon::Critical);
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown().last().icon, platform::dialogs::Icon::Critical);
     EXPECT_EQ(form.CurrentTemplate(), 1) << "the template that could not be written stays";
     EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 1);
     EXPECT_EQ(drive.text(QStringLiteral("LARGSCAVO")), QStringLiteral("0.900"));
