@@ -811,13 +811,14 @@ struct TTwoPicks {
     const char *window; // as kWindows names it
     QPointF first, second;
     const char *made; // the new row's cells once both points are in (TGrid::row holds it)
+    const char *file; // the project's file that holds the rows
     bool book;        // the window shows the points book ("Butt_ENQ")
     int rows = 1;     // the rows the two points make (a row of one point each: only the book shown)
 };
 const TTwoPicks kTwoPicks[] = {
-    {"sections book", {70, 10}, {70, -10}, "|70.000|10.000|70.000|-10.000|", false},
-    {"constrained edges", {1080, 2000}, {1090, 2007}, "P8|P9", true},
-    {"DTM boundary", {1060, 2014}, {1070, 2021}, "P6", true, 2},
+    {"sections book", {70, 10}, {70, -10}, "|70.000|10.000|70.000|-10.000|", ".SEZ", false},
+    {"constrained edges", {1080, 2000}, {1090, 2007}, "P8|P9", ".VIN", true},
+    {"DTM boundary", {1060, 2014}, {1070, 2021}, "P6", ".VIN", true, 2},
 };
 
 const TWindow &windowNamed(const char *name)
@@ -858,7 +859,10 @@ void everyHalfWay(THalfWay h)
         SCOPED_TRACE(p.window);
         const TWindow &t = windowNamed(p.window);
         layOutProject(w.BaseName(), ground, work);
+        const QString file = w.BaseName() + q(p.file);
+        const QByteArray before = testsupport::readBytes(file);
         QStringList expected;
+        bool completes = false;
         try {
             QWidget *window = t.open(w);
             ASSERT_NE(window, nullptr);
@@ -870,7 +874,6 @@ void everyHalfWay(THalfWay h)
             QCoreApplication::processEvents();
             typePoint(w, p.first);
             auto *gridView = const_cast<QTableView *>(grid.view);
-            bool completes = false;
             switch (h) {
             case THalfWay::Click:
                 drive.pickCell(grid.view->objectName(), t.keyColumn, 3); // the row after the new one
@@ -937,8 +940,14 @@ void everyHalfWay(THalfWay h)
         } catch (const testsupport::ELookupFailed &) {
         }
         // Closed with "Sì" and opened again: the rows as they were, or with the completed row.
+        // A row swept leaves nothing to save: closing asks nothing and the file stays as it was.
+        const qsizetype asked = boxes.texts.size();
         closeWindows(w);
         EXPECT_TRUE(boxes.texts.filter(q("Esiste")).isEmpty()) << boxes.texts.join(u'|').toStdString();
+        if (!completes) {
+            EXPECT_EQ(boxes.texts.mid(asked).join(u'|').toStdString(), "") << "asked on closing";
+            EXPECT_TRUE(testsupport::readBytes(file) == before) << testsupport::readBytes(file).constData();
+        }
         try {
             QWidget *again = t.open(w);
             ASSERT_NE(again, nullptr);

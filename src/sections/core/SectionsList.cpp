@@ -897,6 +897,32 @@ std::vector<std::int64_t> TSectionsList::DeleteRows(int first, int last, bool un
     return handles;
 }
 
+std::int64_t TSectionsList::TakeBackRow(int row)
+{
+    if (!IsSectionRow(row))
+        return 0;
+    const std::int32_t code = CodeOfRow(row);
+    bool filed = std::any_of(m_savedContent.begin(), m_savedContent.end(), [&](const TSavedRow &saved) { return saved.first == code; });
+    if (!filed && m_store) {
+        // Parts of it the section editor wrote under the code stay to be purged.
+        QStringList prefixes = m_layerNames + defaultLayerNames();
+        for (const QString &p : codeSectionPrefixes())
+            prefixes.append(p);
+        const QString c = QString::number(code);
+        for (const QString &p : prefixes)
+            if (const QStringList *lines = p.isEmpty() ? nullptr : m_store->Ini().SectionLines(p + c); lines && !lines->isEmpty())
+                filed = true;
+    }
+    const std::vector<std::int64_t> handles = DeleteRows(row, row, false);
+    if (!filed) {
+        if (!m_deletedCodes.empty() && m_deletedCodes.back() == code)
+            m_deletedCodes.pop_back();
+        if (code == m_lastCode)
+            --m_lastCode;
+    }
+    return handles.empty() ? 0 : handles.front();
+}
+
 void TSectionsList::DetachFromAxis(TSectionRecord &r)
 {
     r.Axis.clear();

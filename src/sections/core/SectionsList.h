@@ -197,6 +197,11 @@ public:
     // next save and, with `unlink`, undoes their links first. Answers the trace handles of the
     // removed rows, for the window to erase.
     std::vector<std::int64_t> DeleteRows(int first, int last, bool unlink);
+    // A row opened and given up before it was ever saved goes as if it had never been opened:
+    // when neither the file's rows nor any part of the file bear its code, no purge waits for the
+    // code (nothing to count as a change) and the code counter gives it back where it was the last
+    // code given. Otherwise it goes as DeleteRows takes it. Answers its trace handle.
+    std::int64_t TakeBackRow(int row);
     // The section leaves its axis: no axis, progressive and origin 0, no links. Parent and
     // children are not changed.
     static void DetachFromAxis(foundation::TSectionRecord &record);

@@ -361,10 +361,10 @@ bool TFormSEZ::sweepNewRows()
     const std::int32_t code = std::exchange(m_newSectionCode, 0);
     const int row = code > 0 ? m_list.RowOfCode(code) : 0;
     if (m_list.IsSectionRow(row)) {
-        const std::vector<std::int64_t> handles = m_list.DeleteRows(row, row, false);
+        // Never saved, it leaves the book as it was: no change to save, the code given back.
+        const std::int64_t handle = m_list.TakeBackRow(row);
         if (m_cad)
-            for (std::int64_t h : handles)
-                EraseGroup(m_cad, h);
+            EraseGroup(m_cad, handle);
         // The counter gives back the name it proposed.
         const int counter = ui->SPin_sezioni->value();
         if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1, counter - 1) == counter - 1)

@@ -1,8 +1,10 @@
 // The sections list: rows as texts, the list sections of the file, codes and links.
 #include "sections/core/SectionEditor.h"
 #include "sections/core/SectionsList.h"
+#include "sections/core/SectionsStore.h"
 #include "sections_fixture.h"
 
+#include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
 
 #include <QDir>
@@ -486,14 +488,27 @@ TEST(SectionsFile, ModifiedWhenASaveWouldWriteSomethingNew)
         {"new row", [](TSectionsList &l) { l.SetSectionRow(l.InsertBlankRow(3), trace(QStringLiteral("S9"), 0, 90, 20, 90)); }, true},
         {"deleted row", [](TSectionsList &l) { l.DeleteRows(2, 2, true); }, true},
         {"new row deleted", [](TSectionsList &l) { l.DeleteRows(l.InsertBlankRow(3), 4, true); }, true},
+        {"new row taken back", [](TSectionsList &l) { l.SetSectionRow(l.InsertBlankRow(1), trace(QStringLiteral("S9"), 0, 90, 20, 90)); l.TakeBackRow(2); }, false},
+        {"saved row taken back", [](TSectionsList &l) { l.TakeBackRow(2); }, true},
+        // The section editor wrote a layer of the new section: the layer waits for the purge.
+        {"new row with a layer in the file, deleted",
+         [](TSectionsList &l) {
+             l.SetSectionRow(l.InsertBlankRow(1), trace(QStringLiteral("S9"), 0, 90, 20, 90));
+             l.Store()->Ini().WriteString(QStringLiteral("TERRENO%1").arg(l.CodeOfRow(2)), QStringLiteral("NUMERO"), QStringLiteral("0"));
+             l.TakeBackRow(2);
+         },
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TSectionsList list;
         list.ResetForFile(p.sez, false);
         list.LoadSections();
+        const std::int32_t lastCode = list.LastCode();
         c.change(list);
         EXPECT_EQ(list.Modified(), c.modified);
+        if (QByteArray(c.name).endsWith("taken back")) // the code given back only where none bore it
+            EXPECT_EQ(list.LastCode(), lastCode);
         if (c.modified) {
             list.SaveSections();
             EXPECT_FALSE(list.Modified());

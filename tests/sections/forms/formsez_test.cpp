@@ -471,13 +471,12 @@ TEST(TFormSEZ, ANewSectionGivenUpBeforeItsTraceGoes)
             ASSERT_TRUE(f.cad.PressMouse(110, 200, 0));
         }
         f.cad.Calls.clear();
+        const QByteArray before = testsupport::readBytes(f.sez);
         if (way == Way::WindowClosed) {
-            dialogs.expectMessage(platform::dialogs::Yes);
+            // Nothing changed: closing asks nothing and the file stays as it was.
             drive.click(QStringLiteral("esci_butt"));
-            EXPECT_TRUE(dialogs.allUsed());
-            const QByteArray bytes = testsupport::readBytes(f.sez);
-            EXPECT_FALSE(bytes.contains("SEZIONE=S3")) << bytes.constData();
-            EXPECT_TRUE(bytes.contains("NUMERO=2")) << bytes.constData();
+            EXPECT_EQ(dialogs.messages().join(u'|').toStdString(), "");
+            EXPECT_TRUE(testsupport::readBytes(f.sez) == before) << testsupport::readBytes(f.sez).constData();
         } else {
             f.cad.SendCode(f.cad.InputReceiver, 253);
             const bool kept = way == Way::TracePickedThenEsc;
@@ -487,9 +486,16 @@ TEST(TFormSEZ, ANewSectionGivenUpBeforeItsTraceGoes)
             EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), f.form.List().Cell(kColName, f.form.CurrentRow()));
             if (!kept) {
                 EXPECT_TRUE(f.cad.Calls.contains(QStringLiteral("Elimina_Gruppo_entita(%1)").arg(drawn)));
-                // The next "Nuova" proposes the name again.
+                // The next "Nuova" proposes the name again, with the code the book would have
+                // given; given up too, the window closes with nothing to save.
                 drive.click(QStringLiteral("new_butt"));
                 EXPECT_EQ(f.form.List().Cell(kColName, f.form.CurrentRow()), QStringLiteral("S3"));
+                EXPECT_EQ(f.form.List().CodeOfRow(f.form.CurrentRow()), f.form.List().LastCode());
+                EXPECT_EQ(f.form.List().LastCode(), 3);
+                f.cad.SendCode(f.cad.InputReceiver, 253);
+                drive.click(QStringLiteral("esci_butt"));
+                EXPECT_EQ(dialogs.messages().join(u'|').toStdString(), "");
+                EXPECT_TRUE(testsupport::readBytes(f.sez) == before) << testsupport::readBytes(f.sez).constData();
             }
         }
     }
