@@ -609,9 +609,14 @@ TFieldsEnd TDxfReader::readLwPolyline(bool spline)
     double elevation = 0;
     TRpoint n{0, 0, 1};
     const int32_t xCode = spline ? 11 : 10, yCode = spline ? 21 : 20, zCode = spline ? 31 : 30;
+    bool named = false;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         if (code == 8) {
             layer = layerOf(v);
+            // A layer named after the first vertex (or none, "0" given at the end) is the head's too.
+            if (!named && !vertices.empty())
+                headLayer = layer;
+            named = true;
         } else if (code == 70) {
             flags = real(v);
         } else if (code == xCode) {

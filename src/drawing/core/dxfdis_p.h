@@ -590,11 +590,18 @@ private:
         int32_t code;
         std::string_view v;
         enum class Others { None, AppGroup, ToTheEnd } others = Others::None;
+        bool named = false;
         while (readPair(code, v)) {
             if (code == 0) {
+                // An entity that names no layer is on the file's layer "0": where the read lists
+                // the layers its entities use, that is a layer of its own, not the first one used.
+                if (!named && m_args.ownLayers && m_args.usedLayers)
+                    use(8, std::string_view("0"));
                 pushBack(v);
                 return TFieldsEnd::Keyword;
             }
+            if (code == 8)
+                named = true;
             if (code < 0) {
                 if (skipBadCodes)
                     continue;

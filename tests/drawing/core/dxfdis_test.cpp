@@ -224,6 +224,33 @@ TEST(DxfReader, WithoutLayerTableTheLayersAreThoseTheEntitiesName)
     EXPECT_TRUE(font.isEmpty());
 }
 
+// An entity that names no layer lies on the file's layer "0", also where the layers are those the
+// entities name: "0" is then a layer of its own, not the first one used. A light polyline whose
+// layer comes after its first vertex is wholly on that layer, its head included.
+TEST(DxfReader, AnEntityThatNamesNoLayerIsOnLayerZero)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("unnamed.dxf"));
+    const std::string text = dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "A", "10", "1", "20", "2", "11", "3",
+                                  "21", "4", "0", "CIRCLE", "10", "5", "20", "5", "40", "1", "0", "LWPOLYLINE", "90", "2",
+                                  "10", "0", "20", "0", "8", "B", "10", "1", "20", "1", "0", "LWPOLYLINE", "90", "2", "10",
+                                  "0", "20", "0", "10", "2", "20", "2", "0", "ENDSEC", "0", "EOF"});
+    testsupport::writeBytes(path, QByteArray::fromStdString(text));
+    QString font;
+    TDXFList list(path, 1, nullptr, font);
+    EXPECT_EQ(list.LayerNames, (QStringList{QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("B")}));
+    ASSERT_GE(list.Count(), 4);
+    EXPECT_EQ(list.RecordAt(0)->layer(), 0);
+    EXPECT_EQ(list.RecordAt(1)->layer(), 1) << "the circle names no layer";
+    QList<int> polylineLayers;
+    for (int32_t i = 2; i <= list.LastIndex(); ++i)
+        polylineLayers << list.RecordAt(i)->layer();
+    const qsizetype firstOfSecond = polylineLayers.lastIndexOf(2) + 1;
+    ASSERT_GT(firstOfSecond, 0) << "the first polyline is not on B";
+    for (qsizetype i = 0; i < polylineLayers.size(); ++i)
+        EXPECT_EQ(polylineLayers[i], i < firstOfSecond ? 2 : 1) << "record " << i + 2;
+}
+
 TEST(DxfReader, GivenLayerTableMapsNamesWithoutRegardToCase)
 {
     TLayerTable table{};
