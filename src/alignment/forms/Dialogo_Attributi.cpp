@@ -53,12 +53,6 @@ void TDialogo_Attributi::FormCreate()
         ui->Lista_tipo_strade->setItemText(last, TranslateText(kNoCategory));
 }
 
-bool TDialogo_Attributi::letAxisGo()
-{
-    return foundation::LetParentGo(this, [this] { return foundation::CheckRealEntry(focusWidget()); },
-                                   {[this] { return !m_fileName.isEmpty() && shownState() != m_loadedState; }, [this] { Apply(); }});
-}
-
 QString TDialogo_Attributi::ShownAxis() const
 {
     return isVisible() ? m_axis.name : QString();
@@ -72,7 +66,7 @@ void TDialogo_Attributi::TakeAxisName(const QString &name)
 
 bool TDialogo_Attributi::ReleaseAxis()
 {
-    if (isVisible() && !letAxisGo())
+    if (isVisible() && !FormCloseQuery())
         return false;
     hide();
     return true;
@@ -80,7 +74,7 @@ bool TDialogo_Attributi::ReleaseAxis()
 
 bool TDialogo_Attributi::EditAxis(const TAxisRecord &axis)
 {
-    if (isVisible() && !letAxisGo())
+    if (isVisible() && !FormCloseQuery())
         return false;
     m_axis = axis;
     LoadAttributes();

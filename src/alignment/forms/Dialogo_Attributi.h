@@ -52,7 +52,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool letAxisGo();
     void bindHandlers();
     void FormCreate();
     // The close's question (as another axis chosen asks it): true when the dialog may go.

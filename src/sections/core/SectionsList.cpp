@@ -42,6 +42,19 @@ const QStringList &defaultLayerNames()
     return names;
 }
 
+// The prefixes of the sections a code's parts are kept under: its layers (the book's, then the
+// default ones it lacks) and the per-section parts.
+QStringList codePartPrefixes(const QStringList &layerNames)
+{
+    QStringList prefixes = layerNames;
+    for (const QString &name : defaultLayerNames())
+        if (!prefixes.contains(name))
+            prefixes.append(name);
+    for (const QString &p : codeSectionPrefixes())
+        prefixes.append(p);
+    return prefixes;
+}
+
 QString cut(const QString &text)
 {
     return text.size() > kStringFieldMax ? text.left(kStringFieldMax) : text;
@@ -249,11 +262,7 @@ QString TSectionsList::LoadSections(const TProgress &progress)
     std::int32_t highest = m_lastCode;
     for (int i = 1; i <= n; ++i)
         highest = std::max(highest, m_objects[static_cast<std::size_t>(i)].code);
-    QStringList prefixes = m_layerNames;
-    for (const QString &name : defaultLayerNames())
-        prefixes.append(name);
-    for (const QString &p : codeSectionPrefixes())
-        prefixes.append(p);
+    const QStringList prefixes = codePartPrefixes(m_layerNames);
     for (int s = 0; s < ini.SectionCount(); ++s) {
         const QString &name = ini.SectionName(s);
         for (const QString &p : prefixes) {
@@ -374,15 +383,10 @@ void TSectionsList::PurgeDeletedSections(TBigIniFile *store)
 {
     if (!store || m_deletedCodes.empty())
         return;
-    QStringList layers = m_layerNames;
-    for (const QString &name : defaultLayerNames())
-        if (!layers.contains(name))
-            layers.append(name);
+    const QStringList prefixes = codePartPrefixes(m_layerNames);
     for (const std::int32_t code : m_deletedCodes) {
         const QString c = QString::number(code);
-        for (const QString &layer : layers)
-            store->EraseSection(layer + c);
-        for (const QString &p : codeSectionPrefixes())
+        for (const QString &p : prefixes)
             store->EraseSection(p + c);
     }
     m_deletedCodes.clear();
@@ -905,11 +909,8 @@ std::int64_t TSectionsList::TakeBackRow(int row)
     bool filed = std::any_of(m_savedContent.begin(), m_savedContent.end(), [&](const TSavedRow &saved) { return saved.first == code; });
     if (!filed && m_store) {
         // Parts of it the section editor wrote under the code stay to be purged.
-        QStringList prefixes = m_layerNames + defaultLayerNames();
-        for (const QString &p : codeSectionPrefixes())
-            prefixes.append(p);
         const QString c = QString::number(code);
-        for (const QString &p : prefixes)
+        for (const QString &p : codePartPrefixes(m_layerNames))
             if (const QStringList *lines = p.isEmpty() ? nullptr : m_store->Ini().SectionLines(p + c); lines && !lines->isEmpty())
                 filed = true;
     }

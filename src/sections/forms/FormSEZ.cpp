@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <cmath>
 #include <tuple>

@@ -496,15 +496,18 @@ TAxisSectionRow TFormPg_sez::ReadEditRow() const
     return r;
 }
 
-bool TFormPg_sez::StoreAxisRow(int n, const TAxisSectionRow &row)
+bool TFormPg_sez::StoreAxisRow(int n, const TAxisSectionRow &row, std::int32_t *graded)
 {
     // A row still blank is a section being made: whichever way (typed, picked, copied, notable
     // or at the grade line's progressive), its levels come from the axis's grade lines.
     const bool made = m_rows.IsBlankRow(n);
     if (!m_vertices || !m_rows.StoreAxisRow(n, row, *m_vertices))
         return false;
-    if (made)
-        takeGradeLevels(n);
+    if (made) {
+        const std::int32_t taken = takeGradeLevels(n);
+        if (graded)
+            *graded = taken;
+    }
     refreshRow(n);
     return true;
 }
@@ -1093,10 +1096,10 @@ bool TFormPg_sez::InsertSectionAt(const QString &name, const QString &comment, d
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Progressiva fuori sequenza")));
         return false;
     }
-    StoreAxisRow(n, row);
     // Layers with a grade line took its level as the section was made; the others are
     // interpolated.
-    const std::int32_t graded = takeGradeLevels(n);
+    std::int32_t graded = 0;
+    StoreAxisRow(n, row, &graded);
     for (int layer = 0; layer < std::max(2, ui->Lista_strati->count()) && layer < foundation::kSectionLevelCount; ++layer) {
         const std::int32_t bit = WithLayerBit(0, layer);
         if ((graded & bit) != 0 || (left.LevelFlags & bit) == 0 || (right.LevelFlags & bit) == 0)

@@ -91,7 +91,9 @@ public:
     const alignment::TAxisRecord &Axis() const { return m_rows.Axis(); }
     TAxisSectionRow GetRowRecord(int n) const { return m_rows.GetRowRecord(n); }
     TAxisSectionRow ReadEditRow() const;
-    bool StoreAxisRow(int n, const TAxisSectionRow &row);
+    // A row still blank is a section being made: it takes the levels of the axis's grade lines,
+    // the bits of the layers that have one in *graded when given (see takeGradeLevels).
+    bool StoreAxisRow(int n, const TAxisSectionRow &row, std::int32_t *graded = nullptr);
     bool StoreRoadCrossfalls();
     // "Vuoi salvare le modifiche ?" on closing (nothing asked when unattended), and the section
     // editor's own question after a Sì while it is shown: Keep for Annulla at either.

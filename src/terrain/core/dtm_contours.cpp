@@ -242,9 +242,7 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
             : tr("nessun livello da ") + foundation::FloatToText3(levelAt(0)) + tr(" a ") + foundation::FloatToText3(levelAt(n))
                 + tr(" incontra il modello (quote da ") + foundation::FloatToText3(zmin) + tr(" a ") + foundation::FloatToText3(zmax)
                 + QStringLiteral(")");
-        SetMemo(1, tr("Nessuna curva di livello"));
-        SetMemo(2, QString());
-        ShowError(tr("Nessuna curva di livello: ") + why + QStringLiteral("."));
+        tellNoContours(*this, why);
         return true;
     }
     MemoDone();

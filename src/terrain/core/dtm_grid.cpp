@@ -408,9 +408,7 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
                 why = tr("nessun livello da ") + foundation::FloatToText3(start) + tr(" a ")
                     + foundation::FloatToText3(start + static_cast<double>(n) * interval) + tr(" incontra la griglia (quote da ")
                     + foundation::FloatToText3(lowest) + tr(" a ") + foundation::FloatToText3(highest) + QStringLiteral(")");
-            SetMemo(1, tr("Nessuna curva di livello"));
-            SetMemo(2, QString());
-            ShowError(tr("Nessuna curva di livello: ") + why + QStringLiteral("."));
+            tellNoContours(*this, why);
             return;
         }
         MemoDone();

@@ -63,6 +63,15 @@ bool guardedProduct(TDtm_Eng &e, F &&body)
     return false;
 }
 
+// A contour product that drew no line says why (no level crosses what it cut), the progress
+// lines cleared, rather than leave an empty drawing.
+inline void tellNoContours(TDtm_Eng &e, const QString &why)
+{
+    e.SetMemo(1, tr("Nessuna curva di livello"));
+    e.SetMemo(2, QString());
+    e.ShowError(tr("Nessuna curva di livello: ") + why + QStringLiteral("."));
+}
+
 // Newell's sums of a triangle: its (unnormalised) plane normal.
 inline void newellNormal(const TRpoint &a, const TRpoint &b, const TRpoint &c, double &nx, double &ny, double &nz)
 {
