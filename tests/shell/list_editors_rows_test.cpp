@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -959,6 +960,128 @@ void everyHalfWay(THalfWay h)
     }
 }
 
+// A row's change by picks ("Modifica": a double click on a row) with another row chosen, the
+// arrow keys, Esc, "Ritraccia" or "Inverti" before its last point: the input belongs to the row it
+// started on. Another row chosen or Esc ends it with that row as filed (a change of two picks with
+// one in leaves it unchanged) and the point after it goes into no row; a redraw or a reorder keeps
+// it on its row, wherever that row now stands, and the point goes there.
+enum class TBetween { Click, ArrowKeys, Esc, Ritraccia, Inverti };
+
+const char *betweenName(TBetween b)
+{
+    switch (b) {
+    case TBetween::Click:
+        return "a click on row 1 between the picks";
+    case TBetween::ArrowKeys:
+        return "the arrow key up between the picks";
+    case TBetween::Esc:
+        return "Esc on the command line between the picks";
+    case TBetween::Ritraccia:
+        return "Ritraccia between the picks";
+    case TBetween::Inverti:
+        return "Inverti between the picks";
+    }
+    return "";
+}
+
+struct TRowChange {
+    const char *window;          // as kWindows names it
+    std::vector<QPointF> points; // the row's points, in order
+    const char *made;            // what the changed row holds once they are in (TGrid::row)
+};
+const TRowChange kRowChanges[] = {
+    {"sections book", {{250, 10}, {250, -10}}, "|250.000|10.000|250.000|-10.000|"},
+    {"constrained edges", {{1070, 2021}, {1080, 2000}}, "P7|P8"},
+    {"DTM boundary", {{1060, 2014}}, "P6"},
+    {"3D model vertices", {{1060, 2014}}, "=1060.000,2014.000"},
+    {"contour vertices", {{1060, 2014}}, "P6"},
+    {"axis vertices", {{100, 30}}, "100.000"},
+    {"crossfall nodes", {{50, 5}}, "50.000"},
+    {"section editor", {{-5, 100}}, "-5.000"},
+};
+
+void everyRowChange(TBetween b)
+{
+    SCOPED_TRACE(betweenName(b));
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    const QString ground = w.CurrentLayerName();
+    TBoxes boxes;
+    for (const TRowChange &p : kRowChanges) {
+        SCOPED_TRACE(p.window);
+        const TWindow &t = windowNamed(p.window);
+        layOutProject(w.BaseName(), ground, work);
+        QStringList expected;
+        bool applies = true;
+        try {
+            QWidget *window = t.open(w);
+            ASSERT_NE(window, nullptr);
+            const TGrid grid{editBarOf(window)->Grid()};
+            FormDriver drive(window);
+            if (b == TBetween::Inverti && !window->findChild<QAbstractButton *>(q("butt_inverti"))) {
+                applies = false;
+                closeWindows(w);
+                continue;
+            }
+            const QStringList before = grid.allRows();
+            ASSERT_GE(before.size(), 3);
+            auto *view = const_cast<QTableView *>(grid.view);
+            drive.pickCell(view->objectName(), t.keyColumn, 2);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               view->visualRect(view->model()->index(1, t.keyColumn)).center());
+            QCoreApplication::processEvents();
+            for (std::size_t i = 0; i + 1 < p.points.size(); ++i)
+                typePoint(w, p.points[i]);
+            switch (b) {
+            case TBetween::Click:
+                drive.pickCell(view->objectName(), t.keyColumn, 1);
+                break;
+            case TBetween::ArrowKeys:
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_Up);
+                break;
+            case TBetween::Esc:
+                commandLineKeys(w, {});
+                break;
+            case TBetween::Ritraccia:
+                drive.click(q("ridis_butt"));
+                break;
+            case TBetween::Inverti:
+                drive.click(q("butt_inverti"));
+                break;
+            }
+            typePoint(w, p.points.back());
+            QCoreApplication::processEvents();
+            const QStringList now = grid.allRows();
+            expected = before;
+            if (b == TBetween::Inverti)
+                std::reverse(expected.begin(), expected.end());
+            if (b == TBetween::Ritraccia || b == TBetween::Inverti) {
+                // The started row (row 2 of 3 either way) with the points, the others as they were.
+                EXPECT_TRUE(now.value(1).contains(q(p.made))) << "the started row: " << now.value(1).toStdString();
+                expected[1] = now.value(1);
+            }
+            EXPECT_EQ(now.join(u" / ").toStdString(), expected.join(u" / ").toStdString());
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        if (!applies)
+            continue;
+        // Closed with "Sì" and opened again: the files hold the rows as the window showed them.
+        closeWindows(w);
+        EXPECT_TRUE(boxes.texts.filter(q("Esiste")).isEmpty()) << boxes.texts.join(u'|').toStdString();
+        try {
+            QWidget *again = t.open(w);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(TGrid{editBarOf(again)->Grid()}.allRows().join(u" / ").toStdString(), expected.join(u" / ").toStdString())
+                << "read back";
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeWindows(w);
+    }
+}
+
 } // namespace
 
 TEST(ListEditorRows, ARowInsertedAndConfirmedByReturn) { everyWindow(TGesture::InsertByReturn); }
@@ -1193,3 +1316,12 @@ TEST(ListEditorRows, ADividingLineOfOnePointLeavesTheDirectionAsItWas)
             list->close();
     }
 }
+
+// Mended: a row's change by picks ("Modifica", a double click) wrote whichever row was current when
+// its point came: the row chosen meanwhile (by a click or the arrow keys), row 1 after "Ritraccia",
+// the turned axis's first vertex after "Inverti"; a trace's first end was filed alone by Esc.
+TEST(ListEditorRows, ARowsChangeByPicksEndsWhenAnotherRowIsClicked) { everyRowChange(TBetween::Click); }
+TEST(ListEditorRows, ARowsChangeByPicksEndsWithTheArrowKeys) { everyRowChange(TBetween::ArrowKeys); }
+TEST(ListEditorRows, ARowsChangeByPicksEndedByEscLeavesTheRowAsFiled) { everyRowChange(TBetween::Esc); }
+TEST(ListEditorRows, ARowsChangeByPicksStaysOnItsRowThroughRitraccia) { everyRowChange(TBetween::Ritraccia); }
+TEST(ListEditorRows, ARowsChangeByPicksFollowsItsRowThroughInverti) { everyRowChange(TBetween::Inverti); }

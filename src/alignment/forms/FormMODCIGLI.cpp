@@ -563,8 +563,9 @@ void TFormMODCIGLI::StartNodeInput()
     m_inputMode = 1;
     m_inputCode = cadPoint;
     m_received = 0;
+    // The node's point belongs to the row it was asked for: another row chosen ends the input.
     if (m_cad)
-        m_editor->StartPointInput(-1, 0, 1, cadPoint, tx("Cigli"), tx("Modifica nodo"));
+        m_editor->StartRowInput(-1, 0, 1, cadPoint, tx("Cigli"), tx("Modifica nodo"), [this] { StopPointInput(); });
 }
 
 void TFormMODCIGLI::StopPointInput()
@@ -599,6 +600,8 @@ void TFormMODCIGLI::Edit_ricevKeyPress(int code)
         StopPointInput();
         break;
     case cadPoint:
+        if (m_editor->RowInputPoint() < 1)
+            break;
         ui->Edit_Prog->setText(foundation::FloatToText3(x));
         RETURN_BUTTClick();
         break;

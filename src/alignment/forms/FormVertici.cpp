@@ -1058,6 +1058,7 @@ void TFormVertici::StartVertexInput(bool newVertices)
     // One vertex changed ends a run of new vertices: its point is no new vertex's.
     if (!newVertices)
         m_adding = false;
+    m_changingRow = false;
     m_inputMode = 1;
     ui->Butt_Tangenti->setChecked(true);
     m_inputCode = kConfirmCode;
@@ -1067,8 +1068,8 @@ void TFormVertici::StartVertexInput(bool newVertices)
     if (newVertices)
         m_editor->StartPointInput(-1, 1, 1000000, kConfirmCode, tx("ASSE"),
                                   tx("Primo vertice") + QStringLiteral("|") + tx("Altro Vertice"));
-    else
-        m_editor->StartPointInput(-1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice"));
+    else // the vertex's point belongs to the row it was asked for
+        m_changingRow = m_editor->StartRowInput(-1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice"), [this] { StopPointInput(); });
 }
 
 void TFormVertici::StopPointInput()
@@ -1076,6 +1077,7 @@ void TFormVertici::StopPointInput()
     if (m_inputMode == 0)
         return;
     m_adding = false;
+    m_changingRow = false;
     ui->Butt_Tangenti->setChecked(true);
     ui->new_butt->setChecked(false);
     m_received = m_inputMode = m_inputCode = 0;
@@ -1104,6 +1106,9 @@ void TFormVertici::Edit_ricevKeyPress(int code)
                 ui->Edit_VERTICE->clear();
                 TakePointBookName();
             }) < 1)
+            break;
+        // A vertex changed goes into its own row, none once another row chosen ended the input.
+        if (m_changingRow && m_editor->RowInputPoint() < 1)
             break;
         if (ui->FlagCoordinate->isChecked()) {
             if (m_book->CurrentPointRow() > 0) {
@@ -1257,6 +1262,8 @@ void TFormVertici::butt_invertiClick()
     const bool reopen = RemoveBlankRows();
     const int current = currentRow();
     m_table.Reverse();
+    // A vertex being changed follows its row.
+    m_rowLife->RowsMoved([n = m_table.VertexCount()](int r) { return n + 1 - r; });
     refreshGrid();
     DrawAxis();
     selectRow(current == 1 ? m_table.VertexCount() : 1);

@@ -238,6 +238,7 @@ private:
     int m_inputCode = 0;
     int m_received = 0;
     bool m_adding = false;
+    bool m_changingRow = false; // the input is "Modifica Vertice"'s, of one row
     TAxisDrawingOptions m_options;
     bool m_notRedrawing = true;
     QStringList m_batchMessages;

@@ -881,11 +881,15 @@ void TFormMODSEZ::StartVertexInput(bool isNew)
     m_editor.InputMode = kVertexInput;
     m_editor.InputCode = kPointCode;
     m_editor.PickCount = 0;
+    m_changingRow = false;
     if (!m_cad)
         return;
-    m_gridEditor->StartPointInput(-1, isNew ? 1 : 0, isNew ? 1000000 : 1, kPointCode,
-                                  TranslateText(QStringLiteral("Inserimento strato")),
-                                  TranslateText(isNew ? QStringLiteral("Nuovo vertice") : QStringLiteral("Modifica vertice")));
+    const QString command = TranslateText(QStringLiteral("Inserimento strato"));
+    if (isNew)
+        m_gridEditor->StartPointInput(-1, 1, 1000000, kPointCode, command, TranslateText(QStringLiteral("Nuovo vertice")));
+    else // the point changed belongs to the row it was asked for
+        m_changingRow = m_gridEditor->StartRowInput(-1, 0, 1, kPointCode, command, TranslateText(QStringLiteral("Modifica vertice")),
+                                                    [this] { EndCadInput(); });
 }
 
 void TFormMODSEZ::EndCadInput()
@@ -895,6 +899,7 @@ void TFormMODSEZ::EndCadInput()
     ui->new_butt->setChecked(false);
     m_editor.PickCount = 0;
     m_editor.VertexInputStarted = false;
+    m_changingRow = false;
     m_editor.InputMode = kNoInput;
     m_editor.InputCode = 0;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -913,6 +918,8 @@ void TFormMODSEZ::Edit_ricevKeyPress(int code)
         // "Modifica vertice" into its own row).
         if (m_editor.VertexInputStarted && m_rowLife->PointRow([this](int r) { proposePoint(r); }) < 1)
             break;
+        if (m_changingRow && m_rowLife->RowInputPoint() < 1)
+            break; // another row chosen ended the change of this one
         m_gridEditor->ShowPoint({x, y, z}, 2, 3, -1);
         RETURN_BUTTClick();
         break;

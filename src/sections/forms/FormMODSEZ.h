@@ -204,6 +204,7 @@ private:
     std::unique_ptr<Ui::FormMODSEZ> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
     foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the grid editor's
+    bool m_changingRow = false; // the point input is "Modifica vertice"'s, of one row
     TSectionEditor m_editor;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QMenu> m_layersMenu;

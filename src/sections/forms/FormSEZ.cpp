@@ -442,6 +442,10 @@ void TFormSEZ::del_buttClick(bool fromUser)
 
 void TFormSEZ::Copia_buttClick()
 {
+    // A trace being entered or changed ends first: nothing half-made is copied (a new section
+    // not traced whole goes with its input, and the copy is of a section as filed).
+    if (endTraceInput())
+        return;
     const int row = CurrentRow();
     if (!m_list.IsSectionRow(row))
         return;
@@ -677,7 +681,12 @@ void TFormSEZ::StartTraceInput(bool isNew)
         return;
     const QString command = TranslateText(isNew ? QStringLiteral("Nuova Sezione") : QStringLiteral("Modifica Sezione"));
     const QString prompts = TranslateText(QStringLiteral("Inizio traccia sezione")) + u'|' + TranslateText(QStringLiteral("Fine traccia sezione"));
-    m_gridEditor->StartPointInput(-1, 1, 2, kFirstPointCode, command, prompts);
+    // A section's trace changed belongs to its row: another row chosen ends the input, the
+    // section as filed.
+    if (isNew)
+        m_gridEditor->StartPointInput(-1, 1, 2, kFirstPointCode, command, prompts);
+    else
+        m_gridEditor->StartRowInput(-1, 1, 2, kFirstPointCode, command, prompts, [this] { EndCadInput(); });
 }
 
 bool TFormSEZ::endTraceInput()
@@ -730,9 +739,13 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
             }
             if (row < 1 || !named)
                 break;
+        } else if (m_rowLife->RowInputPoint() < 1) {
+            break; // another row chosen ended the change of this one
         }
         m_gridEditor->ShowPoint({x, y, z}, kColE1, kColN1, -1);
-        {
+        // A trace changed keeps its first end in the edit bar until the second is in: the section
+        // stays as filed until then.
+        if (m_addingSection) {
             const QScopedValueRollback<bool> pick(m_confirmingPick, true);
             RETURN_BUTTClick();
         }
@@ -759,6 +772,8 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
             }
             if (row != was)
                 gridSEZSelectCell(row);
+        } else if (m_rowLife->RowInputPoint() < 1) {
+            break;
         }
         m_gridEditor->ShowPoint({x, y, z}, kColE2, kColN2, -1);
         {

@@ -627,8 +627,9 @@ void TFormVertici_aree::StartVertexInput(bool modify)
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
-    if (modify)
-        m_editor->StartPointInput(0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice"));
+    if (modify) // the vertex's point belongs to the row it was asked for
+        m_editor->StartRowInput(0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice"),
+                                [this] { StopPointInput(); });
     else
         m_editor->StartPointInput(1, 1, 1000000, cadPoint, QStringLiteral("Area/contorno"), tx("Primo vertice") + u'|' + tx("Altro Vertice"));
 }
@@ -678,9 +679,10 @@ void TFormVertici_aree::Edit_ricevKeyPress(int code)
         m_book->Edit_ricevKeyPress(cadPick);
     switch (code) {
     case cadPoint:
-        // A point of the new vertices' input goes into a row opened for it (a vertex changed
-        // by "Modifica Vertice" into its own row).
-        if (m_book->CurrentPointRow() > 0 && (m_inputMode != 1 || m_editor->PointRow() >= 1)) {
+        // A point of the new vertices' input goes into a row opened for it, a vertex changed by
+        // "Modifica Vertice" into its own row (none once another row chosen ended the input).
+        if (m_book->CurrentPointRow() > 0 &&
+            (m_inputMode == 1 ? m_editor->PointRow() >= 1 : m_inputMode != 2 || m_editor->RowInputPoint() >= 1)) {
             ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
             RETURN_BUTTClick();
         }

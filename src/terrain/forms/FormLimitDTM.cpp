@@ -239,8 +239,8 @@ void TFormLimitDTM::StartVertexInput(bool newVertices)
     if (newVertices)
         m_receiver->StartOnce(1, 1000000, txBoundary("Frontiera"),
                               txBoundary("Primo vertice") + QStringLiteral("|") + txBoundary("Altro Vertice"));
-    else
-        m_receiver->StartInput(0, 1, txBoundary("Frontiera"), txBoundary("Modifica Vertice"));
+    else // one vertex changed: its point belongs to the row it was asked for
+        m_receiver->StartRowInput(0, 1, txBoundary("Frontiera"), txBoundary("Modifica Vertice"));
 }
 
 void TFormLimitDTM::EndCadInput()

@@ -354,8 +354,8 @@ void TFormVertici_Modelli3D::StartVertexInput(bool newVertices)
     if (newVertices)
         m_receiver->StartOnce(1, 1000000, txVertices("Sagoma spianamento"),
                               txVertices("Primo vertice") + QStringLiteral("|") + txVertices("Altro Vertice"));
-    else
-        m_receiver->StartInput(0, 1, txVertices("Sagoma spianamento"), txVertices("Modifica vertice"));
+    else // one vertex changed: its point belongs to the row it was asked for
+        m_receiver->StartRowInput(0, 1, txVertices("Sagoma spianamento"), txVertices("Modifica vertice"));
 }
 
 void TFormVertici_Modelli3D::EndCadInput()

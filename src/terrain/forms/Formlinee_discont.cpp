@@ -270,8 +270,8 @@ void TFormlinee_discont::StartEdgeInput(bool newEdges)
 {
     if (newEdges) // a run of new edges: its points go into rows opened for them
         m_receiver->StartOnce(1, 1000000, txEdges("Vincolo"), txEdges("Primo vertice") + QStringLiteral("|") + txEdges("Altro Vertice"));
-    else
-        m_receiver->StartInput(1, 2, txEdges("Vincolo"), txEdges("Modifica Vertice"));
+    else // an edge changed: both its points belong to the row they were asked for
+        m_receiver->StartRowInput(1, 2, txEdges("Vincolo"), txEdges("Modifica Vertice"));
 }
 
 void TFormlinee_discont::EndCadInput()
