@@ -500,3 +500,42 @@ TEST(TFormSEZ, ANewSectionGivenUpBeforeItsTraceGoes)
         }
     }
 }
+
+// Mended: "Copia" while a trace was being entered copied the half-made section (its second end
+// 0,0), and while a trace was being changed it copied the first end picked. The input ends first:
+// a new section with one end is no section and nothing is copied; a section being changed is
+// copied as filed.
+TEST(TFormSEZ, CopiaDuringATraceCopiesNothingHalfMade)
+{
+    for (const bool changing : {false, true}) {
+        SCOPED_TRACE(changing ? "a trace changed, one end picked" : "a new trace, one end picked");
+        TListFixture f(kTwoSections);
+        FormDriver drive(&f.form);
+        auto *grid = drive.find<QTableWidget>(QStringLiteral("gridSEZ"));
+        drive.pickCell(QStringLiteral("gridSEZ"), 1, 2);
+        if (changing)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 1)).center());
+        else
+            drive.click(QStringLiteral("new_butt"));
+        ASSERT_TRUE(f.cad.PressMouse(100, 200, 0));
+        ScriptedDialogs dialogs;
+        if (changing)
+            dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [&](QDialog &d) {
+                FormDriver dd(&d);
+                dd.setText(QStringLiteral("Offset"), QStringLiteral("5"));
+                dd.setText(QStringLiteral("Ncopie"), QStringLiteral("1"));
+                dd.click(QStringLiteral("OKBtn"));
+            });
+        drive.click(QStringLiteral("Copia_butt"));
+        EXPECT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(f.cad.PointCode, 0) << "the input still runs";
+        const TSectionsList &list = f.form.List();
+        ASSERT_EQ(list.SectionCount(), changing ? 3 : 2);
+        // S2 as filed, and its copy from it.
+        EXPECT_EQ(list.Cell(kColE1, 2) + u',' + list.Cell(kColN1, 2), QStringLiteral("0.000,20.000"));
+        if (changing)
+            EXPECT_EQ(list.Cell(kColE1, 3) + u',' + list.Cell(kColN1, 3) + u',' + list.Cell(kColE2, 3) + u',' + list.Cell(kColN2, 3),
+                      QStringLiteral("0.000,25.000,10.000,25.000"));
+        EXPECT_EQ(drive.text(QStringLiteral("Edit_E1")), list.Cell(kColE1, f.form.CurrentRow())) << "the bar shows the row as filed";
+    }
+}
