@@ -1009,8 +1009,16 @@ void everyRowChange(TBetween b)
     const QString work = on.program.folders.work.path();
     const QString ground = w.CurrentLayerName();
     TBoxes boxes;
-    for (const TRowChange &p : kRowChanges) {
+    // "Inverti" is tried on the last row too: the input follows its row to the top.
+    std::vector<std::pair<const TRowChange *, int>> runs;
+    for (const TRowChange &p : kRowChanges)
+        for (const int started : {2, 3})
+            if (started == 2 || b == TBetween::Inverti)
+                runs.emplace_back(&p, started);
+    for (const auto &[change, started] : runs) {
+        const TRowChange &p = *change;
         SCOPED_TRACE(p.window);
+        SCOPED_TRACE(started);
         const TWindow &t = windowNamed(p.window);
         layOutProject(w.BaseName(), ground, work);
         QStringList expected;
@@ -1028,9 +1036,9 @@ void everyRowChange(TBetween b)
             const QStringList before = grid.allRows();
             ASSERT_GE(before.size(), 3);
             auto *view = const_cast<QTableView *>(grid.view);
-            drive.pickCell(view->objectName(), t.keyColumn, 2);
+            drive.pickCell(view->objectName(), t.keyColumn, started);
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                               view->visualRect(view->model()->index(1, t.keyColumn)).center());
+                               view->visualRect(view->model()->index(started - 1, t.keyColumn)).center());
             QCoreApplication::processEvents();
             for (std::size_t i = 0; i + 1 < p.points.size(); ++i)
                 typePoint(w, p.points[i]);
@@ -1059,9 +1067,10 @@ void everyRowChange(TBetween b)
             if (b == TBetween::Inverti)
                 std::reverse(expected.begin(), expected.end());
             if (b == TBetween::Ritraccia || b == TBetween::Inverti) {
-                // The started row (row 2 of 3 either way) with the points, the others as they were.
-                EXPECT_TRUE(now.value(1).contains(q(p.made))) << "the started row: " << now.value(1).toStdString();
-                expected[1] = now.value(1);
+                // The started row, wherever it now stands, with the points; the others as they were.
+                const int at = b == TBetween::Inverti ? static_cast<int>(before.size()) - started : started - 1;
+                EXPECT_TRUE(now.value(at).contains(q(p.made))) << "the started row: " << now.value(at).toStdString();
+                expected[at] = now.value(at);
             }
             EXPECT_EQ(now.join(u" / ").toStdString(), expected.join(u" / ").toStdString());
         } catch (const testsupport::ELookupFailed &) {
