@@ -783,6 +783,9 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
         if (m_addingSection) {
             m_newSectionCode = 0;
             m_rowLife->Complete();
+        } else {
+            // A change refused (the section kept on its axis) leaves the bar showing it as filed.
+            m_rowLife->ShowCurrent();
         }
         break;
     }

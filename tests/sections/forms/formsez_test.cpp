@@ -539,3 +539,33 @@ TEST(TFormSEZ, CopiaDuringATraceCopiesNothingHalfMade)
         EXPECT_EQ(drive.text(QStringLiteral("Edit_E1")), list.Cell(kColE1, f.form.CurrentRow())) << "the bar shows the row as filed";
     }
 }
+
+// A trace changed by two picks writes the section once both ends are in; a click on another
+// section between them, or Esc, leaves it as filed, the bar showing it so.
+TEST(TFormSEZ, ATraceChangedByPicksStaysOnItsSection)
+{
+    enum TWay { Both, Click, Esc };
+    for (const TWay way : {Both, Click, Esc}) {
+        SCOPED_TRACE(way == Both ? "both ends" : way == Click ? "S1 clicked between them" : "Esc between them");
+        TListFixture f(kTwoSections);
+        FormDriver drive(&f.form);
+        auto *grid = drive.find<QTableWidget>(QStringLiteral("gridSEZ"));
+        drive.pickCell(QStringLiteral("gridSEZ"), 1, 2);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 1)).center());
+        ASSERT_TRUE(f.cad.PressMouse(100, 200, 0));
+        const TSectionsList &list = f.form.List();
+        EXPECT_EQ(list.Cell(kColE1, 2), QStringLiteral("0.000")) << "written at the first end";
+        if (way == Click)
+            drive.pickCell(QStringLiteral("gridSEZ"), 1, 1);
+        else if (way == Esc)
+            f.cad.Enter_Sequenza_Input();
+        QCoreApplication::processEvents();
+        f.cad.PressMouse(110, 200, 0);
+        const QString s1 = list.Cell(kColE1, 1) + u',' + list.Cell(kColN1, 1) + u',' + list.Cell(kColE2, 1) + u',' + list.Cell(kColN2, 1);
+        const QString s2 = list.Cell(kColE1, 2) + u',' + list.Cell(kColN1, 2) + u',' + list.Cell(kColE2, 2) + u',' + list.Cell(kColN2, 2);
+        EXPECT_EQ(s1, QStringLiteral("0.000,0.000,10.000,0.000"));
+        EXPECT_EQ(s2, way == Both ? QStringLiteral("100.000,200.000,110.000,200.000") : QStringLiteral("0.000,20.000,10.000,20.000"));
+        EXPECT_EQ(drive.text(QStringLiteral("Edit_E1")), list.Cell(kColE1, f.form.CurrentRow())) << "the bar shows the row as filed";
+        EXPECT_EQ(drive.text(QStringLiteral("Edit_N1")), list.Cell(kColN1, f.form.CurrentRow()));
+    }
+}
