@@ -4,7 +4,9 @@
 // the next row typed where the focus goes), a new row given up by raising "Nuovo", by a click on
 // another row, by Esc on the CAD window's command line, by its chooser closed and by "Elimina"
 // answered No, and rows deleted then "Conferma"; and, in every window that fills rows from the drawing, a new row given
-// up for another row (a click, the arrow keys, "Ritraccia") before a point is picked. The edit
+// up for another row (a click, the arrow keys, "Ritraccia") before a point is picked, and a row's
+// change by picks with another row chosen, the arrow keys, Esc, "Ritraccia" or "Inverti" between
+// the picks. The edit
 // bar always shows the row the confirm button writes, and what is saved is read back by opening
 // the window again.
 #include "foundation/core/mie_routine.h"
