@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace survey {
@@ -69,7 +70,8 @@ void TFormSquadri::bindHandlers()
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] {
         if (m_book)
             m_book->ShowPointBook(ui->Butt_ENQ->isChecked());
-        m_editor->Listen(cadPick);
+        // A running input keeps the CAD window's points, the book shown or hidden.
+        m_editor->Listen(m_inputMode == 0 ? cadPick : m_inputCode);
     });
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { m_editor->KeepNewRowThrough([this] { ridis_buttClick(); }); });
@@ -96,7 +98,12 @@ void TFormSquadri::bindHandlers()
     m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { ui->new_butt->click(); }},
                                                         {"Elimina", "Elimina", [this] { ui->del_butt->click(); }},
                                                         {"Modifica", "Modifica", [this] { StartPointInput(true); }}});
-    m_editor->OnCurrentRowChanged([this](int r) { gridMisureSelectCell(r); });
+    m_editor->OnCurrentRowChanged([this](int r) {
+        // "Modifica punto" belongs to its row: another row chosen ends it, the row as filed.
+        if (m_inputMode == 2 && r != m_inputRow && !m_selecting)
+            endRowInput();
+        gridMisureSelectCell(r);
+    });
     m_editor->BindPanel(ui->label_riga, {{TOffsetRows::cName, ui->Edit_punto},
                                          {TOffsetRows::cDistance, ui->Edit_D},
                                          {TOffsetRows::cOffset, ui->Edit_Sq},
@@ -140,7 +147,7 @@ void TFormSquadri::AttachCad(kelvast::IComKelvast *cad)
 
 void TFormSquadri::ResetForFile(const QString &path, bool readOnly, TFormCoord *book)
 {
-    m_inputMode = m_inputCode = m_given = 0;
+    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
     m_baseLineHalf = false;
     ui->new_butt->setChecked(false);
     m_current = -1;
@@ -150,6 +157,7 @@ void TFormSquadri::ResetForFile(const QString &path, bool readOnly, TFormCoord *
     m_book = book;
     ui->Butt_ENQ->setEnabled(book != nullptr);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, m_book);
     m_readOnly = readOnly;
     m_fileName = path;
     ui->cad_butt->setChecked(true);
@@ -343,6 +351,8 @@ void TFormSquadri::DrawAllSets()
 
 void TFormSquadri::selectRow(int r)
 {
+    // The window's own choice, no choice of the user's: a running input stays on its row.
+    const QScopedValueRollback<bool> selecting(m_selecting, true);
     m_editor->SelectRow(r, [this](int row) { gridMisureSelectCell(row); });
 }
 
@@ -375,6 +385,10 @@ void TFormSquadri::cad_buttClick()
 
 void TFormSquadri::new_buttClick()
 {
+    // A point changed by "Modifica punto" is not the new row's: the new offsets' input takes its
+    // place.
+    if (m_inputMode == 2)
+        m_inputMode = m_inputRow = 0;
     m_editor->SweepBlankRows();
     if (!ui->new_butt->isChecked()) {
         StopPointInput();
@@ -513,10 +527,26 @@ void TFormSquadri::AppendDropped(const std::vector<int> &bookRows)
 
 void TFormSquadri::StartPointInput(bool modify)
 {
+    // It takes the place of a base line input that had its first point only: the offsets are
+    // measured on the set's base line, which the fields show again.
+    dropHalfBaseLine();
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
+    m_inputRow = modify ? m_editor->CurrentRow() : 0;
     m_editor->StartPointInput(0, 0, modify ? 1 : 1000000, cadPoint, tx("Squadro"), modify ? tx("Modifica punto") : tx("Nuovo punto"));
+}
+
+void TFormSquadri::endRowInput()
+{
+    // The CAD window's input is ended where it is still this window's; another window's input
+    // that took its place meanwhile runs on.
+    if (m_editor->OwnsCadInput()) {
+        StopPointInput();
+        return;
+    }
+    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
+    m_editor->Listen(cadPick);
 }
 
 void TFormSquadri::StartBaseLineInput()
@@ -550,7 +580,7 @@ void TFormSquadri::StopPointInput()
     dropHalfBaseLine();
     if (m_inputMode == 0)
         return;
-    m_inputMode = m_inputCode = m_given = 0;
+    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
     ui->new_butt->setChecked(false);
     m_editor->EndPointInput();
     m_editor->Listen(cadPick);
@@ -567,6 +597,12 @@ void TFormSquadri::Edit_ricevKeyPress(int code)
         // "Modifica punto" into its own row).
         if (m_inputMode == 1 && m_editor->PointRow([this](int) { proposeOffset(); }) < 1)
             break;
+        // A changed point goes into the row its input started on, wherever a redraw went.
+        if (m_inputMode == 2 && m_editor->CurrentRow() != m_inputRow) {
+            if (m_inputRow < 1 || m_inputRow > m_set.Count())
+                break;
+            selectRow(m_inputRow);
+        }
         double d = 0, o = 0;
         BaseLine().Measure({at.x, at.y, 0}, d, o);
         ui->Edit_D->Setvalore(d);
@@ -640,7 +676,8 @@ void TFormSquadri::Redraw()
 
 void TFormSquadri::ridis_buttClick()
 {
-    if (m_set.Count() > 0)
+    // The row a change by picks runs on stays current, with what the bar holds.
+    if (m_set.Count() > 0 && m_inputMode != 2)
         selectRow(1);
     if (!m_cad)
         return;

@@ -104,6 +104,8 @@ private:
     void Edit_ricevKeyPress(int code);
     void StartVertexInput(bool modify);
     void StopPointInput();
+    // A change by picks left for another row the user chose: the input ends, its row as filed.
+    void endRowInput();
     bool DropDividers();
     void AppendDropped(const std::vector<int> &bookRows);
 
@@ -138,6 +140,8 @@ private:
     int m_inputMode = 0; // 0 none, 1 vertices, 2 modify, 3 divider direction
     int m_inputCode = 0;
     int m_given = 0;
+    int m_inputRow = 0;       // the row "Modifica Vertice" changes
+    bool m_selecting = false; // the window makes a row current itself
     bool m_directionHalf = false;                // the direction's origin picked, not its end
     std::pair<QString, QString> m_originBefore; // Est1, Nord1 as the direction input found them
     std::int32_t m_directionLine = 0;
