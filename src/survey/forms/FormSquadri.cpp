@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <cmath>
 
 namespace survey {
@@ -98,12 +97,7 @@ void TFormSquadri::bindHandlers()
     m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { ui->new_butt->click(); }},
                                                         {"Elimina", "Elimina", [this] { ui->del_butt->click(); }},
                                                         {"Modifica", "Modifica", [this] { StartPointInput(true); }}});
-    m_editor->OnCurrentRowChanged([this](int r) {
-        // "Modifica punto" belongs to its row: another row chosen ends it, the row as filed.
-        if (m_inputMode == 2 && r != m_inputRow && !m_selecting)
-            endRowInput();
-        gridMisureSelectCell(r);
-    });
+    m_editor->OnCurrentRowChanged([this](int r) { gridMisureSelectCell(r); });
     m_editor->BindPanel(ui->label_riga, {{TOffsetRows::cName, ui->Edit_punto},
                                          {TOffsetRows::cDistance, ui->Edit_D},
                                          {TOffsetRows::cOffset, ui->Edit_Sq},
@@ -147,7 +141,7 @@ void TFormSquadri::AttachCad(kelvast::IComKelvast *cad)
 
 void TFormSquadri::ResetForFile(const QString &path, bool readOnly, TFormCoord *book)
 {
-    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
+    m_inputMode = m_inputCode = m_given = 0;
     m_baseLineHalf = false;
     ui->new_butt->setChecked(false);
     m_current = -1;
@@ -351,8 +345,6 @@ void TFormSquadri::DrawAllSets()
 
 void TFormSquadri::selectRow(int r)
 {
-    // The window's own choice, no choice of the user's: a running input stays on its row.
-    const QScopedValueRollback<bool> selecting(m_selecting, true);
     m_editor->SelectRow(r, [this](int row) { gridMisureSelectCell(row); });
 }
 
@@ -385,10 +377,6 @@ void TFormSquadri::cad_buttClick()
 
 void TFormSquadri::new_buttClick()
 {
-    // A point changed by "Modifica punto" is not the new row's: the new offsets' input takes its
-    // place.
-    if (m_inputMode == 2)
-        m_inputMode = m_inputRow = 0;
     m_editor->SweepBlankRows();
     if (!ui->new_butt->isChecked()) {
         StopPointInput();
@@ -533,8 +521,10 @@ void TFormSquadri::StartPointInput(bool modify)
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
-    m_inputRow = modify ? m_editor->CurrentRow() : 0;
-    m_editor->StartPointInput(0, 0, modify ? 1 : 1000000, cadPoint, tx("Squadro"), modify ? tx("Modifica punto") : tx("Nuovo punto"));
+    if (modify) // it belongs to the current row: another row chosen ends it, the row as filed
+        m_editor->StartRowInput(0, 0, 1, cadPoint, tx("Squadro"), tx("Modifica punto"), [this] { endRowInput(); });
+    else
+        m_editor->StartPointInput(0, 0, 1000000, cadPoint, tx("Squadro"), tx("Nuovo punto"));
 }
 
 void TFormSquadri::endRowInput()
@@ -545,7 +535,7 @@ void TFormSquadri::endRowInput()
         StopPointInput();
         return;
     }
-    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
+    m_inputMode = m_inputCode = m_given = 0;
     m_editor->Listen(cadPick);
 }
 
@@ -580,7 +570,7 @@ void TFormSquadri::StopPointInput()
     dropHalfBaseLine();
     if (m_inputMode == 0)
         return;
-    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
+    m_inputMode = m_inputCode = m_given = 0;
     ui->new_butt->setChecked(false);
     m_editor->EndPointInput();
     m_editor->Listen(cadPick);
@@ -597,12 +587,10 @@ void TFormSquadri::Edit_ricevKeyPress(int code)
         // "Modifica punto" into its own row).
         if (m_inputMode == 1 && m_editor->PointRow([this](int) { proposeOffset(); }) < 1)
             break;
-        // A changed point goes into the row its input started on, wherever a redraw went.
-        if (m_inputMode == 2 && m_editor->CurrentRow() != m_inputRow) {
-            if (m_inputRow < 1 || m_inputRow > m_set.Count())
-                break;
-            selectRow(m_inputRow);
-        }
+        // A changed point goes into the row its input started on, wherever a redraw went; into
+        // none once another row was chosen.
+        if (m_inputMode == 2 && m_editor->RowInputPoint() < 1)
+            break;
         double d = 0, o = 0;
         BaseLine().Measure({at.x, at.y, 0}, d, o);
         ui->Edit_D->Setvalore(d);
@@ -676,8 +664,7 @@ void TFormSquadri::Redraw()
 
 void TFormSquadri::ridis_buttClick()
 {
-    // The row a change by picks runs on stays current, with what the bar holds.
-    if (m_set.Count() > 0 && m_inputMode != 2)
+    if (m_set.Count() > 0)
         selectRow(1);
     if (!m_cad)
         return;

@@ -108,8 +108,6 @@ private:
     int m_inputMode = 0; // 0 none, 1 new points, 2 modify, 3 base line
     int m_inputCode = 0;
     int m_given = 0;
-    int m_inputRow = 0;       // the row "Modifica punto" changes
-    bool m_selecting = false; // the window makes a row current itself
     bool m_loading = false;
     std::int32_t m_group = 0;
     QStringList m_savedState;

@@ -25,7 +25,6 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <cmath>
 
 namespace survey {
@@ -89,12 +88,7 @@ void TFormVertici_aree::bindHandlers()
     m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { ui->new_butt->click(); }},
                                                         {"Elimina", "Elimina", [this] { ui->del_butt->click(); }},
                                                         {"Modifica", "Modifica", [this] { StartVertexInput(true); }}});
-    m_editor->OnCurrentRowChanged([this](int r) {
-        // "Modifica Vertice" belongs to its row: another row chosen ends it, the row as filed.
-        if (m_inputMode == 2 && r != m_inputRow && !m_selecting)
-            endRowInput();
-        gridVertSelectCell(r);
-    });
+    m_editor->OnCurrentRowChanged([this](int r) { gridVertSelectCell(r); });
     m_editor->BindPanel(ui->label_riga, {{TContourVertexRows::cName, ui->Edit_VERTICE}, {TContourVertexRows::cLineType, ui->Lista_penne}});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
@@ -135,7 +129,7 @@ void TFormVertici_aree::AttachCad(kelvast::IComKelvast *cad)
 
 void TFormVertici_aree::ResetForFile(const QString &path, bool readOnly, terrain::IContoursList *list, foundation::IPointsBook *book)
 {
-    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
+    m_inputMode = m_inputCode = m_given = 0;
     m_directionHalf = false;
     m_refresh = true;
     m_directionLine = 0;
@@ -463,8 +457,6 @@ int TFormVertici_aree::CurrentRow() const
 
 void TFormVertici_aree::selectRow(int r)
 {
-    // The window's own choice, no choice of the user's: a running input stays on its row.
-    const QScopedValueRollback<bool> selecting(m_selecting, true);
     m_editor->SelectRow(r, [this](int row) { gridVertSelectCell(row); });
 }
 
@@ -500,10 +492,6 @@ bool TFormVertici_aree::DropDividers()
 
 void TFormVertici_aree::new_buttClick()
 {
-    // A vertex changed by "Modifica Vertice" is not the new row's: the new vertices' input takes
-    // its place.
-    if (m_inputMode == 2)
-        m_inputMode = m_inputRow = 0;
     m_editor->SweepBlankRows();
     if (!ui->new_butt->isChecked()) {
         StopPointInput();
@@ -639,9 +627,9 @@ void TFormVertici_aree::StartVertexInput(bool modify)
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
-    m_inputRow = modify ? CurrentRow() : 0;
-    if (modify)
-        m_editor->StartPointInput(0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice"));
+    if (modify) // it belongs to the current row: another row chosen ends it, the row as filed
+        m_editor->StartRowInput(0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice"),
+                                [this] { endRowInput(); });
     else
         m_editor->StartPointInput(1, 1, 1000000, cadPoint, QStringLiteral("Area/contorno"), tx("Primo vertice") + u'|' + tx("Altro Vertice"));
 }
@@ -676,7 +664,7 @@ void TFormVertici_aree::StopPointInput()
     dropHalfDirection();
     if (m_inputMode == 0)
         return;
-    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
+    m_inputMode = m_inputCode = m_given = 0;
     ui->new_butt->setChecked(false);
     m_editor->EndPointInput();
     gridVertEnter();
@@ -690,7 +678,7 @@ void TFormVertici_aree::endRowInput()
         StopPointInput();
         return;
     }
-    m_inputMode = m_inputCode = m_given = m_inputRow = 0;
+    m_inputMode = m_inputCode = m_given = 0;
     gridVertEnter();
 }
 
@@ -706,12 +694,10 @@ void TFormVertici_aree::Edit_ricevKeyPress(int code)
         // A point of the new vertices' input goes into a row opened for it (a vertex changed
         // by "Modifica Vertice" into its own row).
         if (m_book->CurrentPointRow() > 0 && (m_inputMode != 1 || m_editor->PointRow() >= 1)) {
-            // A changed vertex goes into the row its input started on, wherever a redraw went.
-            if (m_inputMode == 2 && CurrentRow() != m_inputRow) {
-                if (m_inputRow < 1 || m_inputRow > VertexCount())
-                    break;
-                selectRow(m_inputRow);
-            }
+            // A changed vertex goes into the row its input started on, wherever a redraw went;
+            // into none once another row was chosen.
+            if (m_inputMode == 2 && m_editor->RowInputPoint() < 1)
+                break;
             ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
             RETURN_BUTTClick();
         }

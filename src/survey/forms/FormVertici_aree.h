@@ -140,8 +140,6 @@ private:
     int m_inputMode = 0; // 0 none, 1 vertices, 2 modify, 3 divider direction
     int m_inputCode = 0;
     int m_given = 0;
-    int m_inputRow = 0;       // the row "Modifica Vertice" changes
-    bool m_selecting = false; // the window makes a row current itself
     bool m_directionHalf = false;                // the direction's origin picked, not its end
     std::pair<QString, QString> m_originBefore; // Est1, Nord1 as the direction input found them
     std::int32_t m_directionLine = 0;

@@ -36,7 +36,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -351,8 +350,6 @@ void TFormCoord::rowAppended(int before, int row)
 
 void TFormCoord::setCurrentRow(int row)
 {
-    // The window's own choice, no choice of the user's: a running input stays on its row.
-    const QScopedValueRollback<bool> selecting(m_selecting, true);
     m_book.SetCurrentRow(row);
     foundation::TGridEditor::GoToRow(row, ui->gridENQ->Row(), [this](int r) { ui->gridENQ->SetRow(r); },
                                      [this](int r) { currentRowChanged(r); });
@@ -368,14 +365,6 @@ void TFormCoord::currentRowChanged(int row)
 {
     if (row < 1 || row > m_book.PointCount())
         return;
-    // "Modifica" belongs to its row: another row the user chose ends it, the row as filed.
-    if (m_modifyRow > 0 && row != m_modifyRow && !m_selecting) {
-        if (m_editor->OwnsCadInput())
-            EndCadInput();
-        else
-            forgetCadInput(); // another window's input took its place: it runs on
-        registerReceiver();
-    }
     m_book.SetCurrentRow(row);
     m_editor->MoveCursor(pointAt(row));
     m_editor->ShowRow(row, m_book.PointCount(), [&](int c) { return m_book.Cell(row, c); });
@@ -710,11 +699,8 @@ void TFormCoord::Edit_ricevKeyPress(int key)
                 syncNumber();
             }) < 1)
             break;
-        if (!m_pointEntry && m_modifyRow > 0 && m_book.CurrentRow() != m_modifyRow) {
-            if (m_modifyRow > m_book.PointCount())
-                break;
-            setCurrentRow(m_modifyRow);
-        }
+        if (!m_pointEntry && m_editor->RowInputPoint() < 1)
+            break;
         m_editor->ShowPoint({x, y, z}, colE, colN, colQ);
         ui->RETURN_BUTT->click();
         break;
@@ -803,7 +789,6 @@ void TFormCoord::forgetCadInput()
     ui->new_butt->setChecked(false);
     m_counter = 0;
     m_pointEntry = false;
-    m_modifyRow = 0;
     m_mode = 0;
     m_code = 0;
 }
@@ -827,12 +812,23 @@ void TFormCoord::StartPointInput(bool newPoints)
 {
     m_pending.clear();
     m_counter = 0;
-    m_modifyRow = 0;
     m_mode = 1;
     m_code = cadKeyConfirm;
-    if (kelvast::IComKelvast *cad = m_book.GetCad())
-        m_editor->StartPointInput(-1, 0, newPoints ? 1000000 : 1, cadKeyConfirm, tx("Inserimento Punto"),
-                                  tx(newPoints ? "Nuovo punto" : "Modifica punto"));
+    if (!m_book.GetCad())
+        return;
+    if (newPoints) {
+        m_editor->StartPointInput(-1, 0, 1000000, cadKeyConfirm, tx("Inserimento Punto"), tx("Nuovo punto"));
+        return;
+    }
+    // "Modifica" belongs to the current row: another row the user chose ends it, the row as filed.
+    m_editor->StartRowInput(-1, 0, 1, cadKeyConfirm, tx("Inserimento Punto"), tx("Modifica punto"), [this] {
+        if (m_editor->OwnsCadInput()) {
+            EndCadInput();
+            return;
+        }
+        forgetCadInput(); // another window's input took its place: it runs on
+        registerReceiver();
+    });
 }
 
 void TFormCoord::startTool(int mode, int snap, int points, const char *command, const QStringList &prompts)
@@ -953,10 +949,8 @@ void TFormCoord::modifyByPick()
         cadCheck(cad->InputRigaComando(foundation::PointToText({p.E, p.N, p.Q})), "InputRigaComando");
         return;
     }
-    if (m_book.CurrentRow() >= 1) {
+    if (m_book.CurrentRow() >= 1)
         StartPointInput(false);
-        m_modifyRow = m_book.CurrentRow();
-    }
 }
 
 void TFormCoord::NuovoLib_buttClick()

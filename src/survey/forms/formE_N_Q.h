@@ -183,8 +183,6 @@ private:
     int m_code = 0;    // the code registered for the running input
     int m_counter = 0; // points given in the running input
     bool m_pointEntry = false;
-    int m_modifyRow = 0;      // the row "Modifica" changes, while its input runs
-    bool m_selecting = false; // the window makes a row current itself
     bool m_geographicLoop = false;
     QString m_pending; // printed on the command line when the input ends
     std::unique_ptr<foundation::TProgressWindow> m_drawingProgress; // while the whole book is drawn
