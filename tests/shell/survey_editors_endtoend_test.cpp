@@ -571,6 +571,27 @@ void doubleClickRow(QAbstractItemView *grid, int row)
     QCoreApplication::processEvents();
 }
 
+// A click into the CAD window's drawing at the point, as the user picks it (the drawing zoomed
+// around it first).
+void pickInDrawing(shell::Tmainform &w, const QPointF &at)
+{
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ASSERT_NE(cad, nullptr);
+    QWidget *surface = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("image1") && widget->isVisible())
+            surface = widget;
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(cad->Zoom_finestra(at.x() - 100, at.y() - 100, at.x() + 100, at.y() + 100), platform::S_OK);
+    surface->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(surface->window()));
+    std::int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(at.x(), at.y(), 0, &px, &py), platform::S_OK);
+    QTest::mouseMove(surface, QPoint(px, py));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 // Mended: "Modifica" on a row of the offsets ("Squadri"), the points book or a contour's vertices,
@@ -653,7 +674,7 @@ TEST(ChangesByPicksOnTheCadModule, APointGoesOnlyIntoTheRowItsModificaStartedOn)
 }
 
 // Mended: in "Squadri", "Nuovo", a description typed, then the points book shown with "ENQ": the
-// next pick only chose a row (the new row and its description lost) while "Nuovo punto" was still
+// next pick in the drawing only chose a row (the new row and its description lost) while "Nuovo punto" was still
 // asked, and so every pick after, also with the book hidden again or closed by its frame. The
 // input keeps the CAD window's points whatever the book does.
 TEST(ChangesByPicksOnTheCadModule, TheOffsetsInputKeepsItsPointsWithThePointsBookShownOrHidden)
@@ -674,6 +695,9 @@ TEST(ChangesByPicksOnTheCadModule, TheOffsetsInputKeepsItsPointsWithThePointsBoo
         enum { Shown, Hidden, ClosedByFrame };
         for (const int book : {Shown, Hidden, ClosedByFrame}) {
             SCOPED_TRACE(book == Shown ? "the book shown" : book == Hidden ? "the book hidden" : "the book closed by its frame");
+            window->activateWindow(); // the user goes back to the window
+            QCoreApplication::processEvents();
+            drive.setText(QStringLiteral("Edit_Tx"), QStringLiteral("muro %1").arg(book));
             drive.click(QStringLiteral("Butt_ENQ")); // shown, hidden, shown
             QWidget *bookWindow = lw::shown(w, "TFormCoord");
             EXPECT_EQ(bookWindow != nullptr, book != Hidden);
@@ -684,10 +708,7 @@ TEST(ChangesByPicksOnTheCadModule, TheOffsetsInputKeepsItsPointsWithThePointsBoo
                 EXPECT_FALSE(bookWindow->isVisible());
                 EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("Butt_ENQ"))->isChecked());
             }
-            window->activateWindow(); // the user goes back to the window
-            QCoreApplication::processEvents();
-            drive.setText(QStringLiteral("Edit_Tx"), QStringLiteral("muro %1").arg(book));
-            lw::typePoint(w, points[book]);
+            pickInDrawing(w, points[book]);
             const QStringList rows = gridRows(grid);
             EXPECT_EQ(rows.filter(QStringLiteral("muro %1").arg(book)).size(), 1) << rows.join(u" / ").toStdString();
         }
