@@ -627,9 +627,9 @@ void TFormVertici_aree::StartVertexInput(bool modify)
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
-    if (modify) // it belongs to the current row: another row chosen ends it, the row as filed
+    if (modify) // the vertex's point belongs to the row it was asked for
         m_editor->StartRowInput(0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice"),
-                                [this] { endRowInput(); });
+                                [this] { StopPointInput(); });
     else
         m_editor->StartPointInput(1, 1, 1000000, cadPoint, QStringLiteral("Area/contorno"), tx("Primo vertice") + u'|' + tx("Altro Vertice"));
 }
@@ -670,18 +670,6 @@ void TFormVertici_aree::StopPointInput()
     gridVertEnter();
 }
 
-void TFormVertici_aree::endRowInput()
-{
-    // The CAD window's input is ended where it is still this window's; another window's input
-    // that took its place meanwhile runs on.
-    if (m_editor->OwnsCadInput()) {
-        StopPointInput();
-        return;
-    }
-    m_inputMode = m_inputCode = m_given = 0;
-    gridVertEnter();
-}
-
 void TFormVertici_aree::Edit_ricevKeyPress(int code)
 {
     if (!m_book)
@@ -691,13 +679,10 @@ void TFormVertici_aree::Edit_ricevKeyPress(int code)
         m_book->Edit_ricevKeyPress(cadPick);
     switch (code) {
     case cadPoint:
-        // A point of the new vertices' input goes into a row opened for it (a vertex changed
-        // by "Modifica Vertice" into its own row).
-        if (m_book->CurrentPointRow() > 0 && (m_inputMode != 1 || m_editor->PointRow() >= 1)) {
-            // A changed vertex goes into the row its input started on, wherever a redraw went;
-            // into none once another row was chosen.
-            if (m_inputMode == 2 && m_editor->RowInputPoint() < 1)
-                break;
+        // A point of the new vertices' input goes into a row opened for it, a vertex changed by
+        // "Modifica Vertice" into its own row (none once another row chosen ended the input).
+        if (m_book->CurrentPointRow() > 0 &&
+            (m_inputMode == 1 ? m_editor->PointRow() >= 1 : m_inputMode != 2 || m_editor->RowInputPoint() >= 1)) {
             ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
             RETURN_BUTTClick();
         }

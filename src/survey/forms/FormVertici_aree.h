@@ -104,8 +104,6 @@ private:
     void Edit_ricevKeyPress(int code);
     void StartVertexInput(bool modify);
     void StopPointInput();
-    // A change by picks left for another row the user chose: the input ends, its row as filed.
-    void endRowInput();
     bool DropDividers();
     void AppendDropped(const std::vector<int> &bookRows);
 
