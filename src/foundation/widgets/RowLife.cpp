@@ -147,6 +147,11 @@ bool TRowLife::Sweep()
     const auto isNew = [this](int r) { return (m_store.isNew && m_store.isNew(r)) || r == m_partRow; };
     const bool givenUp = current >= 1 && current <= Count() && isNew(current);
     const int row = RowAfterSweep(current, Count(), isNew);
+    // A row's own input stays on its row, which moves up past the new rows swept before it.
+    int sweptBefore = 0;
+    for (int r = 1; m_input.row >= 1 && r <= m_input.row && r <= Count(); ++r)
+        sweptBefore += isNew(r) ? 1 : 0;
+    const bool inputOnNew = m_input.row >= 1 && isNew(m_input.row);
     {
         const QScopedValueRollback<bool> busy(m_busy, true);
         m_opened = false;
@@ -155,6 +160,10 @@ bool TRowLife::Sweep()
         m_partRow = 0;
         if (!swept)
             return false;
+        if (inputOnNew)
+            m_input = {};
+        else
+            m_input.row -= sweptBefore;
         m_store.refresh();
     }
     place(std::min(row, Count()), givenUp);

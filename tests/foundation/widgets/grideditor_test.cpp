@@ -710,6 +710,19 @@ TEST(TGridEditor, ARowsOwnInputStaysOnTheRowItStartedOn)
         EXPECT_EQ(east(), (QStringList{filed[2], filed[1], QStringLiteral("555.000")}));
     }
     {
+        SCOPED_TRACE("a new row open above, swept once the row below was chosen");
+        w.rows.SetRows({{"1", "Nodo", "100.000", "1.000"}, {"2", "Vertice", "200.000", "2.000"}, {"3", "Nodo", "300.000", "3.000"}});
+        w.editor.ShowRows();
+        driver.pickCell(QStringLiteral("grid"), cEast, 1);
+        ASSERT_EQ(w.editor.InsertBlankRow(), 2);
+        // A double click on the row filed as row 2: its input starts before the new row is swept.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(2, cEast)).center());
+        receiver.StartRowInput(0, 1, QStringLiteral("Modifica"), QStringLiteral("Modifica vertice"));
+        QCoreApplication::processEvents();
+        w.cad.PressMouse(555, 0, 0);
+        EXPECT_EQ(east(), (QStringList{filed[0], QStringLiteral("555.000"), filed[2]}));
+    }
+    {
         SCOPED_TRACE("two points, the input ended after the first");
         w.rows.SetRows({{"1", "Nodo", "100.000", "1.000"}, {"2", "Vertice", "200.000", "2.000"}, {"3", "Nodo", "300.000", "3.000"}});
         w.editor.ShowRows();
