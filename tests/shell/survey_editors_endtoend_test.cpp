@@ -4,6 +4,7 @@
 // the project's ".STZ", ".ENQ", ".IDX" and ".STM"); so do the road's grade lines, sections book and
 // section editor; a reading needs a station; a traverse opened again shows its state at once.
 #include "foundation/core/TOPOGTYPES.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/winmsg.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
@@ -21,7 +22,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointF>
 #include <QTest>
+#include <QWindow>
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
@@ -513,4 +517,297 @@ TEST(TraverseEditorOnTheCadModule, APointAddedInTheBookShownFromTheEditorIsAsked
         EXPECT_EQ(testsupport::readBytes(base + ".ENQ").contains("NUOVO"), answer == platform::dialogs::Yes);
     }
     EXPECT_TRUE(dialogs.allUsed());
+}
+
+namespace {
+
+namespace lw = shelltest::listwindows;
+
+// Answers as a user who goes on: Yes to questions, OK to messages (their texts kept).
+struct TYesBoxes {
+    QStringList texts;
+    platform::dialogs::Provider previous = platform::dialogs::setProvider([this](const platform::dialogs::Request &r) {
+        platform::dialogs::Answer a;
+        if (r.kind == platform::dialogs::Kind::Form)
+            return a;
+        texts << r.text;
+        a.accepted = true;
+        a.button = (r.buttons & platform::dialogs::Yes) ? platform::dialogs::Yes : platform::dialogs::Ok;
+        return a;
+    });
+    ~TYesBoxes() { platform::dialogs::setProvider(previous); }
+};
+
+// The survey's lists of three rows: points P1..P9, offsets L1..L3 on the base line P1-P2, the
+// contour Lotto through P1, P2, P3.
+void layOutThreeRows(const QString &base, const QString &ground)
+{
+    lw::layOutRows(base, ground, 3, false);
+    testsupport::writeBytes(base + ".ARE", lw::areasFile({{"Lotto", "POLIGONO", "d1"}}, 3, "NERA CONTINUA"));
+}
+
+// Every row of the grid, its cells joined.
+QStringList gridRows(const QAbstractItemView *grid)
+{
+    const QAbstractItemModel *m = grid->model();
+    QStringList rows;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->data(m->index(r, c)).toString().trimmed();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// A double click on the row (from 1) of the grid, as the user starts "Modifica" there.
+void doubleClickRow(QAbstractItemView *grid, int row)
+{
+    const QModelIndex index = grid->model()->index(row - 1, 1);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+}
+
+// A click into the CAD window's drawing at the point, as the user picks it (the drawing zoomed
+// around it first).
+void pickInDrawing(shell::Tmainform &w, const QPointF &at)
+{
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ASSERT_NE(cad, nullptr);
+    QWidget *surface = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("image1") && widget->isVisible())
+            surface = widget;
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(cad->Zoom_finestra(at.x() - 100, at.y() - 100, at.x() + 100, at.y() + 100), platform::S_OK);
+    surface->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(surface->window()));
+    std::int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(at.x(), at.y(), 0, &px, &py), platform::S_OK);
+    QTest::mouseMove(surface, QPoint(px, py));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Mended: "Modifica" on a row of the offsets ("Squadri"), the points book or a contour's vertices,
+// then another row chosen (a click, the arrow keys), then a point typed on the CAD window's command
+// line: the point changed the row chosen (a surveyed point of the book moved) and left the row
+// the input started on as it was; "Ritraccia" between made row 1 current and the point went over
+// it. A change by picks belongs to its row: another row chosen ends it with every row as filed,
+// and a redraw keeps it on its row.
+TEST(ChangesByPicksOnTheCadModule, APointGoesOnlyIntoTheRowItsModificaStartedOn)
+{
+    lw::TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString ground = w.CurrentLayerName();
+    TYesBoxes boxes;
+    const struct {
+        const char *name;
+        lw::TOpen open;
+        const char *grid, *file;
+        int row;      // the row "Modifica" starts on
+        QPointF at;   // the point typed
+    } windows[] = {
+        {"offsets", lw::byMenu("MenuSquadri1", "TFormSquadri"), "gridMisure", ".TOPOGRAFIA", 2, {1065, 2030}},
+        {"points book", lw::byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), "gridENQ", ".ENQ", 6, {1500, 2100}},
+        {"contour vertices", lw::throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", lw::TListRow::First),
+         "gridVert", ".ARE", 2, {1070, 2021}},
+    };
+    enum TWay { Click, KeyDown, KeyUp, Ritraccia };
+    const std::pair<TWay, const char *> ways[] = {
+        {Click, "a click on the next row"}, {KeyDown, "the arrow key down"}, {KeyUp, "the arrow key up"}, {Ritraccia, "Ritraccia"}};
+    for (const auto &t : windows)
+        for (const auto &[way, wayName] : ways) {
+            SCOPED_TRACE(std::string(t.name) + ", " + wayName);
+            layOutThreeRows(w.BaseName(), ground);
+            const QByteArray before = testsupport::readBytes(w.BaseName() + t.file);
+            QStringList rowsBefore, rowsAfter;
+            QWidget *window = nullptr;
+            try {
+                window = t.open(w);
+                ASSERT_NE(window, nullptr);
+                FormDriver drive(window);
+                auto *grid = drive.find<QAbstractItemView>(QString::fromLatin1(t.grid));
+                rowsBefore = gridRows(grid);
+                doubleClickRow(grid, t.row);
+                ASSERT_EQ(grid->currentIndex().row() + 1, t.row);
+                switch (way) {
+                case Click:
+                    drive.pickCell(grid->objectName(), 1, t.row + 1);
+                    break;
+                case KeyDown:
+                case KeyUp:
+                    grid->setFocus();
+                    QTest::keyClick(grid, way == KeyDown ? Qt::Key_Down : Qt::Key_Up);
+                    break;
+                case Ritraccia:
+                    drive.click(QStringLiteral("ridis_butt"));
+                    break;
+                }
+                QCoreApplication::processEvents();
+                lw::typePoint(w, t.at);
+                rowsAfter = gridRows(grid);
+            } catch (const testsupport::ELookupFailed &) {
+            }
+            ASSERT_EQ(rowsAfter.size(), rowsBefore.size()) << rowsAfter.join(u" / ").toStdString();
+            for (int r = 1; r <= rowsBefore.size(); ++r) {
+                const bool changed = rowsAfter[r - 1] != rowsBefore[r - 1];
+                EXPECT_EQ(changed, way == Ritraccia && r == t.row)
+                    << "row " << r << ": " << rowsBefore[r - 1].toStdString() << " -> " << rowsAfter[r - 1].toStdString();
+            }
+            // Another row chosen leaves nothing to save.
+            boxes.texts.clear();
+            if (window)
+                FormDriver(window).click(QStringLiteral("esci_butt"));
+            if (way != Ritraccia) {
+                EXPECT_EQ(boxes.texts.join(u'|').toStdString(), "");
+                EXPECT_EQ(testsupport::readBytes(w.BaseName() + t.file), before);
+            }
+            lw::closeWindows(w);
+        }
+}
+
+// Mended: in "Squadri", "Nuovo", a description typed, then the points book shown with "ENQ": the
+// next pick in the drawing only chose a row (the new row and its description lost) while "Nuovo punto" was still
+// asked, and so every pick after, also with the book hidden again or closed by its frame. The
+// input keeps the CAD window's points whatever the book does.
+TEST(ChangesByPicksOnTheCadModule, TheOffsetsInputKeepsItsPointsWithThePointsBookShownOrHidden)
+{
+    lw::TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    layOutThreeRows(w.BaseName(), w.CurrentLayerName());
+    TYesBoxes boxes;
+    try {
+        QWidget *window = lw::byMenu("MenuSquadri1", "TFormSquadri")(w);
+        ASSERT_NE(window, nullptr);
+        FormDriver drive(window);
+        auto *grid = drive.find<QAbstractItemView>(QStringLiteral("gridMisure"));
+        drive.pickCell(grid->objectName(), 1, 3);
+        drive.click(QStringLiteral("new_butt"));
+        const QPointF points[] = {{1065, 2030}, {1075, 2040}, {1085, 2050}};
+        enum { Shown, Hidden, ClosedByFrame };
+        for (const int book : {Shown, Hidden, ClosedByFrame}) {
+            SCOPED_TRACE(book == Shown ? "the book shown" : book == Hidden ? "the book hidden" : "the book closed by its frame");
+            window->activateWindow(); // the user goes back to the window
+            QCoreApplication::processEvents();
+            drive.setText(QStringLiteral("Edit_Tx"), QStringLiteral("muro %1").arg(book));
+            drive.click(QStringLiteral("Butt_ENQ")); // shown, hidden, shown
+            QWidget *bookWindow = lw::shown(w, "TFormCoord");
+            EXPECT_EQ(bookWindow != nullptr, book != Hidden);
+            if (book == ClosedByFrame) {
+                ASSERT_NE(bookWindow, nullptr);
+                bookWindow->window()->windowHandle()->close();
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(bookWindow->isVisible());
+                EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("Butt_ENQ"))->isChecked());
+            }
+            pickInDrawing(w, points[book]);
+            const QStringList rows = gridRows(grid);
+            EXPECT_EQ(rows.filter(QStringLiteral("muro %1").arg(book)).size(), 1) << rows.join(u" / ").toStdString();
+        }
+        EXPECT_TRUE(drive.find<QAbstractButton>(QStringLiteral("new_butt"))->isChecked());
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    lw::closeWindows(w);
+    const QByteArray file = testsupport::readBytes(w.BaseName() + ".TOPOGRAFIA");
+    EXPECT_TRUE(file.contains("NUM@=6")) << file.toStdString();
+    for (const char *description : {"muro 0", "muro 1", "muro 2"})
+        EXPECT_TRUE(file.contains(description)) << description << "\n" << file.toStdString();
+}
+
+// Mended: in "Squadri", "Vertici" and one point (P5), then "Nuovo": the fields kept showing P5 as
+// the base line's origin while the new offsets were measured on the set's base line P1-P2. The
+// fields show the base line the offsets are measured on.
+TEST(ChangesByPicksOnTheCadModule, NuovoAfterHalfABaseLineShowsTheBaseLineItMeasuresOn)
+{
+    lw::TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    layOutThreeRows(w.BaseName(), w.CurrentLayerName());
+    TYesBoxes boxes;
+    try {
+        QWidget *window = lw::byMenu("MenuSquadri1", "TFormSquadri")(w);
+        ASSERT_NE(window, nullptr);
+        FormDriver drive(window);
+        auto *grid = drive.find<QAbstractItemView>(QStringLiteral("gridMisure"));
+        drive.click(QStringLiteral("pickVerticiSquadro"));
+        lw::typePoint(w, {1050, 2007}); // P5
+        EXPECT_EQ(drive.text(QStringLiteral("Edit_VERTICE1")), QStringLiteral("P5"));
+        drive.pickCell(grid->objectName(), 1, 3);
+        drive.click(QStringLiteral("new_butt"));
+        EXPECT_EQ(drive.text(QStringLiteral("Edit_VERTICE1")), QStringLiteral("P1"));
+        EXPECT_EQ(drive.text(QStringLiteral("Edit_VERTICE2")), QStringLiteral("P2"));
+        EXPECT_EQ(drive.find<QComboBox>(QStringLiteral("Lista_strati"))->currentText(), QStringLiteral("P1 , P2"));
+        // Measured along P1 (1010, 2007) - P2 (1020, 2014): (55 * 10 + 23 * 7) / |(10, 7)|.
+        lw::typePoint(w, {1065, 2030});
+        EXPECT_NEAR(drive.find<QLineEdit>(QStringLiteral("Edit_D"))->text().toDouble(), 0, 1e-9) << "the next row's proposal";
+        const QStringList rows = gridRows(grid);
+        ASSERT_GE(rows.size(), 4);
+        EXPECT_TRUE(rows[3].contains(QStringLiteral("|58.247|"))) << rows.join(u" / ").toStdString();
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    lw::closeWindows(w);
+    const QByteArray file = testsupport::readBytes(w.BaseName() + ".TOPOGRAFIA");
+    EXPECT_TRUE(file.contains("[SQUADRO@P1 , P2]\r\nNUM@=4\r\nV1@=P1\r\nV2@=P2")) << file.toStdString();
+}
+
+// Mended: after a save of the points book that failed on a full disk, the CAD window's command
+// line read "Salvataggio del disegno : .../.rilievo##Pianoquotato.DXF.tvx-XXXXXX.DXF", the hidden
+// name the drawing is written under first, as if it had been saved. A failed save does not read as
+// done there, and the hidden name is never shown; the save that works names the drawing as the
+// user knows it.
+TEST(ChangesByPicksOnTheCadModule, AFailedSaveOfThePointsBookDoesNotReadAsSavedOnTheCommandLine)
+{
+    using Way = testsupport::UnwritableFolder::Way;
+    lw::TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    layOutThreeRows(w.BaseName(), w.CurrentLayerName());
+    const QString folder = on.program.folders.work.path();
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cadWindow, nullptr);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    const auto history = [commandLine] {
+        QStringList items;
+        for (int i = 0; i < commandLine->count(); ++i)
+            items << commandLine->itemText(i);
+        return items << commandLine->currentText();
+    };
+    TYesBoxes boxes;
+    for (const Way way : {Way::FullDisk, Way::ReadOnly}) {
+        SCOPED_TRACE(way == Way::FullDisk ? "full disk" : "read-only");
+        QWidget *book = lw::byMenu("InputmodificaCoordinateENQ1", "TFormCoord")(w);
+        ASSERT_NE(book, nullptr);
+        FormDriver drive(book);
+        drive.pickCell(QStringLiteral("gridENQ"), 1, 1);
+        drive.setText(QStringLiteral("Edit_Q"), way == Way::FullDisk ? QStringLiteral("55.5") : QStringLiteral("66.5"));
+        drive.pressKey(Qt::Key_Return);
+        {
+            const testsupport::UnwritableFolder unwritable(folder, way);
+            if (!unwritable.isActive())
+                GTEST_SKIP() << "no way to make the folder unwritable here";
+            boxes.texts.clear();
+            drive.click(QStringLiteral("esci_butt"));
+            ASSERT_TRUE(book->isVisible()) << "closed by a save that failed";
+            EXPECT_EQ(boxes.texts.filter(QStringLiteral("Impossibile scrivere il file")).size(), 1) << boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(history().filter(QStringLiteral(".tvx-")).join(u'|').toStdString(), "");
+            EXPECT_FALSE(commandLine->currentText().contains(QStringLiteral("Salvataggio del disegno")))
+                << commandLine->currentText().toStdString();
+        }
+        drive.click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(book->isVisible());
+        EXPECT_EQ(history().filter(QStringLiteral(".tvx-")).join(u'|').toStdString(), "");
+        EXPECT_FALSE(history().filter(QStringLiteral("Salvataggio del disegno : ") + w.BaseName() + QStringLiteral("##Pianoquotato.DXF"),
+                                      Qt::CaseInsensitive)
+                         .isEmpty())
+            << history().join(u'|').toStdString();
+    }
 }

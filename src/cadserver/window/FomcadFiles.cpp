@@ -408,8 +408,11 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
     m_engine->ClearSelection();
     AbortCommand();
     const bool visible = isVisible();
+    // A client's drawing written under the temporary name of its own safe save is named as the
+    // user knows it.
+    const QString shown = platform::stagedTargetOf(path);
     if (visible)
-        PrintCommandLine(TranslateText(QStringLiteral("Salvataggio del disegno")) + QStringLiteral(" : ") + path);
+        PrintCommandLine(TranslateText(QStringLiteral("Salvataggio del disegno")) + QStringLiteral(" : ") + shown);
     const bool dwg = hasExtension(path, ".DWG");
     const QString target = platform::resolveFileName(path);
     const QStringList files = filesSavedAs(target);
@@ -417,7 +420,19 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
     const TFileJob job(*this, file);
     if (keepView == 0)
         showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Salvataggio del disegno")), 0);
-    m_engine->SaveDrawing(file, keepView);
+    try {
+        m_engine->SaveDrawing(file, keepView);
+    } catch (const std::exception &e) {
+        // A client's save that failed does not leave its line as if done: the reason takes its
+        // place (the client tells it in its own box). The user's own commands say it through
+        // runFileCommand.
+        if (visible && TModifiedFlag::ClientCallDepth > 0) {
+            const QString temporary = QFileInfo(file).fileName();
+            printRefusal(platform::userMessageOf(e).replace(file, shown).replace(temporary, QFileInfo(shown).fileName()),
+                         QStringLiteral("Command :"));
+        }
+        throw;
+    }
     if (dwg) {
         if (visible)
             PrintCommandLine(TranslateText(QStringLiteral("Conversione")) + QStringLiteral(" DXF => DWG"));

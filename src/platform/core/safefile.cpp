@@ -824,6 +824,17 @@ QString StagedFile::temporaryPath() const
     return QFile::decodeName(m_temp);
 }
 
+QString stagedTargetOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const qsizetype at = name.lastIndexOf(kTempInfix);
+    if (at <= 1 || !isWriterTail(name.mid(at + 5), name.mid(1, at - 1)))
+        return path;
+    const QByteArray target = leftoverTarget(name);
+    return target.isEmpty() ? path : info.path() + u'/' + QFile::decodeName(target);
+}
+
 bool StagedFile::holdWrittenFile()
 {
     if (m_failed || m_fd < 0 || m_temp.isEmpty())

@@ -100,6 +100,11 @@ private:
     FileFailure m_failure;
 };
 
+// The file a temporary name made for another writer stands for (openForWriter's
+// ".<target>.tvx-XXXXXX.<ext>", the target beside it): the name to show the user while the
+// writer works. Any other path is answered as it is.
+QString stagedTargetOf(const QString &path);
+
 // Puts finished staged files in place, in order, then flushes their folders. When one cannot be
 // put in place the ones before it are put back as they were (where the file system can swap
 // two names or link a file twice; elsewhere a target already replaced stays replaced). False

@@ -47,8 +47,10 @@ double threeDecimals(double v)
 }
 
 // Offers the point as the edit fields do: answers the accepted row's name, "" when the point
-// was refused; clashName receives the name of the row a position clash found.
-QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, QString *clashName = nullptr)
+// was refused; clashName receives the name of the row a position clash found, and refusal the
+// book's answer (1 position, 2 name, 3 no valid name; -1 a confirmation refused otherwise).
+QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, QString *clashName = nullptr,
+                   int *refusal = nullptr)
 {
     if (!o.giveName && o.checkName.isEmpty() && book.NamesExhausted()) {
         // No name left to give: the point is left out without a box each, and counted.
@@ -69,8 +71,11 @@ QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, 
     if (answer == 1 && clashName)
         *clashName = clash;
     const bool accepted = acceptance == TAcceptance::Strict ? answer == 0 : answer != 1;
-    if (!accepted)
+    if (!accepted) {
+        if (refusal)
+            *refusal = answer;
         return QString();
+    }
     TSurveyPoint p = book.NewPointDefaults();
     book.InsertRowAfterCurrent();
     if (o.giveName)
@@ -83,9 +88,35 @@ QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, 
     if (o.giveCode)
         p.code = o.code;
     // A refused confirmation leaves an empty row that the next purge removes.
-    if (book.ConfirmRecord(p) != 0)
+    if (book.ConfirmRecord(p) != 0) {
+        if (refusal)
+            *refusal = -1;
         return QString();
+    }
     return p.name;
+}
+
+// Offers the point of the file's line `line` (from 0): true when the book took it; a point it
+// refused is counted in *leftOut by the reason (a point left out for want of a free name is
+// the book's own count, UnnamedLeftOut).
+bool offerLine(TPointBook &book, const TOffered &o, qsizetype line, TImportLeftOut *leftOut)
+{
+    int refusal = 0;
+    const int unnamed = book.UnnamedLeftOut;
+    if (!offerPoint(book, o, TAcceptance::Strict, nullptr, &refusal).isEmpty())
+        return true;
+    if (leftOut && book.UnnamedLeftOut == unnamed) {
+        const int number = static_cast<int>(line) + 1;
+        (refusal == 1 ? leftOut->placeTaken : refusal == 2 ? leftOut->nameTaken : leftOut->unreadable).push_back(number);
+    }
+    return false;
+}
+
+// A line that gives no point, unless it holds nothing at all.
+void lineUnread(const TmParser &parser, qsizetype line, TImportLeftOut *leftOut)
+{
+    if (leftOut && !TrimControls(parser[line]).trimmed().isEmpty())
+        leftOut->unreadable.push_back(static_cast<int>(line) + 1);
 }
 
 void prepareImport(TPointBook &book)
@@ -182,7 +213,7 @@ QChar GuessSeparator(const QStringList &lines, const QString &fileName)
     return QChar();
 }
 
-int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order)
+int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order, TImportLeftOut *leftOut)
 {
     prepareImport(book);
     TmParser parser = loadLines(book, file, separator);
@@ -201,8 +232,10 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
             run.step(i, parser.size());
             parser.SplitLine(i);
             TOffered o;
-            if (!parser.FieldFloat(c[1], o.E) || !parser.FieldFloat(c[2], o.N) || !parser.FieldFloat(c[3], o.Q))
+            if (!parser.FieldFloat(c[1], o.E) || !parser.FieldFloat(c[2], o.N) || !parser.FieldFloat(c[3], o.Q)) {
+                lineUnread(parser, i, leftOut);
                 continue;
+            }
             o.name = cleanText(parser.FieldText(c[0]));
             o.checkName = o.name;
             o.giveName = true;
@@ -214,7 +247,7 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
                 const int code = book.Codes().IndexOf(parser.FieldText(c[4]));
                 o.code = code < 0 ? 0 : code;
             }
-            if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+            if (offerLine(book, o, i, leftOut))
                 ++added;
         }
     }
@@ -222,7 +255,7 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
     return added;
 }
 
-int ImportCoo(TPointBook &book, const QString &file)
+int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
 {
     prepareImport(book);
     TmParser parser = loadLines(book, file, u' ');
@@ -233,8 +266,10 @@ int ImportCoo(TPointBook &book, const QString &file)
             run.step(i, parser.size());
             parser.SplitLine(i);
             TOffered o;
-            if (!parser.FieldFloat(1, o.E) || !parser.FieldFloat(3, o.N) || !parser.FieldFloat(5, o.Q))
+            if (!parser.FieldFloat(1, o.E) || !parser.FieldFloat(3, o.N) || !parser.FieldFloat(5, o.Q)) {
+                lineUnread(parser, i, leftOut);
                 continue;
+            }
             o.name = parser.FieldText(0);
             o.checkName = o.name;
             o.giveName = true;
@@ -245,7 +280,7 @@ int ImportCoo(TPointBook &book, const QString &file)
             }
             o.description = parser.FieldText(9);
             o.giveDescription = true;
-            if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+            if (offerLine(book, o, i, leftOut))
                 ++added;
         }
     }
@@ -275,7 +310,7 @@ double GsiLength(const QString &word)
     }
 }
 
-int ImportGsi(TPointBook &book, const QString &file)
+int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
 {
     prepareImport(book);
     TmParser parser = loadLines(book, file, u' ');
@@ -322,7 +357,7 @@ int ImportGsi(TPointBook &book, const QString &file)
             o.giveCode = true;
             o.code = 1;
         }
-        if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+        if (offerLine(book, o, i, leftOut))
             ++added;
     }
     run.drawAll();

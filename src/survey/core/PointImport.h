@@ -34,11 +34,20 @@ enum class TAcceptance { Strict, CoordinatesOnly };
 // "Esplicito" (no guess).
 QChar GuessSeparator(const QStringList &lines, const QString &fileName);
 
+// The lines of a file a reader left out, by their numbers (from 1), and why.
+struct TImportLeftOut {
+    std::vector<int> unreadable; // no point read from the line (its coordinates or its name)
+    std::vector<int> nameTaken;  // the book holds a point of that name elsewhere
+    std::vector<int> placeTaken; // a point of the book lies there
+    bool Empty() const { return unreadable.empty() && nameTaken.empty() && placeTaken.empty(); }
+};
+
 // Each reader answers the number of points added. Files that cannot be read raise EInOutError;
-// the points added so far stay.
-int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order);
-int ImportCoo(TPointBook &book, const QString &file);
-int ImportGsi(TPointBook &book, const QString &file);
+// the points added so far stay. A line that gives no point is counted in *leftOut (blank lines
+// and, in GSI files, the lines that hold no coordinates aside).
+int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order, TImportLeftOut *leftOut = nullptr);
+int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
+int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
 int ImportFixedWires(TPointBook &book, const QString &file);
 
 // A GSI length value in metres: the word's digits scaled by its unit digit (0 millimetres,

@@ -69,7 +69,8 @@ void TFormSquadri::bindHandlers()
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] {
         if (m_book)
             m_book->ShowPointBook(ui->Butt_ENQ->isChecked());
-        m_editor->Listen(cadPick);
+        // A running input keeps the CAD window's points, the book shown or hidden.
+        m_editor->Listen(m_inputMode == 0 ? cadPick : m_inputCode);
     });
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { m_editor->KeepNewRowThrough([this] { ridis_buttClick(); }); });
@@ -150,6 +151,7 @@ void TFormSquadri::ResetForFile(const QString &path, bool readOnly, TFormCoord *
     m_book = book;
     ui->Butt_ENQ->setEnabled(book != nullptr);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, m_book);
     m_readOnly = readOnly;
     m_fileName = path;
     ui->cad_butt->setChecked(true);
@@ -513,10 +515,28 @@ void TFormSquadri::AppendDropped(const std::vector<int> &bookRows)
 
 void TFormSquadri::StartPointInput(bool modify)
 {
+    // It takes the place of a base line input that had its first point only: the offsets are
+    // measured on the set's base line, which the fields show again.
+    dropHalfBaseLine();
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
-    m_editor->StartPointInput(0, 0, modify ? 1 : 1000000, cadPoint, tx("Squadro"), modify ? tx("Modifica punto") : tx("Nuovo punto"));
+    if (modify) // it belongs to the current row: another row chosen ends it, the row as filed
+        m_editor->StartRowInput(0, 0, 1, cadPoint, tx("Squadro"), tx("Modifica punto"), [this] { endRowInput(); });
+    else
+        m_editor->StartPointInput(0, 0, 1000000, cadPoint, tx("Squadro"), tx("Nuovo punto"));
+}
+
+void TFormSquadri::endRowInput()
+{
+    // The CAD window's input is ended where it is still this window's; another window's input
+    // that took its place meanwhile runs on.
+    if (m_editor->OwnsCadInput()) {
+        StopPointInput();
+        return;
+    }
+    m_inputMode = m_inputCode = m_given = 0;
+    m_editor->Listen(cadPick);
 }
 
 void TFormSquadri::StartBaseLineInput()
@@ -566,6 +586,10 @@ void TFormSquadri::Edit_ricevKeyPress(int code)
         // A point of the new offsets' input goes into a row opened for it (a point changed by
         // "Modifica punto" into its own row).
         if (m_inputMode == 1 && m_editor->PointRow([this](int) { proposeOffset(); }) < 1)
+            break;
+        // A changed point goes into the row its input started on, wherever a redraw went; into
+        // none once another row was chosen.
+        if (m_inputMode == 2 && m_editor->RowInputPoint() < 1)
             break;
         double d = 0, o = 0;
         BaseLine().Measure({at.x, at.y, 0}, d, o);

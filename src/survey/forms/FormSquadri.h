@@ -80,6 +80,8 @@ private:
     void StartPointInput(bool modify);
     void StartBaseLineInput();
     void StopPointInput();
+    // A change by picks left for another row the user chose: the input ends, its row as filed.
+    void endRowInput();
     // The base line's first point, picked without the other, given up: the fields show the set's again.
     void dropHalfBaseLine();
     void Redraw();

@@ -12,6 +12,7 @@
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/d_input_reale.h"
 #include "platform/core/automation.h"
+#include "platform/core/errortext.h"
 #include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -79,6 +80,28 @@ QString qtFilter(const QString &filter)
         out << caption + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
+}
+
+// The lines an import left out, a line of the box for each reason: their numbers, the first 30
+// of them and how many more.
+QString leftOutLines(const TImportLeftOut &leftOut)
+{
+    QString text;
+    const auto reason = [&text](const char *why, const std::vector<int> &lines) {
+        if (lines.empty())
+            return;
+        constexpr std::size_t kShown = 30;
+        QStringList numbers;
+        for (std::size_t i = 0; i < std::min(lines.size(), kShown); ++i)
+            numbers << QString::number(lines[i]);
+        if (lines.size() > kShown)
+            numbers << tx("e altre %1").arg(lines.size() - kShown);
+        text += QStringLiteral("\r\n") + tx(why) + QStringLiteral(": ") + tx("righe") + u' ' + numbers.join(QStringLiteral(", "));
+    };
+    reason("Non leggibili", leftOut.unreadable);
+    reason("Nome già presente nel libretto", leftOut.nameTaken);
+    reason("Punto già presente nel libretto nella stessa posizione", leftOut.placeTaken);
+    return text;
 }
 
 } // namespace
@@ -670,11 +693,13 @@ void TFormCoord::Edit_ricevKeyPress(int key)
     switch (key) {
     case cadKeyConfirm:
         // A point of the new points' input goes into a row opened for it (a point changed by
-        // "Modifica" into its own row).
+        // "Modifica" into its own row, wherever a redraw went).
         if (m_pointEntry && m_rowLife->PointRow([this](int) {
                 showRecord(m_book.NewPointDefaults());
                 syncNumber();
             }) < 1)
+            break;
+        if (!m_pointEntry && m_editor->RowInputPoint() < 1)
             break;
         m_editor->ShowPoint({x, y, z}, colE, colN, colQ);
         ui->RETURN_BUTT->click();
@@ -789,9 +814,21 @@ void TFormCoord::StartPointInput(bool newPoints)
     m_counter = 0;
     m_mode = 1;
     m_code = cadKeyConfirm;
-    if (kelvast::IComKelvast *cad = m_book.GetCad())
-        m_editor->StartPointInput(-1, 0, newPoints ? 1000000 : 1, cadKeyConfirm, tx("Inserimento Punto"),
-                                  tx(newPoints ? "Nuovo punto" : "Modifica punto"));
+    if (!m_book.GetCad())
+        return;
+    if (newPoints) {
+        m_editor->StartPointInput(-1, 0, 1000000, cadKeyConfirm, tx("Inserimento Punto"), tx("Nuovo punto"));
+        return;
+    }
+    // "Modifica" belongs to the current row: another row the user chose ends it, the row as filed.
+    m_editor->StartRowInput(-1, 0, 1, cadKeyConfirm, tx("Inserimento Punto"), tx("Modifica punto"), [this] {
+        if (m_editor->OwnsCadInput()) {
+            EndCadInput();
+            return;
+        }
+        forgetCadInput(); // another window's input took its place: it runs on
+        registerReceiver();
+    });
 }
 
 void TFormCoord::startTool(int mode, int snap, int points, const char *command, const QStringList &prompts)
@@ -1087,12 +1124,13 @@ void TFormCoord::import_buttClick()
     // The readers of text files skip the lines they cannot read and the points the book already
     // holds: a file that gave no point says so, rather than leaving the book as it was unseen.
     int added = -1;
+    TImportLeftOut leftOut;
     switch (kind) {
     case 0: {
         QChar separator = u' ';
         int order = 0;
         if (AskTextFilter(file, separator, order, this))
-            added = ImportDelimitedText(m_book, file, separator, order);
+            added = ImportDelimitedText(m_book, file, separator, order, &leftOut);
         break;
     }
     case 1: importDxf(file); break;
@@ -1106,11 +1144,11 @@ void TFormCoord::import_buttClick()
         importDxf(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DXF"));
         break;
     }
-    case 3: added = ImportDelimitedText(m_book, file, u';', 0); break;
+    case 3: added = ImportDelimitedText(m_book, file, u';', 0, &leftOut); break;
     case 4: ImportFixedWires(m_book, file); break;
-    case 5: added = ImportCoo(m_book, file); break;
-    case 6: added = ImportDelimitedText(m_book, file, u',', 0); break;
-    case 8: added = ImportGsi(m_book, file); break;
+    case 5: added = ImportCoo(m_book, file, &leftOut); break;
+    case 6: added = ImportDelimitedText(m_book, file, u',', 0, &leftOut); break;
+    case 8: added = ImportGsi(m_book, file, &leftOut); break;
     default: break;
     }
     if (m_book.UnnamedLeftOut > 0) {
@@ -1119,6 +1157,9 @@ void TFormCoord::import_buttClick()
                                        + QStringLiteral(": ") + QString::number(left));
     } else if (added == 0) {
         dialogs::showWarning(this, tx("Nessun punto importato: righe non leggibili o punti già presenti nel libretto") + QStringLiteral("\r\n") + file);
+    } else if (!leftOut.Empty()) {
+        dialogs::showWarning(this, tx("Punti importati") + QStringLiteral(": ") + QString::number(added) + QStringLiteral("\r\n")
+                                       + tx("Righe del file non importate") + QStringLiteral(":\r\n") + file + leftOutLines(leftOut));
     }
 }
 
@@ -1320,8 +1361,19 @@ bool TFormCoord::FormClose()
             drawn = drawing.holdWrittenFile();
         }
         PurgeEmptyRows();
-        if (m_book.SavePointBook(drawn ? &drawing : nullptr) && cad)
-            cadCheck(cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+        try {
+            if (m_book.SavePointBook(drawn ? &drawing : nullptr) && cad)
+                cadCheck(cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+        } catch (const std::exception &e) {
+            // The CAD window's line of the drawing's save does not stay as if the book were
+            // saved with it: the reason follows it there (the box tells it too).
+            if (drawn)
+                try {
+                    m_book.PrintOnCommandLine(platform::userMessageOf(e).replace(u':', QChar(0x2236)));
+                } catch (...) {
+                }
+            throw;
+        }
     }
     ResetForFile(QString(), m_book.Locked());
     // Binding to no file pressed the CAD button again: the closed book neither listens to the

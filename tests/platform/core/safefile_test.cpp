@@ -257,6 +257,19 @@ TEST(SafeFile, AFileWrittenByAnotherWriterTakesItsPlaceWithTheFamily)
     }
 }
 
+// The name a writer shows for the temporary file it writes another file's bytes under is the
+// file it stands for; any other name, even one that looks alike, is shown as it is.
+TEST(SafeFile, AWritersTemporaryNameStandsForItsTarget)
+{
+    QTemporaryDir dir;
+    StagedFile drawing(dir.filePath("rilievo##Pianoquotato.DXF"));
+    ASSERT_TRUE(drawing.openForWriter());
+    EXPECT_NE(drawing.temporaryPath(), drawing.path());
+    EXPECT_EQ(stagedTargetOf(drawing.temporaryPath()), drawing.path());
+    for (const char *other : {"rilievo.DXF", ".rilievo.DXF.tvx-notes", ".rilievo.DXF.tvx-a1B2c3.DWG", "rilievo.DXF.tvx-a1B2c3.DXF"})
+        EXPECT_EQ(stagedTargetOf(dir.filePath(other)), dir.filePath(other)) << other;
+}
+
 TEST(SafeFile, LeftoversOfAKillBeforeTheMarkerGoAndTheOldFamilyStays)
 {
     QTemporaryDir dir;

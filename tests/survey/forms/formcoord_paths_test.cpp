@@ -149,6 +149,43 @@ TEST_F(Fx, ATextImportChosenInTheFilterDialogIsDrawnUnderTheProgressWindow)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+// Mended: an import that added some points and left other lines out (a line it could not read,
+// a point whose name the book holds at another place, one on a point of the book) said nothing.
+// One box tells how many came in and which lines did not, by number and why; an empty line is no
+// line left out, and an import that adds nothing keeps its own box.
+TEST_F(Fx, AnImportThatLeavesLinesOutTellsThemByNumber)
+{
+    open(true, threePoints());
+    QFile csv(path("misti.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("K1;100;200;3\r\nriga senza coordinate\r\nA;500;500;1\r\nK2;10;0;4\r\n\r\nK3;102;x;5\r\nK4;104;204;6\r\n");
+    csv.close();
+    dialogs.expectFile(Kind::OpenFile, path("misti.csv"));
+    dialogs.expectMessage();
+    drive->click("import_butt");
+    EXPECT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(book().PointCount(), 5);
+    EXPECT_EQ(name(4), "K1");
+    EXPECT_EQ(name(5), "K4");
+    // A keeps its place.
+    EXPECT_EQ(book().Cell(1, survey::colE), "0.000");
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().first(), "Punti importati: 2\r\nRighe del file non importate:\r\n" + path("misti.csv")
+                                              + "\r\nNon leggibili: righe 2, 6\r\nNome già presente nel libretto: righe 3"
+                                                "\r\nPunto già presente nel libretto nella stessa posizione: righe 4");
+
+    // A file read whole says nothing.
+    QFile good(path("buoni.csv"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("K5;300;400;1\r\n\r\n");
+    good.close();
+    dialogs.expectFile(Kind::OpenFile, path("buoni.csv"));
+    drive->click("import_butt");
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(book().PointCount(), 6);
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
 TEST_F(Fx, GeographicEntryAddsOnePointPerDialogUntilCancelled)
 {
     open();
