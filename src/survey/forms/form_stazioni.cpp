@@ -176,6 +176,10 @@ void TFormStazioni::currentRowChanged(int row)
 {
     if (row < 1 || row > m_list.StationCount())
         return;
+    // "Modifica Stazione" belongs to the station it started on: another station chosen ends it,
+    // the station it started on as filed, so its second point never orients another station.
+    if (m_mode == 2 && row != m_modifyRow)
+        EndCadInput();
     m_list.SetCurrentRow(row);
     m_editor->MoveCursor(stationAt(row));
     m_editor->ShowRow(row, m_list.StationCount(), [&](int c) { return m_list.Cell(row, c); });
@@ -229,7 +233,7 @@ void TFormStazioni::ResetForFile(const QString &stzPath, TFormCoord *pointsBook,
 {
     m_points = pointsBook;
     m_quiet = quiet;
-    m_mode = m_code = m_picks = 0;
+    m_mode = m_code = m_picks = m_modifyRow = 0;
     m_inserting = false;
     m_list.ResetForFile(stzPath);
     ui->new_butt->setChecked(false);
@@ -468,7 +472,8 @@ void TFormStazioni::Butt_ENQClick()
     m_points->setVisible(ui->Butt_ENQ->isChecked());
     if (!ui->Butt_ENQ->isChecked())
         ui->gridStazioni->setFocus();
-    m_editor->Listen(cadKeyPick);
+    // A running input goes on with the book shown or hidden: its points stay the stations'.
+    registerReceiver(m_mode == 0 ? cadKeyPick : m_code);
 }
 
 void TFormStazioni::butt_caricaLibrettoSecondarioClick()
@@ -540,6 +545,7 @@ void TFormStazioni::startInput(int mode)
     m_mode = mode;
     m_picks = 0;
     m_code = mode == 1 ? cadKeyNew : cadKeyModify;
+    m_modifyRow = mode == 2 ? m_list.CurrentRow() : 0;
     if (!cad)
         return;
     if (mode == 1)
@@ -558,6 +564,7 @@ void TFormStazioni::EndCadInput()
     m_inserting = false;
     m_mode = 0;
     m_code = 0;
+    m_modifyRow = 0;
     QCoreApplication::processEvents();
     m_editor->EndPointInput();
     registerReceiver(cadKeyPick);
@@ -584,6 +591,11 @@ void TFormStazioni::Edit_ricevKeyPress(int key)
     case cadKeyModify:
         if (m_mode != 2)
             break;
+        // A point for a station the input did not start on goes nowhere: the input ends.
+        if (m_list.CurrentRow() != m_modifyRow) {
+            EndCadInput();
+            break;
+        }
         if (++m_picks == 1) {
             m_editor->ShowPoint({x, y, z}, scE, scN, scQ);
         } else {
