@@ -129,7 +129,7 @@ std::vector<TBookWindow> bookWindows()
         {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), ".STZ", {{q("Edit_comm"), q("pilastrino")}},
          {1500, 2100}, {1600, 2200}, q("1500.000|2100.000"), q("1600.000|2200.000"), q("pilastrino")},
         {"structural project data", structuralData, ".TOP_VXK", {}, {1000, 2005}, {1004, 2005}, q("4"), q("5"),
-         q("VERTICE5=5")},
+         q("VERTICE2=4")},
     };
 }
 
@@ -297,7 +297,7 @@ TEST(SurveyInputs, TheReferenceSystemIsTakenOnceBothPointsAreIn)
     EXPECT_EQ(shownFrame(filed), "1000.000 2000.000 100.000 1010.000 2000.000");
     // One point, then Esc on the command line: the fields as they were, nothing to save.
     drive.click(q("pickSistemaRif"));
-    typePoint(w, {1011.397, 1995.927});
+    typePoint(w, {1012, 1996});
     EXPECT_EQ(shownFrame(frameOf(drive)), shownFrame(filed)) << "taken at the first point";
     FormDriver(&w).click(q("Edit_INPUT"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -305,21 +305,23 @@ TEST(SurveyInputs, TheReferenceSystemIsTakenOnceBothPointsAreIn)
     EXPECT_EQ(shownFrame(frameOf(drive)), shownFrame(filed));
     // Both points: the origin and the X point taken, the level kept.
     drive.click(q("pickSistemaRif"));
-    typePoint(w, {1011.397, 1995.927});
+    typePoint(w, {1012, 1996});
     typePoint(w, {1020, 2010});
-    EXPECT_EQ(shownFrame(frameOf(drive)), "1011.397 1995.927 100.000 1020.000 2010.000");
+    EXPECT_EQ(shownFrame(frameOf(drive)), "1012.000 1996.000 100.000 1020.000 2010.000");
+    drive.chooseTab(q("Pagine"), q("Contorno edificio"));
     boxes.texts.clear();
     closeWindows(w);
     EXPECT_EQ(boxes.texts.join(u'|').toStdString(), "Vuoi salvare le modifiche ?");
     const QString vxk = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(".TOP_VXK")));
-    EXPECT_TRUE(vxk.contains(q("Eo@=1011.3970")) && vxk.contains(q("Qo@=100.0000")) && vxk.contains(q("Nx@=2010.0000")))
+    EXPECT_TRUE(vxk.contains(q("Eo@=1012.0000")) && vxk.contains(q("Qo@=100.0000")) && vxk.contains(q("Nx@=2010.0000")))
         << vxk.toStdString();
     EXPECT_TRUE(before != vxk.toLatin1());
 }
 
-// Mended: with "Nuovo" down in the readings book, the row proposed after a reading (its next
-// name, distance 0) was filed by "Sì" on closing or on another station chosen, nothing typed in
-// it: a reading of distance 0, on the station once computed.
+// Mended: with "Nuovo" down in the readings book, the row proposed after a reading typed (its
+// next name, distance 0, the prism height typed before) was filed by "Sì" on closing or on
+// another station chosen, nothing typed in it: a reading of distance 0, on the station once
+// computed.
 TEST(SurveyInputs, AProposalNobodyTouchedIsNeverFiled)
 {
     TOnProject on;
@@ -338,6 +340,7 @@ TEST(SurveyInputs, AProposalNobodyTouchedIsNeverFiled)
             drive.pickCell(grid.view->objectName(), 1, 3);
             drive.click(q("new_butt"));
             QCoreApplication::processEvents();
+            drive.setText(q("edit_Hpr"), q("1.7"));
             drive.setText(q("Edit_Dist"), q("25"));
             drive.setText(q("Edit_Tx"), q("cancello"));
             drive.pressKey(Qt::Key_Return);
@@ -452,3 +455,4 @@ TEST(SurveyInputs, AStationDeletedOrRenamedMovesItsReadingsOnlyWithTheSave)
     }
     closeWindows(w);
 }
+

@@ -92,11 +92,6 @@ void TFormBattute::bindHandlers()
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { ui->del_butt->click(); }, [this] { registerReceiver(); });
-    m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_az, ui->Edit_Zen, ui->Edit_Dist, ui->edit_Hpr, ui->Edit_Tx, ui->Combo_codice},
-                             [this] {
-                                 ui->gridbattute->setFocus();
-                                 ui->RETURN_BUTT->click();
-                             });
     // The code list shows a reading's code only when it has one (see currentRowChanged).
     m_editor->BindPanel(ui->label_riga, {{rcName, ui->Edit_punto}, {rcHz, ui->Edit_az}, {rcZenith, ui->Edit_Zen},
                                          {rcDistance, ui->Edit_Dist}, {rcPrism, ui->edit_Hpr}, {rcDescription, ui->Edit_Tx}});
@@ -139,6 +134,13 @@ void TFormBattute::FormCreate()
         QStringList(headers.begin(), headers.end()), [this] { return m_book.ReadingCount(); },
         [this](int r, int c) { return m_book.Cell(r, c); });
     ui->gridbattute->setModel(m_model.get());
+    // Bound over the grid's model: a confirmation stores the row, and what the bar then shows
+    // (the next row's proposal) is the program's, not something typed and left unconfirmed.
+    m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_az, ui->Edit_Zen, ui->Edit_Dist, ui->edit_Hpr, ui->Edit_Tx, ui->Combo_codice},
+                             [this] {
+                                 ui->gridbattute->setFocus();
+                                 ui->RETURN_BUTT->click();
+                             });
     ui->gridbattute->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // The rows' life: a new reading is a row without a point name.

@@ -80,12 +80,6 @@ void TFormStazioni::bindHandlers()
     m_editor->SetGridKeys(
         ui->Edit_Nome, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { ui->del_butt->click(); }, [this] { gridEnter(); });
-    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Edit_az,
-                              ui->Edit_comm},
-                             [this] {
-                                 ui->gridStazioni->setFocus();
-                                 ui->RETURN_BUTT->click();
-                             });
     m_editor->BindPanel(ui->label_riga, {{scName, ui->Edit_Nome}, {scHeight, ui->Edit_H}, {scPressure, ui->Edit_Pr},
                                          {scTemperature, ui->Edit_T}, {scE, ui->Edit_E}, {scN, ui->Edit_N}, {scQ, ui->Edit_Q},
                                          {scAzimuth, ui->Edit_az}, {scComment, ui->Edit_comm}});
@@ -114,6 +108,14 @@ void TFormStazioni::FormCreate()
         QStringList(headers.begin(), headers.end()), [this] { return m_list.StationCount(); },
         [this](int r, int c) { return m_list.Cell(r, c); });
     ui->gridStazioni->setModel(m_model.get());
+    // Bound over the grid's model: a confirmation stores the row, and what the bar then shows
+    // (the next row's proposal) is the program's, not something typed and left unconfirmed.
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Edit_az,
+                              ui->Edit_comm},
+                             [this] {
+                                 ui->gridStazioni->setFocus();
+                                 ui->RETURN_BUTT->click();
+                             });
     m_editor->KeepColumnsFitted({StationColumnWidths().begin(), StationColumnWidths().end()});
     ui->gridStazioni->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
