@@ -23,6 +23,7 @@ void TCadReceiver::BindCad(QLineEdit *receiver, TGridEditor::TCadSource cad, TGr
 
 void TCadReceiver::Reset()
 {
+    m_rowInput = false;
     m_inputting = false;
     m_running = false;
 }
@@ -66,8 +67,22 @@ void TCadReceiver::StartInput(int mouseShape, int points, const QString &command
     // A switch that is off takes nothing from the CAD window: no input starts.
     if (!m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts))
         return;
+    m_rowInput = false;
     m_inputting = true;
     // An input of its own (one row changed) ends a run of new rows: its points are no new rows'.
+    m_running = false;
+}
+
+void TCadReceiver::StartRowInput(int mouseShape, int points, const QString &command, const QString &prompts)
+{
+    // Ended by another row chosen: the editor ends its input as at the CAD window's end of it.
+    if (!m_editor.StartRowInput(-1, mouseShape, points, m_pointCode, command, prompts, [this] {
+            if (m_rows.done)
+                m_rows.done();
+        }))
+        return;
+    m_rowInput = true;
+    m_inputting = true;
     m_running = false;
 }
 
@@ -83,6 +98,7 @@ void TCadReceiver::EndInput()
 {
     m_running = false;
     m_inputting = false;
+    m_rowInput = false;
     platform::winmsg::letMessagesThrough();
     m_editor.EndPointInput();
     Listen();
@@ -108,6 +124,9 @@ void TCadReceiver::Receive(int code) const
     if (code == m_pointCode) {
         // A point of a run of new rows goes into a row opened for it.
         if (m_running && m_rows.point && m_editor.PointRow(m_rows.opened) < 1)
+            return;
+        // A point of a row's own input goes into that row, or nowhere once it ended.
+        if (m_rowInput && m_rows.point && m_editor.RowInputPoint() < 1)
             return;
         if (m_rows.point)
             m_rows.point(at);

@@ -69,6 +69,12 @@ public:
     // points, the command's name and its prompts ("first|next"); the points come with the point
     // code. Without a CAD window only the mode changes. It ends a run of new rows (StartOnce).
     void StartInput(int mouseShape, int points, const QString &command, const QString &prompts);
+    // StartInput for a pick input that changes the current row on purpose ("Modifica", a double
+    // click): the input belongs to that row (TGridEditor::StartRowInput). Another row chosen by
+    // the user ends it as the CAD window's end does (done runs), the row as filed; a redraw or a
+    // reorder keeps it on its row, and each point goes into that row, made current again
+    // (point runs there), or nowhere once the input ended.
+    void StartRowInput(int mouseShape, int points, const QString &command, const QString &prompts);
     // StartInput once for a run of new rows: nothing when the run already started. Neither
     // starts anything while the bound switch is off.
     void StartOnce(int mouseShape, int points, const QString &command, const QString &prompts);
@@ -95,6 +101,7 @@ private:
     int m_pickCode;
     bool m_inputting = false;
     bool m_running = false;
+    bool m_rowInput = false; // the input is a row's own (StartRowInput)
     TRows m_rows;
     QAbstractButton *m_switch = nullptr;
 };

@@ -792,6 +792,9 @@ bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code
 {
     if (CadSwitchedOff())
         return false;
+    // Another input takes the place of a row's own.
+    if (m_life)
+        m_life->EndRowInput();
     if (kelvast::IComKelvast *cad = Cad()) {
         m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
                 "Inizia_Input_Punti");
@@ -803,12 +806,30 @@ bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code
 
 void TGridEditor::EndPointInput() const
 {
+    if (m_life)
+        m_life->EndRowInput();
     if (ownsCadInput(this))
         cadInputOwner() = nullptr;
     if (givingUpInputOf() == this)
         return; // given up already: nothing is entered for a window that went away
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+}
+
+bool TGridEditor::StartRowInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts,
+                                std::function<void()> ended)
+{
+    const int row = m_life ? m_life->Current() : 0;
+    if (!StartPointInput(snap, mouseShape, points, code, command, prompts))
+        return false;
+    if (m_life)
+        m_life->StartRowInput(points, std::move(ended), row);
+    return true;
+}
+
+int TGridEditor::RowInputPoint()
+{
+    return m_life ? m_life->RowInputPoint() : CurrentRow();
 }
 
 void TGridEditor::OwnCadInput() const
@@ -998,7 +1019,9 @@ bool TGridEditor::LetParentGo(const TParentSwitch &parent)
 void TGridEditor::KeepNewRowThrough(const std::function<void()> &redraw)
 {
     const int row = m_life ? m_life->Current() : 0;
-    if (!m_life || !m_life->IsNew(row)) {
+    // The row being entered: a new row, or the row of a row's own input.
+    const auto entered = [this, row] { return m_life->IsNew(row) || (row >= 1 && m_life->InputRow() == row); };
+    if (!m_life || !entered()) {
         redraw();
         return;
     }
@@ -1026,7 +1049,7 @@ void TGridEditor::KeepNewRowThrough(const std::function<void()> &redraw)
     const std::vector<TEditBarField> bar = m_editBar;
     const QString label = m_rowLabel ? m_rowLabel->text() : QString();
     redraw();
-    if (!m_life->IsNew(row))
+    if (!entered())
         return;
     m_life->Resume(row);
     for (const TShown &s : shown) {

@@ -234,8 +234,20 @@ public:
     // ("first|next"). Nothing happens without a CAD window or with the CAD switch off; true when
     // the input started (or would have, without a CAD window).
     bool StartPointInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
-    // Ends the CAD window's running point input (Enter_Sequenza_Input).
+    // Ends the CAD window's running point input (Enter_Sequenza_Input); a row's own input
+    // (StartRowInput) ends with it (TRowLife::EndRowInput).
     void EndPointInput() const;
+    // A pick input that changes the current row on purpose ("Modifica", a double click): the CAD
+    // window's point input as StartPointInput starts it, bound to that row (TRowLife::
+    // StartRowInput, `points` its parts): another row chosen by the user ends it, ended running
+    // (the editor ends its CAD input as at the CAD window's end of it), the row as filed; a redraw
+    // or a reorder keeps it on its row. Every point of it takes its row from RowInputPoint.
+    // False when no input started (the CAD switch off).
+    bool StartRowInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts,
+                       std::function<void()> ended);
+    // The row a point of the row's own input goes into (TRowLife::RowInputPoint), made current
+    // and shown again where it moved; 0: the input ended, the point goes into no row.
+    int RowInputPoint();
     // The CAD input the CAD window runs now is this editor's: a command the editor started
     // itself (StartPointInput notes its own). It stays the editor's until EndPointInput, the CAD
     // window's end of the input (cadInputDone, cadPointsExtracted) or another editor's input.
@@ -303,8 +315,9 @@ public:
     // CAD window ends it); false: everything kept, the choosers put back.
     bool LetParentGo(const TParentSwitch &parent);
     // A redraw ("Ritraccia", a zoom) that goes through the rows: a new row current before it
-    // (a row being entered, maybe holding the first of its points) is current again after it,
-    // and the edit bar shows what it showed, the user's typing still unconfirmed.
+    // (a row being entered, maybe holding the first of its points), or the row of a row's own
+    // input (StartRowInput, maybe holding some of its points in the edit bar), is current again
+    // after it, and the edit bar shows what it showed, the user's typing still unconfirmed.
     void KeepNewRowThrough(const std::function<void()> &redraw);
     // What the window drew of its rows is drawn again as its file holds them once the user gave
     // the changes up: the save question answered No on closing (GuardSaveClose) or with another

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <algorithm>
+#include <utility>
 
 namespace foundation {
 
@@ -112,6 +113,9 @@ void TRowLife::place(int row, bool show)
 
 int TRowLife::Open()
 {
+    // A new row's input takes the place of a row's own.
+    m_input = {};
+    m_inputEndQueued = false;
     Sweep();
     int after = Current();
     if (after < 1 || after > Count())
@@ -169,6 +173,9 @@ int TRowLife::Target()
 void TRowLife::Removed(int first)
 {
     m_partRow = 0;
+    // The rows moved under a row input: none of its points goes anywhere now.
+    m_input = {};
+    m_inputEndQueued = false;
     {
         const QScopedValueRollback<bool> busy(m_busy, true);
         m_store.refresh();
@@ -241,10 +248,25 @@ void TRowLife::Choose(const std::function<void()> &select)
 {
     const QScopedValueRollback<bool> turn(m_userTurn, true);
     select();
+    // A select that keeps the grid's signals still: the row chosen ends a row input all the same.
+    if (m_input.row >= 1 && Current() >= 1 && Current() != m_input.row)
+        chosen(Current());
 }
 
 void TRowLife::chosen(int row)
 {
+    // A row the user chose while a row's own input runs ends that input once the choice is done
+    // (or at its next point, whichever comes first): the row it started on stays as filed.
+    if (!m_busy && m_userTurn && m_input.row >= 1 && row >= 1 && row != m_input.row && !m_inputEndQueued) {
+        m_inputEndQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id = m_input.id] {
+                if (m_inputEndQueued && m_input.id == id)
+                    platform::handlers::guarded(m_editor.Form(), [this] { endRowInputChosen(); });
+            },
+            Qt::QueuedConnection);
+    }
     // A row the user chose while a new row is open gives the new row up: swept once the choice is
     // done (a click goes on selecting after the current row changed), or at the next gesture. A
     // row the editor makes current itself (a redraw going back to the first row) gives none up.
@@ -258,6 +280,65 @@ void TRowLife::chosen(int row)
                 platform::handlers::guarded(m_editor.Form(), [this] { sweepChosen(); });
         },
         Qt::QueuedConnection);
+}
+
+void TRowLife::StartRowInput(int parts, std::function<void()> ended, int row)
+{
+    if (row < 1)
+        row = Current();
+    m_inputEndQueued = false;
+    m_input = {};
+    if (row < 1 || row > Count())
+        return;
+    m_input.row = row;
+    m_input.parts = std::max(1, parts);
+    m_input.id = ++m_inputIds;
+    m_input.ended = std::move(ended);
+}
+
+int TRowLife::RowInputPoint()
+{
+    // A choice of the user's that ended the input is done first: the point then finds no row.
+    if (m_inputEndQueued)
+        endRowInputChosen();
+    const int row = m_input.row;
+    if (row < 1 || row > Count())
+        return 0;
+    if (Current() != row)
+        place(row, true);
+    ++m_input.taken;
+    return row;
+}
+
+void TRowLife::EndRowInput()
+{
+    const TRowInput input = std::exchange(m_input, {});
+    m_inputEndQueued = false;
+    // Points held in the edit bar, not all in: the bar shows the row as filed again.
+    if (input.row >= 1 && input.row <= Count() && input.taken > 0 && input.taken < input.parts && Current() == input.row)
+        place(input.row, true);
+}
+
+void TRowLife::RowsMoved(const std::function<int(int row)> &where)
+{
+    if (m_input.row < 1)
+        return;
+    const int row = where(m_input.row);
+    if (row >= 1 && row <= Count()) {
+        m_input.row = row;
+        return;
+    }
+    // The row is gone: its input ends.
+    m_inputEndQueued = true;
+    endRowInputChosen();
+}
+
+void TRowLife::endRowInputChosen()
+{
+    m_inputEndQueued = false;
+    const TRowInput input = std::exchange(m_input, {});
+    if (input.ended)
+        input.ended();
 }
 
 } // namespace foundation

@@ -9,6 +9,9 @@
 // - a row that takes several points (a trace's two ends, an edge's two vertices) is a new row
 //   until its last point is in: every way its input ends sweeps it, and a later point never
 //   completes another row (PartRow);
+// - a pick input that changes one row on purpose ("Modifica", a double click) belongs to the row
+//   it started on (StartRowInput): another row chosen by the user ends it, the row as filed; a
+//   redraw or a reorder keeps it on its row; its points never go into another row (RowInputPoint);
 // - after a deletion the edit bar shows the row now current, or nothing when none is left;
 // - a confirmation writes the current row: the edit bar always shows the row it writes.
 // The editor hands over its store as a few functions (TRowStore) and calls the piece where its
@@ -105,6 +108,31 @@ public:
     // went to another row gives the open row back).
     void Resume(int row) { place(row, false); }
 
+    // --- a pick input that changes one row on purpose ("Modifica", a double click) ------------
+    // The input belongs to `row` (0: the row current now) until it ends, wherever that row goes:
+    // a redraw that makes another row current, or a reorder (RowsMoved), keeps it on its row.
+    // `parts`: the points it takes (a trace's two ends, an edge's two vertices); the editor holds
+    // the points in the edit bar and writes the row once the last is in. The user choosing
+    // another row (a click or the arrow keys in the grid, a pick in the drawing, Choose) ends it
+    // once the choice is done: the input is forgotten and `ended` runs (the editor ends its CAD
+    // input), the row staying as filed. Starting any other input ("Nuovo": Open, another
+    // StartRowInput) forgets it without `ended`.
+    void StartRowInput(int parts, std::function<void()> ended, int row = 0);
+    // A point of the running row input: the row it goes into, made current again and shown in
+    // the edit bar where a redraw or a reorder moved the current row away; counted as one of the
+    // input's parts. 0 when no row input runs (it ended, or a choice of the user's ended it): the
+    // point goes into no row.
+    int RowInputPoint();
+    // The row the running row input belongs to (0: none).
+    int InputRow() const { return m_input.row; }
+    // The row input ended (its last point in, Esc, the editor's own end): forgotten, `ended` not
+    // run. A row that took some of its points and not all is shown again as filed where it is
+    // current (the points held in the edit bar go).
+    void EndRowInput();
+    // Every row moved by a command of the editor's own ("Inverti"): where(row) answers the place
+    // of the row that stood at `row` (0: gone). A row input follows its row; a row gone ends it.
+    void RowsMoved(const std::function<int(int row)> &where);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -117,7 +145,16 @@ private:
     // The sweep of a choice of the user's (see chosen).
     void sweepChosen();
     bool isNew(int row) const;
+    // The row input ended by a choice of the user's (see StartRowInput).
+    void endRowInputChosen();
 
+    struct TRowInput {
+        int row = 0;   // the row it belongs to, 0: none
+        int parts = 1; // the points it takes
+        int taken = 0; // the points it took
+        unsigned id = 0;
+        std::function<void()> ended;
+    };
     TGridEditor &m_editor;
     TRowStore m_store;
     bool m_opened = false;
@@ -126,6 +163,9 @@ private:
     bool m_userTurn = false; // a mouse press or a key in the grid, or a pick, is being handled
     bool m_busy = false;
     bool m_sweepQueued = false;
+    TRowInput m_input;
+    unsigned m_inputIds = 0;
+    bool m_inputEndQueued = false;
     QMetaObject::Connection m_watch;
 };
 

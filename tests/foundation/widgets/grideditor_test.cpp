@@ -1,6 +1,7 @@
 #include "foundation/core/DraggedRows.h"
 #include "foundation/core/GridRows.h"
 #include "foundation/core/IPointsBook.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_TRedit.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -610,3 +612,112 @@ TEST(TGridEditor, AnotherParentConfirmsTheEditBarThenAsksAndKeepsGivesUpOrSaves)
     EXPECT_TRUE(scripted.allUsed());
 }
 
+
+// A pick input that changes one row ("Modifica") belongs to the row it started on: a row the user
+// chose ends it (the editor told as at the CAD window's end, the row as filed, a later point into
+// no row); a redraw that makes another row current or a reorder keeps it on its row; a point held
+// in the edit bar goes when the input ends before its last point.
+TEST(TGridEditor, ARowsOwnInputStaysOnTheRowItStartedOn)
+{
+    TinyEditor w;
+    w.rows.SetRows({{"1", "Nodo", "100.000", "1.000"}, {"2", "Vertice", "200.000", "2.000"}, {"3", "Nodo", "300.000", "3.000"}});
+    w.editor.BindRows(&w.rows, {40, 100, 60, 60});
+    w.editor.ShowRows();
+    QStringList done;
+    TCadReceiver receiver(w.editor);
+    receiver.BindCad(w.receiver, [&] { return &w.cad; }, [](std::int32_t, const char *) {},
+                     {[&](const TCadPoint &at) {
+                          // As the program's editors do: the point into the bar, the bar into the current row.
+                          const int r = w.editor.CurrentRow();
+                          w.rows.SetText(r, cEast, QString::number(at.x, 'f', 3));
+                          w.editor.ShowRowCells(r);
+                      },
+                      [&](const TCadPoint &at) {
+                          const int r = w.rows.Nearest([&](int r) { return std::abs(w.rows.Value(r, cEast) - at.x); });
+                          w.editor.SelectPicked(r, w.rows.Count(), [&](int r) { w.grid->SetRow(r); },
+                                                [&](int r) { return TCadPoint{w.rows.Value(r, cEast), 0, 0}; });
+                      },
+                      {}, [&] {
+                          done << QStringLiteral("done");
+                          receiver.EndInput();
+                      }});
+    w.show();
+    FormDriver driver(&w);
+    const auto east = [&] { return QStringList{w.rows.Text(1, cEast), w.rows.Text(2, cEast), w.rows.Text(3, cEast)}; };
+    const QStringList filed = east();
+    const auto modify = [&](int row, int points = 1) {
+        driver.pickCell(QStringLiteral("grid"), cEast, row);
+        QCoreApplication::processEvents();
+        receiver.StartRowInput(0, points, QStringLiteral("Modifica"), QStringLiteral("Modifica vertice"));
+    };
+    auto *grid = w.grid;
+    struct TChoice {
+        const char *name;
+        std::function<void()> choose;
+    };
+    const TChoice choices[] = {
+        {"a click on row 1", [&] { driver.pickCell(QStringLiteral("grid"), cEast, 1); }},
+        {"the arrow key up", [&] {
+             grid->setFocus();
+             QTest::keyClick(grid, Qt::Key_Up);
+         }},
+        {"a double click on row 3 starting its own input",
+         [&] {
+             driver.pickCell(QStringLiteral("grid"), cEast, 3);
+             receiver.StartRowInput(0, 1, QStringLiteral("Modifica"), QStringLiteral("Modifica vertice"));
+         }},
+    };
+    for (const TChoice &c : choices) {
+        SCOPED_TRACE(c.name);
+        done.clear();
+        modify(2);
+        c.choose();
+        const bool restarted = QString::fromLatin1(c.name).contains(QStringLiteral("row 3"));
+        // The point comes before the choice's turn of the event loop is over, as a typed point may.
+        w.cad.PressMouse(555, 0, 0);
+        QCoreApplication::processEvents();
+        QStringList expected = filed;
+        if (restarted) // the input started on row 3 is that row's: the point goes there
+            expected[2] = QStringLiteral("555.000");
+        EXPECT_EQ(east(), expected);
+        EXPECT_FALSE(done.isEmpty()) << "the editor was not told the input ended";
+        if (restarted) {
+            w.rows.SetText(3, cEast, filed[2]);
+            w.editor.ShowRowCells(3);
+        }
+        receiver.EndInput();
+    }
+    {
+        SCOPED_TRACE("a redraw going back to row 1");
+        modify(2);
+        w.editor.SelectRow(1, [&](int r) { w.editor.ShowRow(r, 3, [&](int col) { return w.rows.Text(r, col); }); });
+        w.cad.PressMouse(555, 0, 0);
+        EXPECT_EQ(east(), (QStringList{filed[0], QStringLiteral("555.000"), filed[2]}));
+        EXPECT_EQ(w.grid->Row(), 2);
+        EXPECT_EQ(w.label->text(), QStringLiteral("2/3")) << "the bar shows the row the point went into";
+        w.rows.SetText(2, cEast, filed[1]);
+        w.editor.ShowRowCells(2);
+    }
+    {
+        SCOPED_TRACE("the rows turned");
+        modify(1);
+        const QList<QStringList> turned = {w.rows.Rows()[2], w.rows.Rows()[1], w.rows.Rows()[0]};
+        w.rows.SetRows(turned);
+        w.editor.ShowRows();
+        w.editor.RowLife()->RowsMoved([](int r) { return 4 - r; });
+        w.editor.SelectRow(1, [](int) {});
+        w.cad.PressMouse(555, 0, 0);
+        EXPECT_EQ(east(), (QStringList{filed[2], filed[1], QStringLiteral("555.000")}));
+    }
+    {
+        SCOPED_TRACE("two points, the input ended after the first");
+        w.rows.SetRows({{"1", "Nodo", "100.000", "1.000"}, {"2", "Vertice", "200.000", "2.000"}, {"3", "Nodo", "300.000", "3.000"}});
+        w.editor.ShowRows();
+        modify(2, 2);
+        ASSERT_EQ(w.editor.RowInputPoint(), 2);
+        w.east->setText(QStringLiteral("555.000")); // held in the bar until the second point
+        receiver.EndInput();
+        EXPECT_EQ(w.east->text(), QStringLiteral("200.000")) << "the bar shows the row as filed";
+        EXPECT_EQ(east(), filed);
+    }
+}
