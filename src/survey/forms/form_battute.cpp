@@ -188,7 +188,6 @@ void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations,
     m_defaultDescription = QStringLiteral("PUNTO");
     m_defaultCode = 0;
     m_mode = 0;
-    m_modifyRow = 0;
     m_newPoint = false;
     m_stationHandle = 0;
     ui->new_butt->setChecked(false);
@@ -335,10 +334,6 @@ void TFormBattute::currentRowChanged(int row)
 {
     if (row < 1 || row > m_book.ReadingCount())
         return;
-    // "Modifica" belongs to the reading it started on: another reading chosen ends it, the
-    // reading it started on as filed, so its point never lands in another reading.
-    if (m_modifyRow >= 1 && row != m_modifyRow)
-        EndCadInput();
     m_book.SetCurrentRow(row);
     if (m_book.Cad())
         m_editor->MoveCursor(targetAt(row));
@@ -879,11 +874,14 @@ void TFormBattute::startInput(bool newReadings)
     // One reading changed ends a run of new readings: its point is no new reading's.
     if (!newReadings)
         m_newPoint = false;
-    m_modifyRow = newReadings ? 0 : m_book.CurrentRow();
     m_mode = 1;
-    if (kelvast::IComKelvast *cad = m_book.Cad())
-        m_editor->StartPointInput(-1, 0, newReadings ? 1000000 : 1, cadKeyNew, tx("Inserimento Punto"),
-                                  tx(newReadings ? "Nuovo punto" : "Modifica punto"));
+    kelvast::IComKelvast *cad = m_book.Cad();
+    if (cad && newReadings)
+        m_editor->StartPointInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Punto"), tx("Nuovo punto"));
+    // A reading changed belongs to the reading it started on: another reading chosen ends the
+    // input, that reading as filed, so its point never lands in another reading.
+    else if (cad)
+        m_editor->StartRowInput(-1, 0, 1, cadKeyNew, tx("Inserimento Punto"), tx("Modifica punto"), [this] { EndCadInput(); });
 }
 
 void TFormBattute::EndCadInput()
@@ -892,7 +890,6 @@ void TFormBattute::EndCadInput()
         return;
     ui->new_butt->setChecked(false);
     m_newPoint = false;
-    m_modifyRow = 0;
     m_mode = 0;
     QCoreApplication::processEvents();
     m_editor->EndPointInput();
@@ -912,10 +909,8 @@ void TFormBattute::Edit_ricevKeyPress(int key)
         if (m_newPoint && m_rowLife->PointRow([this](int) { proposeReading(); }) < 1)
             break;
         // A changed reading's point goes into the reading "Modifica" started on, or nowhere.
-        if (m_modifyRow >= 1 && m_book.CurrentRow() != m_modifyRow) {
-            EndCadInput();
+        if (!m_newPoint && m_editor->RowInputPoint() < 1)
             break;
-        }
         const TSurveyReading r = m_book.ReadingToward(x, y, z, foundation::TextToFloat(ui->edit_Hpr->text()));
         showReading(r);
         ui->RETURN_BUTT->click();

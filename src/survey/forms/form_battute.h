@@ -149,7 +149,6 @@ private:
     std::int32_t m_defaultCode = 0;
     QString m_defaultDescription;
     int m_mode = 0;
-    int m_modifyRow = 0; // the reading "Modifica" started on (0: none)
     bool m_newPoint = false;
 };
 

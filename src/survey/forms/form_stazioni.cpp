@@ -178,10 +178,6 @@ void TFormStazioni::currentRowChanged(int row)
 {
     if (row < 1 || row > m_list.StationCount())
         return;
-    // "Modifica Stazione" belongs to the station it started on: another station chosen ends it,
-    // the station it started on as filed, so its second point never orients another station.
-    if (m_mode == 2 && row != m_modifyRow)
-        EndCadInput();
     m_list.SetCurrentRow(row);
     m_editor->MoveCursor(stationAt(row));
     m_editor->ShowRow(row, m_list.StationCount(), [&](int c) { return m_list.Cell(row, c); });
@@ -235,7 +231,7 @@ void TFormStazioni::ResetForFile(const QString &stzPath, TFormCoord *pointsBook,
 {
     m_points = pointsBook;
     m_quiet = quiet;
-    m_mode = m_code = m_picks = m_modifyRow = 0;
+    m_mode = m_code = m_picks = 0;
     m_inserting = false;
     m_list.ResetForFile(stzPath);
     ui->new_butt->setChecked(false);
@@ -547,14 +543,15 @@ void TFormStazioni::startInput(int mode)
     m_mode = mode;
     m_picks = 0;
     m_code = mode == 1 ? cadKeyNew : cadKeyModify;
-    m_modifyRow = mode == 2 ? m_list.CurrentRow() : 0;
     if (!cad)
         return;
     if (mode == 1)
         m_editor->StartPointInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Stazione"), tx("Nuova Stazione"));
     else
-        m_editor->StartPointInput(-1, 1, 2, cadKeyModify, tx("Modifica Stazione"),
-                                  tx("Coordinate stazione") + QLatin1Char('|') + tx("Punto Orientamento"));
+        // "Modifica Stazione" belongs to the station it started on: another station chosen ends
+        // it, that station as filed, so its orientation point never orients another station.
+        m_editor->StartRowInput(-1, 1, 2, cadKeyModify, tx("Modifica Stazione"),
+                                tx("Coordinate stazione") + QLatin1Char('|') + tx("Punto Orientamento"), [this] { EndCadInput(); });
 }
 
 void TFormStazioni::EndCadInput()
@@ -566,7 +563,6 @@ void TFormStazioni::EndCadInput()
     m_inserting = false;
     m_mode = 0;
     m_code = 0;
-    m_modifyRow = 0;
     QCoreApplication::processEvents();
     m_editor->EndPointInput();
     registerReceiver(cadKeyPick);
@@ -593,11 +589,10 @@ void TFormStazioni::Edit_ricevKeyPress(int key)
     case cadKeyModify:
         if (m_mode != 2)
             break;
-        // A point for a station the input did not start on goes nowhere: the input ends.
-        if (m_list.CurrentRow() != m_modifyRow) {
-            EndCadInput();
+        // Into the station the input started on, made current again where it moved; none once
+        // the input ended.
+        if (m_editor->RowInputPoint() < 1)
             break;
-        }
         if (++m_picks == 1) {
             m_editor->ShowPoint({x, y, z}, scE, scN, scQ);
         } else {

@@ -115,7 +115,6 @@ private:
     int m_mode = 0;     // 0 none, 1 new stations, 2 modifying the current one
     int m_code = 0;     // the pick code of the running input
     int m_picks = 0;
-    int m_modifyRow = 0; // the station "Modifica Stazione" started on
     bool m_inserting = false;
 };
 
