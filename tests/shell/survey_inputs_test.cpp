@@ -4,9 +4,6 @@
 // started on; the reference system is taken once both its points are in; a new reading's
 // proposal nobody touched is never filed; and a station deleted or renamed moves its readings on
 // disk only with the save of the list.
-#include "foundation/core/BigIni.h"
-#include "foundation/core/TOPOGTYPES.h"
-#include "foundation/widgets/GridEditor.h"
 #include "list_windows.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/mainunit.h"
@@ -15,10 +12,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
