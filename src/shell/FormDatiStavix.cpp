@@ -213,8 +213,12 @@ void TFormDatiStavix::TakeProjectFolder(const QString &folder)
 
 bool TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
 {
-    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveProjectData(); }}))
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveProjectData(); }})) {
+        // The project kept, with its input: the window listens again for what the input waits
+        // for (the list let the CAD window's receiver go when its button was pressed).
+        m_editor->Listen(m_mode == kModeNone ? kDatiPick : m_modeCode);
         return false;
+    }
     ui->Pagine->setCurrentIndex(0);
     ui->new_butt->setChecked(false);
     m_vertices.clear();

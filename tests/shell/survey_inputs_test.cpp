@@ -26,13 +26,15 @@ using testsupport::FormDriver;
 
 // Stations A, B, C (A with readings R1..R3), points P1..P9 and the structural project Scuola
 // (six joints, its frame at 1000, 2000, level 100, the X axis toward 1010, 2000, outlined
-// through joints 1, 2, 3).
+// through joints 1, 2, 3) with Palestra beside it.
 void layOut(const QString &base, const QString &ground, const QString &work)
 {
     layOutRows(base, ground, 3, true);
-    QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=1\r\nUCODICE=1\r\nNo@1=1\r\nPROGETTO@1=" +
+    QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=2\r\nUCODICE=2\r\nNo@1=1\r\nPROGETTO@1=" +
                      structureWithJoints(work, "Scuola", 6).toLatin1() +
-                     "\r\nTIPO@1=STAVIX\r\nDESCRIZIONE@1=Scuola\r\nIDCODICE@1=1\r\n";
+                     "\r\nTIPO@1=STAVIX\r\nDESCRIZIONE@1=Scuola\r\nIDCODICE@1=1\r\nNo@2=2\r\nPROGETTO@2=" +
+                     structureWithJoints(work, "Palestra", 6).toLatin1() +
+                     "\r\nTIPO@2=STAVIX\r\nDESCRIZIONE@2=Palestra\r\nIDCODICE@2=2\r\n";
     vxk += "[DATIVXK_NRP@@@1]\r\nNUM@=3\r\nEo@=1000.0000\r\nNo@=2000.0000\r\nQo@=100.0000\r\nEx@=1010.0000\r\nNx@=2000.0000\r\n"
            "QUOTAED@=99.5000\r\nVERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n";
     testsupport::writeBytes(base + ".TOP_VXK", vxk);
@@ -303,12 +305,27 @@ TEST(SurveyInputs, TheReferenceSystemIsTakenOnceBothPointsAreIn)
     typePoint(w, {1012, 1996});
     typePoint(w, {1020, 2010});
     EXPECT_EQ(shownFrame(frameOf(drive)), "1012.000 1996.000 100.000 1020.000 2010.000");
+    // One point, then another project chosen in the list and the save question answered
+    // Annulla: the window keeps its project and its input, and the X point completes the frame.
+    drive.click(q("pickSistemaRif"));
+    typePoint(w, {1013, 1997});
+    QWidget *list = shelltest::listwindows::shown(w, "TFormStavix");
+    ASSERT_NE(list, nullptr);
+    FormDriver(list).pickCell(gridOf(list)->objectName(), 1, 2);
+    boxes.answer = dialogs::Cancel;
+    boxes.texts.clear();
+    FormDriver(list).click(q("butt_FormVerticiArea"));
+    boxes.answer = dialogs::Yes;
+    EXPECT_EQ(boxes.texts.join(u'|').toStdString(), "Vuoi salvare le modifiche ?");
+    ASSERT_TRUE(window->isVisible());
+    typePoint(w, {1030, 2020});
+    EXPECT_EQ(shownFrame(frameOf(drive)), "1013.000 1997.000 100.000 1030.000 2020.000");
     drive.chooseTab(q("Pagine"), q("Contorno edificio"));
     boxes.texts.clear();
     closeWindows(w);
     EXPECT_EQ(boxes.texts.join(u'|').toStdString(), "Vuoi salvare le modifiche ?");
     const QString vxk = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(".TOP_VXK")));
-    EXPECT_TRUE(vxk.contains(q("Eo@=1012.0000")) && vxk.contains(q("Qo@=100.0000")) && vxk.contains(q("Nx@=2010.0000")))
+    EXPECT_TRUE(vxk.contains(q("Eo@=1013.0000")) && vxk.contains(q("Qo@=100.0000")) && vxk.contains(q("Nx@=2020.0000")))
         << vxk.toStdString();
     EXPECT_TRUE(before != vxk.toLatin1());
 }
