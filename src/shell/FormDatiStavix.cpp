@@ -213,8 +213,12 @@ void TFormDatiStavix::TakeProjectFolder(const QString &folder)
 
 bool TFormDatiStavix::OpenProject(const TStavixProjectRow &project)
 {
-    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveProjectData(); }}))
+    if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveProjectData(); }})) {
+        // The project kept, with its input: the window listens again for what the input waits
+        // for (the list let the CAD window's receiver go when its button was pressed).
+        m_editor->Listen(m_mode == kModeNone ? kDatiPick : m_modeCode);
         return false;
+    }
     ui->Pagine->setCurrentIndex(0);
     ui->new_butt->setChecked(false);
     m_vertices.clear();
@@ -491,7 +495,8 @@ void TFormDatiStavix::Butt_ENQClick()
     }
     m_book->ShowPointBook(false);
     ui->gridVert->setFocus();
-    m_editor->Listen(kDatiPick);
+    // A running input goes on with the book hidden: its points stay the window's.
+    m_editor->Listen(m_mode == kModeNone ? kDatiPick : m_modeCode);
 }
 
 void TFormDatiStavix::Edit_ricevKeyPress(int code)
@@ -531,15 +536,21 @@ void TFormDatiStavix::Edit_ricevKeyPress(int code)
             ui->editQuotaEd->Setvalore(inputPoint(1).z);
         break;
     case kDatiFrame: {
-        ++m_received;
-        const foundation::TCadPoint p = inputPoint(m_received);
-        if (m_received == 1) {
-            ui->EO->Setvalore(p.x);
-            ui->NO->Setvalore(p.y);
-            ui->QO->Setvalore(p.z);
+        // The frame is taken once both points are in: an input that ends after the origin
+        // leaves the fields as they were. A point picked on the plan (no level) leaves the
+        // origin's level alone.
+        if (m_mode != kModeFrame)
+            break;
+        if (++m_received == 1) {
+            m_frameOrigin = inputPoint(1);
         } else if (m_received == 2) {
-            ui->Ex->Setvalore(p.x);
-            ui->Nx->Setvalore(p.y);
+            const foundation::TCadPoint x = inputPoint(2);
+            ui->EO->Setvalore(m_frameOrigin.x);
+            ui->NO->Setvalore(m_frameOrigin.y);
+            if (m_frameOrigin.z != 0.0)
+                ui->QO->Setvalore(m_frameOrigin.z);
+            ui->Ex->Setvalore(x.x);
+            ui->Nx->Setvalore(x.y);
         }
         break;
     }

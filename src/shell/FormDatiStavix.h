@@ -121,6 +121,7 @@ private:
     bool m_lastProject = true;
     bool m_notRedrawing = true;
     int m_mode = 0, m_modeCode = 0, m_received = 0;
+    foundation::TCadPoint m_frameOrigin; // the reference system's origin picked, until its X point is in
     bool m_outlineRunning = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -126,6 +127,7 @@ void TStationList::ResetForFile(const QString &stzPath)
 {
     m_path = stzPath;
     m_rows.clear();
+    forgetReadingsMoves();
     m_savedStamp = stamp();
     m_loadDamage.clear();
     namesChanged();
@@ -206,6 +208,7 @@ void TStationList::LoadStations()
         throw EInOutError(error);
     m_rows.clear();
     namesChanged();
+    forgetReadingsMoves();
     // What was read is what the file holds for the list, also when the load stops early.
     const auto read = qScopeGuard([this] { m_savedStamp = stamp(); });
     const qsizetype total = lines->size();
@@ -271,9 +274,26 @@ bool TStationList::SaveStations()
     for (const TRow &r : m_rows)
         for (const QString &c : r.cells)
             lines << c;
+    // The readings files renamed or deleted since the list was read go with the stations file:
+    // all written as one family, the files given up removed only once the family is in place,
+    // so a save that fails leaves every file as it was.
+    std::vector<std::pair<QString, QStringList>> family{{m_path, lines}};
+    QStringList gone;
+    stageReadingsMoves(family, gone);
     QString error;
-    if (!platform::writeTextLines(m_path, lines, &error))
+    if (!platform::writeTextFamily(family, &error))
         throw EInOutError(error);
+    for (const QString &file : gone)
+        QFile::remove(file);
+    if (!m_goneNames.isEmpty()) {
+        TListingArchive archive;
+        archive.SetProject(m_path);
+        archive.OpenArchive();
+        for (const QString &name : std::as_const(m_goneNames))
+            archive.DeleteDocument(readingsListingTitle(name));
+        archive.CloseArchive();
+    }
+    forgetReadingsMoves();
     m_savedStamp = stamp();
     TListingArchive archive;
     archive.SetProject(m_path);
@@ -559,33 +579,78 @@ void TStationList::RenameReadingTarget(const QString &stationName, const QString
     out.close();
 }
 
+QString TStationList::readingsSource(const QString &name) const
+{
+    const auto at = m_readingsOf.constFind(name.trimmed().toUpper());
+    return at == m_readingsOf.constEnd() ? name.trimmed() : at.value();
+}
+
+void TStationList::forgetReadingsMoves()
+{
+    m_readingsOf.clear();
+    m_targetRenames.clear();
+    m_goneNames.clear();
+}
+
 QString TStationList::RenameStation(const QString &oldName, const QString &newName)
 {
     const QString upper = newName.toUpper();
-    const QString oldKey = oldName.trimmed().toUpper();
-    for (int r = 1; r <= StationCount(); ++r) {
-        const QString name = row(r).cells[scName];
-        if (name.trimmed().toUpper() != oldKey)
-            RenameReadingTarget(name, oldName, upper);
-    }
-    const QString target = StationFileName(m_path, upper);
-    const QString existing = platform::findFileCaseless(target);
-    const QString source = platform::findFileCaseless(StationFileName(m_path, oldName));
-    if (!existing.isEmpty() && existing != source)
-        QFile::remove(existing);
-    if (!source.isEmpty() && source != target && !QFile::rename(source, target))
-        throw EInOutError(tr("ERRORE CREAZIONE FILE") + QStringLiteral(" ") + target);
+    // Nothing moves on disk before the list is saved: the save carries the readings of the old
+    // name to the new one and renames the readings of it in every other station's book.
+    const QString source = readingsSource(oldName);
+    m_readingsOf.insert(oldName.trimmed().toUpper(), QString()); // a later station of that name starts empty
+    m_readingsOf.insert(upper.trimmed(), source);
+    m_targetRenames.push_back({oldName.trimmed(), upper});
     return upper;
 }
 
 void TStationList::FollowCaseOfName(const QString &oldName, const QString &newName)
 {
-    const QString source = platform::findFileCaseless(StationFileName(m_path, oldName));
-    const QString target = StationFileName(m_path, newName);
-    if (source.isEmpty() || source == target)
+    // The readings file takes the new case with the next save.
+    m_readingsOf.insert(newName.trimmed().toUpper(), readingsSource(oldName));
+}
+
+void TStationList::stageReadingsMoves(std::vector<std::pair<QString, QStringList>> &family, QStringList &gone) const
+{
+    if (m_readingsOf.isEmpty() && m_targetRenames.empty() && m_goneNames.isEmpty())
         return;
-    if (!QFile::rename(source, target))
-        throw EInOutError(tr("ERRORE CREAZIONE FILE") + QStringLiteral(" ") + target);
+    const auto fileOf = [this](const QString &name) {
+        return name.isEmpty() ? QString() : platform::findFileCaseless(StationFileName(m_path, name));
+    };
+    QSet<QString> kept;
+    QStringList candidates;
+    for (const QString &name : std::as_const(m_goneNames))
+        candidates << fileOf(name);
+    for (auto at = m_readingsOf.constBegin(); at != m_readingsOf.constEnd(); ++at)
+        candidates << fileOf(at.value()) << fileOf(at.key());
+    for (const TRow &r : m_rows) {
+        const QString name = r.cells[scName].trimmed();
+        const bool moved = m_readingsOf.contains(name.toUpper());
+        const QString source = fileOf(readingsSource(name));
+        if (source.isEmpty())
+            continue;
+        const QString target = moved ? StationFileName(m_path, name) : source;
+        kept.insert(target);
+        if (!moved && m_targetRenames.empty())
+            continue;
+        QString error;
+        auto lines = platform::readTextLines(source, &error);
+        if (!lines)
+            throw EInOutError(error);
+        bool changed = false;
+        // Every eighth line from the second names the point read.
+        for (qsizetype i = 1; i < lines->size(); i += 8)
+            for (const auto &[from, to] : m_targetRenames)
+                if ((*lines)[i].compare(from, Qt::CaseInsensitive) == 0) {
+                    (*lines)[i] = to;
+                    changed = true;
+                }
+        if (changed || target != source)
+            family.emplace_back(target, *lines);
+    }
+    for (const QString &file : std::as_const(candidates))
+        if (!file.isEmpty() && !kept.contains(file) && !gone.contains(file))
+            gone << file;
 }
 
 void TStationList::DeleteRows(int first, int last)
@@ -594,13 +659,17 @@ void TStationList::DeleteRows(int first, int last)
     last = std::min(last, StationCount());
     if (first > last)
         return;
-    TReadingsRemover readings(m_path);
     for (int r = first; r <= last; ++r) {
         if (m_cad && row(r).handle > 0)
             cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
-        readings.Remove(row(r).cells[scName]);
+        // Its readings file and listing go with the next save of the list; a later station of
+        // that name starts without them.
+        const QString name = row(r).cells[scName].trimmed();
+        m_goneNames << readingsSource(name) << name;
+        m_readingsOf.insert(name.toUpper(), QString());
     }
-    readings.Close();
+    m_goneNames.removeDuplicates();
+    m_goneNames.removeAll(QString());
     m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
     renumberFrom(first);
     namesChanged();

@@ -92,11 +92,6 @@ void TFormBattute::bindHandlers()
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { ui->del_butt->click(); }, [this] { registerReceiver(); });
-    m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_az, ui->Edit_Zen, ui->Edit_Dist, ui->edit_Hpr, ui->Edit_Tx, ui->Combo_codice},
-                             [this] {
-                                 ui->gridbattute->setFocus();
-                                 ui->RETURN_BUTT->click();
-                             });
     // The code list shows a reading's code only when it has one (see currentRowChanged).
     m_editor->BindPanel(ui->label_riga, {{rcName, ui->Edit_punto}, {rcHz, ui->Edit_az}, {rcZenith, ui->Edit_Zen},
                                          {rcDistance, ui->Edit_Dist}, {rcPrism, ui->edit_Hpr}, {rcDescription, ui->Edit_Tx}});
@@ -139,6 +134,13 @@ void TFormBattute::FormCreate()
         QStringList(headers.begin(), headers.end()), [this] { return m_book.ReadingCount(); },
         [this](int r, int c) { return m_book.Cell(r, c); });
     ui->gridbattute->setModel(m_model.get());
+    // Bound over the grid's model: a confirmation stores the row, and what the bar then shows
+    // (the next row's proposal) is the program's, not something typed and left unconfirmed.
+    m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_az, ui->Edit_Zen, ui->Edit_Dist, ui->edit_Hpr, ui->Edit_Tx, ui->Combo_codice},
+                             [this] {
+                                 ui->gridbattute->setFocus();
+                                 ui->RETURN_BUTT->click();
+                             });
     ui->gridbattute->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // The rows' life: a new reading is a row without a point name.
@@ -707,7 +709,8 @@ void TFormBattute::Butt_ENQClick()
     m_points->setVisible(ui->Butt_ENQ->isChecked());
     if (!ui->Butt_ENQ->isChecked())
         ui->gridbattute->setFocus();
-    m_editor->Listen(cadKeyPick);
+    // A running input goes on with the book shown or hidden: its points stay the readings'.
+    registerReceiver();
 }
 
 void TFormBattute::Butt_FindClick()
@@ -872,9 +875,13 @@ void TFormBattute::startInput(bool newReadings)
     if (!newReadings)
         m_newPoint = false;
     m_mode = 1;
-    if (kelvast::IComKelvast *cad = m_book.Cad())
-        m_editor->StartPointInput(-1, 0, newReadings ? 1000000 : 1, cadKeyNew, tx("Inserimento Punto"),
-                                  tx(newReadings ? "Nuovo punto" : "Modifica punto"));
+    kelvast::IComKelvast *cad = m_book.Cad();
+    if (cad && newReadings)
+        m_editor->StartPointInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Punto"), tx("Nuovo punto"));
+    // A reading changed belongs to the reading it started on: another reading chosen ends the
+    // input, that reading as filed, so its point never lands in another reading.
+    else if (cad)
+        m_editor->StartRowInput(-1, 0, 1, cadKeyNew, tx("Inserimento Punto"), tx("Modifica punto"), [this] { EndCadInput(); });
 }
 
 void TFormBattute::EndCadInput()
@@ -900,6 +907,9 @@ void TFormBattute::Edit_ricevKeyPress(int key)
         // A point of the new readings' input goes into a row opened for it (a reading changed
         // by "Modifica" into its own row).
         if (m_newPoint && m_rowLife->PointRow([this](int) { proposeReading(); }) < 1)
+            break;
+        // A changed reading's point goes into the reading "Modifica" started on, or nowhere.
+        if (!m_newPoint && m_editor->RowInputPoint() < 1)
             break;
         const TSurveyReading r = m_book.ReadingToward(x, y, z, foundation::TextToFloat(ui->edit_Hpr->text()));
         showReading(r);

@@ -80,12 +80,6 @@ void TFormStazioni::bindHandlers()
     m_editor->SetGridKeys(
         ui->Edit_Nome, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { ui->del_butt->click(); }, [this] { gridEnter(); });
-    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Edit_az,
-                              ui->Edit_comm},
-                             [this] {
-                                 ui->gridStazioni->setFocus();
-                                 ui->RETURN_BUTT->click();
-                             });
     m_editor->BindPanel(ui->label_riga, {{scName, ui->Edit_Nome}, {scHeight, ui->Edit_H}, {scPressure, ui->Edit_Pr},
                                          {scTemperature, ui->Edit_T}, {scE, ui->Edit_E}, {scN, ui->Edit_N}, {scQ, ui->Edit_Q},
                                          {scAzimuth, ui->Edit_az}, {scComment, ui->Edit_comm}});
@@ -114,6 +108,14 @@ void TFormStazioni::FormCreate()
         QStringList(headers.begin(), headers.end()), [this] { return m_list.StationCount(); },
         [this](int r, int c) { return m_list.Cell(r, c); });
     ui->gridStazioni->setModel(m_model.get());
+    // Bound over the grid's model: a confirmation stores the row, and what the bar then shows
+    // (the next row's proposal) is the program's, not something typed and left unconfirmed.
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Edit_az,
+                              ui->Edit_comm},
+                             [this] {
+                                 ui->gridStazioni->setFocus();
+                                 ui->RETURN_BUTT->click();
+                             });
     m_editor->KeepColumnsFitted({StationColumnWidths().begin(), StationColumnWidths().end()});
     ui->gridStazioni->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
@@ -468,7 +470,8 @@ void TFormStazioni::Butt_ENQClick()
     m_points->setVisible(ui->Butt_ENQ->isChecked());
     if (!ui->Butt_ENQ->isChecked())
         ui->gridStazioni->setFocus();
-    m_editor->Listen(cadKeyPick);
+    // A running input goes on with the book shown or hidden: its points stay the stations'.
+    registerReceiver(m_mode == 0 ? cadKeyPick : m_code);
 }
 
 void TFormStazioni::butt_caricaLibrettoSecondarioClick()
@@ -545,8 +548,10 @@ void TFormStazioni::startInput(int mode)
     if (mode == 1)
         m_editor->StartPointInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Stazione"), tx("Nuova Stazione"));
     else
-        m_editor->StartPointInput(-1, 1, 2, cadKeyModify, tx("Modifica Stazione"),
-                                  tx("Coordinate stazione") + QLatin1Char('|') + tx("Punto Orientamento"));
+        // "Modifica Stazione" belongs to the station it started on: another station chosen ends
+        // it, that station as filed, so its orientation point never orients another station.
+        m_editor->StartRowInput(-1, 1, 2, cadKeyModify, tx("Modifica Stazione"),
+                                tx("Coordinate stazione") + QLatin1Char('|') + tx("Punto Orientamento"), [this] { EndCadInput(); });
 }
 
 void TFormStazioni::EndCadInput()
@@ -583,6 +588,10 @@ void TFormStazioni::Edit_ricevKeyPress(int key)
         break;
     case cadKeyModify:
         if (m_mode != 2)
+            break;
+        // Into the station the input started on, made current again where it moved; none once
+        // the input ended.
+        if (m_editor->RowInputPoint() < 1)
             break;
         if (++m_picks == 1) {
             m_editor->ShowPoint({x, y, z}, scE, scN, scQ);

@@ -132,7 +132,7 @@ TEST(TStationList, NameChecks)
     EXPECT_TRUE(f.list.IsRename(1, "S9"));
 }
 
-TEST(TStationList, RenameCarriesTheReadingsOfEveryStationAndMovesTheFile)
+TEST(TStationList, RenameCarriesTheReadingsOfEveryStationAndMovesTheFileWithTheSave)
 {
     TListFixture f;
     f.load({{"S1"}, {"S2"}, {"S3"}});
@@ -142,25 +142,35 @@ TEST(TStationList, RenameCarriesTheReadingsOfEveryStationAndMovesTheFile)
     // A file of the project's name the program does not own: the books are rewritten each in
     // one step, never through a file of a name of their own after the old book was removed.
     testsupport::writeBytes(f.path("RIL.~TMP"), "mio");
+    const QMap<QString, QByteArray> before = testsupport::folderFiles(f.dir.path());
     EXPECT_EQ(f.list.RenameStation("S1", "p1"), "P1");
+    f.list.SetStationRow(1, {1, "P1"});
+    // Nothing on disk moves before the save.
+    EXPECT_TRUE(testsupport::folderFiles(f.dir.path()) == before);
+    EXPECT_TRUE(f.list.Modified());
+    ASSERT_TRUE(f.list.SaveStations());
     EXPECT_EQ(f.readingNames("S2"), (QStringList{"P1", "P8"}));
     EXPECT_EQ(f.readingNames("S3"), (QStringList{"P1", "S2"}));
     EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "S1")));
     EXPECT_EQ(f.readingNames("P1"), (QStringList{"S2", "P7"}));
     EXPECT_EQ(testsupport::readBytes(f.path("RIL.~TMP")), QByteArray("mio"));
+    EXPECT_FALSE(f.list.Modified());
 }
 
-TEST(TStationList, ChangeOfCaseAloneGivesTheFileTheStoredName)
+TEST(TStationList, ChangeOfCaseAloneGivesTheFileTheStoredNameWithTheSave)
 {
     TListFixture f;
     f.load({{"S1"}});
     f.writeReadings("S1", {{"P1", 10, 100, 50}});
     f.list.FollowCaseOfName("S1", "s1");
+    f.list.SetStationRow(1, {1, "s1"});
+    EXPECT_TRUE(QFileInfo::exists(f.path("RIL.^STAZ##S1")));
+    ASSERT_TRUE(f.list.SaveStations());
     EXPECT_TRUE(QFileInfo::exists(f.path("RIL.^STAZ##s1")));
     EXPECT_FALSE(QFileInfo::exists(f.path("RIL.^STAZ##S1")));
 }
 
-TEST(TStationList, DeletingRemovesFilesListingsAndRenumbers)
+TEST(TStationList, DeletingRemovesFilesAndListingsWithTheSaveAndRenumbers)
 {
     TListFixture f;
     f.load({{"S1"}, {"S2"}, {"S3"}});
@@ -175,11 +185,81 @@ TEST(TStationList, DeletingRemovesFilesListingsAndRenumbers)
     f.list.DeleteRows(2, 2);
     EXPECT_EQ(f.list.Names(), (QStringList{"S1", "S3"}));
     EXPECT_EQ(f.list.Cell(2, scNumber), "2");
+    // The readings stay until the list is saved: given up, the station comes back with them.
+    EXPECT_TRUE(QFileInfo::exists(StationFileName(f.stz, "S2")));
+    ASSERT_TRUE(f.list.SaveStations());
     EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "S2")));
     EXPECT_TRUE(f.listing("Libretto Misure STAZ = S2").isEmpty());
     f.list.DeleteRows(1, 2);
     EXPECT_EQ(f.list.RowCount(), 1);
     EXPECT_EQ(f.list.Cell(0, scName), "NOME");
+}
+
+// A station deleted, or renamed, then a station given its old name: the new one starts without
+// the readings, which go (or follow the rename) with the save; the stations read again before a
+// save hold the files as they were.
+TEST(TStationList, AStationGivenADeletedOrRenamedOnesNameStartsWithoutItsReadings)
+{
+    TListFixture f;
+    f.load({{"A"}, {"B"}, {"C"}});
+    f.writeReadings("A", {{"P1", 10, 100, 50}});
+    f.writeReadings("B", {{"P2", 10, 100, 50}});
+    f.writeReadings("C", {{"B", 10, 100, 50}});
+    const QMap<QString, QByteArray> before = testsupport::folderFiles(f.dir.path());
+    f.list.DeleteRows(1, 1);                        // A gone
+    f.list.SetCurrentRow(f.list.StationCount());
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {3, "A"}); // a new A
+    f.list.RenameStation("B", "D");                 // B's readings to D
+    f.list.SetStationRow(1, {1, "D"});
+    f.list.SetCurrentRow(f.list.StationCount());
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {4, "B"}); // a new B
+    EXPECT_TRUE(testsupport::folderFiles(f.dir.path()) == before);
+    // Read again (No to the save question): the files as they were, the moves forgotten.
+    f.list.LoadStations();
+    EXPECT_FALSE(f.list.Modified());
+    f.list.DeleteRows(1, 1);
+    f.list.SetCurrentRow(f.list.StationCount());
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {3, "A"});
+    f.list.RenameStation("B", "D");
+    f.list.SetStationRow(1, {1, "D"});
+    f.list.SetCurrentRow(f.list.StationCount());
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {4, "B"});
+    ASSERT_TRUE(f.list.SaveStations());
+    EXPECT_EQ(f.list.Names(), (QStringList{"D", "C", "A", "B"}));
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "A")));
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "B")));
+    EXPECT_EQ(f.readingNames("D"), (QStringList{"P2"}));
+    EXPECT_EQ(f.readingNames("C"), (QStringList{"D"}));
+}
+
+// A save that fails (a read-only project, a full disk) leaves the stations file and every
+// readings file as they were; the next save carries the deletion and the rename whole.
+TEST(TStationList, AFailedSaveLeavesTheStationsAndTheirReadingsFilesAsTheyWere)
+{
+    for (auto way : {testsupport::UnwritableFolder::Way::ReadOnly, testsupport::UnwritableFolder::Way::FullDisk}) {
+        TListFixture f;
+        f.load({{"A"}, {"B"}, {"C"}});
+        f.writeReadings("A", {{"P1", 10, 100, 50}});
+        f.writeReadings("B", {{"P2", 10, 100, 50}});
+        f.writeReadings("C", {{"B", 10, 100, 50}});
+        f.list.DeleteRows(1, 1);
+        f.list.RenameStation("B", "D");
+        f.list.SetStationRow(1, {1, "D"});
+        const QMap<QString, QByteArray> before = testsupport::folderFiles(f.dir.path());
+        {
+            testsupport::UnwritableFolder locked(f.dir.path(), way);
+            if (!locked.isActive())
+                GTEST_SKIP() << "no way to make the folder unwritable here";
+            EXPECT_THROW(f.list.SaveStations(), foundation::EInOutError);
+        }
+        EXPECT_TRUE(testsupport::folderFiles(f.dir.path()) == before) << "the files changed";
+        EXPECT_TRUE(f.list.Modified());
+        ASSERT_TRUE(f.list.SaveStations());
+        EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "A")));
+        EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "B")));
+        EXPECT_EQ(f.readingNames("D"), (QStringList{"P2"}));
+        EXPECT_EQ(f.readingNames("C"), (QStringList{"D"}));
+    }
 }
 
 TEST(TStationList, UpgradeSkipsStationsWithoutAnOldFile)

@@ -249,7 +249,8 @@ TEST_F(TStationsForms, TheEditBarsMessagesAreTranslated)
     EXPECT_EQ(dialogs.messages(), QStringList{"EN:Nome Stazione non valido"});
 }
 
-TEST_F(TStationsForms, DeletingAsksAndRemovesTheReadingsFile)
+// The readings file goes with the save of the list, never before it.
+TEST_F(TStationsForms, DeletingAsksAndRemovesTheReadingsFileWithTheSave)
 {
     writeStations({{"S1"}, {"S2"}, {"S3"}});
     writeReadings("S2", {{"P1", "0", "100", "10"}});
@@ -259,6 +260,8 @@ TEST_F(TStationsForms, DeletingAsksAndRemovesTheReadingsFile)
     drive->click("del_butt");
     EXPECT_EQ(dialogs.messages(), QStringList{"Sei sicuro di cancellare le righe n° 2 ; 2?  "});
     EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "S3"}));
+    EXPECT_TRUE(QFileInfo::exists(foundation::StationFileName(stz, "S2")));
+    stations->SaveStations();
     EXPECT_FALSE(QFileInfo::exists(foundation::StationFileName(stz, "S2")));
 }
 
