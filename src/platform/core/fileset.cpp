@@ -18,6 +18,8 @@ namespace {
 // The sets the live scopes hold, innermost last.
 std::mutex g_setsMutex;
 std::vector<FileSet *> g_sets;
+std::mutex g_listenersMutex;
+std::vector<PutBackListener> g_listeners;
 
 FileFailure writeFailure(const QString &path, int error)
 {
@@ -202,7 +204,32 @@ void FileSet::commit()
 
 void FileSet::rollBack()
 {
-    const std::lock_guard lock(g_setsMutex);
+    std::vector<QString> putBack;
+    {
+        const std::lock_guard lock(g_setsMutex);
+        for (const Entry &e : m_entries)
+            putBack.push_back(QFile::decodeName(e.target));
+        rollBackLocked();
+    }
+    std::vector<PutBackListener> listeners;
+    {
+        const std::lock_guard lock(g_listenersMutex);
+        listeners = g_listeners;
+    }
+    for (const QString &path : putBack)
+        for (PutBackListener listener : listeners)
+            listener(path);
+}
+
+void addPutBackListener(PutBackListener listener)
+{
+    const std::lock_guard lock(g_listenersMutex);
+    if (std::find(g_listeners.begin(), g_listeners.end(), listener) == g_listeners.end())
+        g_listeners.push_back(listener);
+}
+
+void FileSet::rollBackLocked()
+{
     if (m_entries.empty())
         return;
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {

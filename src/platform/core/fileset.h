@@ -50,6 +50,7 @@ private:
     };
     bool keepLocked(const QString &path, FileFailure *failure);
     void drop(std::vector<Entry> &entries);
+    void rollBackLocked();
     std::vector<Entry> m_entries;
 };
 
@@ -70,6 +71,12 @@ private:
 // What a save calls before it puts a file in place: kept in the set a scope holds, if any.
 // True when there is none.
 bool keepInOpenFileSet(const QString &path, FileFailure *failure);
+
+// Called once a set has put files back, with each file's path, on the thread that rolled the set
+// back: a holder of a file's content in memory reads it again, so that it does not take the
+// content of a save given up for saved.
+using PutBackListener = void (*)(const QString &path);
+void addPutBackListener(PutBackListener listener);
 
 // Removes a file: set aside in the open set (see FileSet::remove) while a scope holds one,
 // at once otherwise. True when the file is gone (or was not there).

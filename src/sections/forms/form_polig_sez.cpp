@@ -12,6 +12,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_TRedit.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -656,6 +657,9 @@ bool TFormPg_sez::StoreRoadCrossfalls()
 
 void TFormPg_sez::SaveAll()
 {
+    // The sections, the plan's drawing and the setting-out files: all saved, or all as they were.
+    platform::FileSet files;
+    const platform::FileSetScope writing(files);
     if (sectionEditorVisible()) {
         m_sectionEditor->SaveLayer();
         m_sectionEditor->hide();
@@ -668,10 +672,13 @@ void TFormPg_sez::SaveAll()
     // editor the CAD window holds the grade profile, which is no plan of the axis.
     if (m_cad && isVisible() && CurrentView() == vPlan && !Axis().name.isEmpty()) {
         const QString dxf = foundation::CompanionDxfName(m_axesFile, QStringLiteral("Plan_") + Axis().name);
+        if (platform::FileFailure failure; !files.keep(dxf, &failure)) // the CAD window writes it
+            throw foundation::EInOutError(platform::describeFileFailure(failure));
         CadCheck(m_cad, m_cad->Salva_disegno(dxf), QStringLiteral("Salva_disegno"));
         CadCheck(m_cad, m_cad->AggiungiInListaFilesDXF(dxf), QStringLiteral("AggiungiInListaFilesDXF"));
     }
     WriteSettingOut();
+    files.commit();
 }
 
 foundation::TSaveAnswer TFormPg_sez::AskSaveAll()
