@@ -8,6 +8,7 @@
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -118,6 +119,10 @@ TEST(RecorderImportSaves, TheRecorderWindowStaysWithItsConversionWhenItsFieldBoo
 TEST(RecorderImportSaves, OnANearlyFullDiskTheOldSurveyStaysUntilTheNewOneIsFiled)
 {
     TRecorderProject p;
+    // The drawing the new survey starts from, as large as a real one: more than the old survey's
+    // files free when they go.
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    testsupport::writeBytes(p.fx.data.filePath(exe + ".DIS"), QByteArray(64 * 1024, 'D'));
     const QString folder = QFileInfo(p.base).absolutePath();
     if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
         GTEST_SKIP() << "no way to fill the disk here";
