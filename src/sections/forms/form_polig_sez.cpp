@@ -657,9 +657,6 @@ bool TFormPg_sez::StoreRoadCrossfalls()
 
 void TFormPg_sez::SaveAll()
 {
-    // The sections, the plan's drawing and the setting-out files: all saved, or all as they were.
-    platform::FileSet files;
-    const platform::FileSetScope writing(files);
     if (sectionEditorVisible()) {
         m_sectionEditor->SaveLayer();
         m_sectionEditor->hide();
@@ -672,13 +669,13 @@ void TFormPg_sez::SaveAll()
     // editor the CAD window holds the grade profile, which is no plan of the axis.
     if (m_cad && isVisible() && CurrentView() == vPlan && !Axis().name.isEmpty()) {
         const QString dxf = foundation::CompanionDxfName(m_axesFile, QStringLiteral("Plan_") + Axis().name);
-        if (platform::FileFailure failure; !files.keep(dxf, &failure)) // the CAD window writes it
+        // Kept in the file set of the save (every caller's): all saved, or all as they were.
+        if (platform::FileFailure failure; !platform::keepInOpenFileSet(dxf, &failure))
             throw foundation::EInOutError(platform::describeFileFailure(failure));
         CadCheck(m_cad, m_cad->Salva_disegno(dxf), QStringLiteral("Salva_disegno"));
         CadCheck(m_cad, m_cad->AggiungiInListaFilesDXF(dxf), QStringLiteral("AggiungiInListaFilesDXF"));
     }
     WriteSettingOut();
-    files.commit();
 }
 
 foundation::TSaveAnswer TFormPg_sez::AskSaveAll()
