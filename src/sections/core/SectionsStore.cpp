@@ -13,11 +13,12 @@ namespace sections {
 
 namespace {
 
-// Main thread only, as every window of the program.
+// Main thread only, as every window of the program. Never destroyed: a file set put back while
+// the program ends still finds it.
 std::map<QString, std::weak_ptr<TSectionsStore>> &registry()
 {
-    static std::map<QString, std::weak_ptr<TSectionsStore>> stores;
-    return stores;
+    static auto *stores = new std::map<QString, std::weak_ptr<TSectionsStore>>;
+    return *stores;
 }
 
 } // namespace
