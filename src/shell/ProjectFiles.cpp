@@ -5,6 +5,7 @@
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
 #include "platform/core/safefile.h"
 
@@ -200,11 +201,12 @@ void ClearSurveyFiles(const QString &base, const std::function<void(const QStrin
 {
     // The drawing is not removed before its new files are written: they replace it in one step.
     const std::vector<TPrototypeCopy> prototypes = ReadDrawingPrototypes(base);
-    QFile::remove(base + QStringLiteral(".TOPOGRAFIA"));
-    QFile::remove(base + QStringLiteral(".ENQ"));
+    // Set aside while a save that replaces the survey runs (platform::removeFile).
+    platform::removeFile(base + QStringLiteral(".TOPOGRAFIA"));
+    platform::removeFile(base + QStringLiteral(".ENQ"));
     if (deleteStations)
         deleteStations(base + QStringLiteral(".STZ"));
-    QFile::remove(base + QStringLiteral(".ARE"));
+    platform::removeFile(base + QStringLiteral(".ARE"));
     WritePrototypeCopies(prototypes);
 }
 

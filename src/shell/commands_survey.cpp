@@ -1,5 +1,6 @@
 // The survey books of the "Libretti" menu.
 #include "shell/Commands.h"
+#include "platform/core/fileset.h"
 #include "platform/core/automation.h"
 #include "shell/mainunit.h"
 
@@ -148,17 +149,29 @@ void importFieldBook(Tmainform &w, TFieldBookSource source)
                     + u'\n' + tr("Il rilievo esistente non viene cancellato"));
         return;
     }
-    w.ClearSurveyFiles();
-    newDrawing(w);
+    // The old survey goes and the new one is filed as one save: a failure anywhere (a nearly
+    // full disk) leaves the old survey's files as they were and nothing of the new one.
+    platform::FileSet files;
+    const platform::FileSetScope replacing(files);
     const QString stz = w.BaseName() + QStringLiteral(".STZ");
-    stations->ResetForFile(stz, nullptr, false);
-    QCoreApplication::processEvents();
-    stations->FindFieldBookStations(book);
-    stations->SaveStations();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    readings->ResetForFile(stz, stations, false, nullptr);
-    readings->ReadFieldBook(book);
+    try {
+        w.ClearSurveyFiles();
+        newDrawing(w);
+        stations->ResetForFile(stz, nullptr, false);
+        QCoreApplication::processEvents();
+        stations->FindFieldBookStations(book);
+        stations->SaveStations();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        readings->ResetForFile(stz, stations, false, nullptr);
+        readings->ReadFieldBook(book);
+    } catch (...) {
+        // The editors let the survey that was not filed go.
+        files.rollBack();
+        stations->ResetForFile(QString(), nullptr, true);
+        throw;
+    }
+    files.commit();
     QCoreApplication::processEvents();
     readings->show();
     QCoreApplication::processEvents();

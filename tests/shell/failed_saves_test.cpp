@@ -94,7 +94,65 @@ void expectFailedSavesKeepTheWindows(Way way, TClose close)
     EXPECT_EQ(worked, std::size(kEditors));
 }
 
+// One page left on the disk: a save of several files may write its first small file and fail
+// at a later one. Each editor's "Sì" either saves (the window goes, the value is in its file) or
+// fails whole: told once, the window stays with the value, and every file of the project is as
+// it was, none written and none removed. Writable again, the next close saves the value.
+void expectSavesOnOnePageLeftAreWholeOrNothing()
+{
+    TSaveProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    ActivatingBoxes &boxes = on.boxes;
+    const QString folder = on.program.folders.work.path();
+    if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
+        GTEST_SKIP() << "no way to fill the disk here";
+    std::size_t worked = 0;
+    onEachEditor(
+        on, [](const TSaveCase &) { return true; },
+        [&](const TSaveCase &t, const TConfirmed &typed) {
+            const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+            bool failed = false;
+            {
+                const testsupport::UnwritableFolder nearlyFull(folder, Way::OnePageLeft);
+                ASSERT_TRUE(nearlyFull.isActive());
+                boxes.question = dialogs::Yes;
+                boxes.texts.clear();
+                closeBy(TClose::Button, typed.editor);
+                failed = typed.editor->isVisible();
+                const QStringList told = otherBoxes(boxes);
+                if (failed) {
+                    EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+                    EXPECT_TRUE(gridShows(typed.grid, q(t.typed))) << "the value typed is gone";
+                    // Whole or nothing: not one file written before the one that failed.
+                    EXPECT_EQ(changedFiles(before, testsupport::folderFiles(folder)).join(u' ').toStdString(), "");
+                } else {
+                    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+                    EXPECT_TRUE(savedIn(w, t.file, t.saved));
+                }
+            }
+            if (failed) {
+                boxes.texts.clear();
+                closeBy(TClose::Button, typed.editor);
+                EXPECT_TRUE(otherBoxes(boxes).isEmpty()) << otherBoxes(boxes).join(u'|').toStdString();
+                EXPECT_FALSE(typed.editor->isVisible());
+                EXPECT_TRUE(savedIn(w, t.file, t.saved));
+            }
+            ++worked;
+        });
+    EXPECT_EQ(worked, std::size(kEditors));
+}
+
 } // namespace
+
+// Mended: the grade line's save wrote the sections' levels and then failed at the sections'
+// setting-out files, the sections of an axis wrote their file and then failed at the plan's
+// drawing: the file written stayed, and "No" then kept it. Every editor's save on a nearly full
+// disk is whole now or leaves every file as it was.
+TEST(FailedSaves, OnANearlyFullDiskEverySaveIsWholeOrLeavesTheFilesAsTheyWere)
+{
+    expectSavesOnOnePageLeftAreWholeOrNothing();
+}
 
 // The contours list saves each row as it is confirmed and, without a question, what is left on
 // closing: on an unwritable project the confirmation tells the failure once, then "Esci" tells it

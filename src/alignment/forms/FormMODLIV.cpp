@@ -14,6 +14,7 @@
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/d_input_reale.h"
 #include "platform/core/folders.h"
+#include "platform/core/fileset.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
@@ -420,10 +421,15 @@ void TFormMODLIV::WriteGradeLine()
     if (isVisible())
         RemoveBlankRows();
     StoreGridInLayer();
+    // The levels written into the sections (with the files the sections write) and the grade
+    // line are one save: a failure anywhere leaves every one of them as it was.
+    platform::FileSet files;
+    const platform::FileSetScope writing(files);
     WriteLevelsToSections();
     foundation::TBigIniFile ini(m_fileName);
     WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
     ini.UpdateFile();
+    files.commit();
     markLoaded();
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/widgets/RowLife.h"
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_TRedit.h"
+#include "platform/core/fileset.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
@@ -967,7 +968,14 @@ bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, cons
     if (answer == TSaveAnswer::Keep)
         return false;
     if (answer == TSaveAnswer::Save && changed())
-        return guarded(QApplication::activeWindow(), save); // the failure told once, by the handlers' reporter
+        // The failure told once, by the handlers' reporter. One save, whole or not at all: the
+        // files it wrote before the one that failed are put back as they were.
+        return guarded(QApplication::activeWindow(), [&save] {
+            platform::FileSet files;
+            const platform::FileSetScope writing(files);
+            save();
+            files.commit();
+        });
     return true;
 }
 

@@ -92,7 +92,9 @@ TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion = 
 // when changed() still holds; true otherwise. changed() is asked only after a Sì. A save that
 // fails (save throws: a full disk, a read-only file) is told in one box and answers false too:
 // the caller keeps its window, its rows and its parent as they were, as for Annulla, so that the
-// user may free the disk and save again. The files themselves are written whole or not at all.
+// user may free the disk and save again. The files themselves are written whole or not at all,
+// and so is the save: the files it wrote before the one that failed are put back as they were
+// (platform::FileSet).
 bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, const std::function<void()> &save);
 
 // Another parent chosen while the window stays (another axis, section, contour, model, baseline,

@@ -1,5 +1,7 @@
 // Files written whole or not at all, and the words for why a file operation failed.
 #include "platform/core/safefile.h"
+#include "platform/core/fileset.h"
+#include "platform/core/safefile_p.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -442,6 +444,17 @@ bool isRandomTail(const QByteArray &tail)
 }
 
 } // namespace
+
+void markLiveName(const QByteArray &name)
+{
+    const std::lock_guard lock(g_liveMutex);
+    addLive(name);
+}
+
+void unmarkLiveName(const QByteArray &name)
+{
+    dropLive(name);
+}
 
 void waitForReplacedFiles()
 {
@@ -901,6 +914,16 @@ bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *f
 {
     if (files.size() > 1)
         return commitFamily(files, failure);
+    // An action writing several files keeps each target as it was before it is replaced.
+    for (StagedFile *f : files) {
+        FileFailure kept;
+        if (f->m_finished && !keepInOpenFileSet(f->m_path, &kept)) {
+            f->fail(kept.refuser, kept.error);
+            if (failure)
+                *failure = kept;
+            return false;
+        }
+    }
     // How a target took its new file: a new name (undone by removing it), swapped with the old
     // file that now lies under the temporary name (undone by swapping back), or renamed over it
     // where names cannot be swapped (cannot be undone).
@@ -978,6 +1001,15 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
                 *failure = f->m_failure;
             return false;
         }
+    for (StagedFile *f : files) {
+        FileFailure kept;
+        if (!keepInOpenFileSet(f->m_path, &kept)) {
+            f->fail(kept.refuser, kept.error);
+            if (failure)
+                *failure = kept;
+            return false;
+        }
+    }
     // The old files stay reachable under a second name until the switch is over, so that a
     // failure half-way puts them back.
     std::vector<TFamilyEntry> entries;

@@ -2,6 +2,7 @@
 #include "sections/core/SectionsStore.h"
 
 #include "foundation/core/ETerravox.h"
+#include "platform/core/fileset.h"
 #include "platform/core/textfile.h"
 
 #include <QDir>
@@ -12,11 +13,12 @@ namespace sections {
 
 namespace {
 
-// Main thread only, as every window of the program.
+// Main thread only, as every window of the program. Never destroyed: a file set put back while
+// the program ends still finds it.
 std::map<QString, std::weak_ptr<TSectionsStore>> &registry()
 {
-    static std::map<QString, std::weak_ptr<TSectionsStore>> stores;
-    return stores;
+    static auto *stores = new std::map<QString, std::weak_ptr<TSectionsStore>>;
+    return *stores;
 }
 
 } // namespace
@@ -26,10 +28,23 @@ QString SectionsStoreKey(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// A save given up put the file back: the store shared by its holders reads it again, so that
+// none of them writes the content given up later as saved.
+static void readAgainAfterPutBack(const QString &path)
+{
+    const auto it = registry().find(SectionsStoreKey(path));
+    if (it == registry().end())
+        return;
+    if (const auto held = it->second.lock())
+        held->ReadAgain();
+}
+
 std::shared_ptr<TSectionsStore> TSectionsStore::Acquire(const QString &path)
 {
     if (path.isEmpty())
         return nullptr;
+    static const bool listening = (platform::addPutBackListener(&readAgainAfterPutBack), true);
+    (void)listening;
     const QString key = SectionsStoreKey(path);
     auto &stores = registry();
     auto it = stores.find(key);
@@ -59,6 +74,12 @@ TSectionsStore::~TSectionsStore() = default; // TBigIniFile writes itself back
 void TSectionsStore::Flush()
 {
     m_ini.UpdateFile();
+}
+
+void TSectionsStore::ReadAgain()
+{
+    m_ini.DiscardChanges();
+    m_ini.SetFileName(m_ini.FileName().isEmpty() ? m_path : m_ini.FileName());
 }
 
 void TSectionsStore::ResetEmpty()

@@ -31,6 +31,8 @@ public:
     // old file stays whole and the store stays modified, so no holder takes an unwritten store
     // for saved. A save stops at its first failure, so the failure is told once.
     void Flush();
+    // Drops what is held and reads the file again (a save given up put it back).
+    void ReadAgain();
     // Forgets every section and makes the file empty (zero bytes).
     void ResetEmpty();
     // How many lines section `name` holds; 0 when it is missing. A count read from the file

@@ -12,6 +12,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_TRedit.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -668,6 +669,9 @@ void TFormPg_sez::SaveAll()
     // editor the CAD window holds the grade profile, which is no plan of the axis.
     if (m_cad && isVisible() && CurrentView() == vPlan && !Axis().name.isEmpty()) {
         const QString dxf = foundation::CompanionDxfName(m_axesFile, QStringLiteral("Plan_") + Axis().name);
+        // Kept in the file set of the save (every caller's): all saved, or all as they were.
+        if (platform::FileFailure failure; !platform::keepInOpenFileSet(dxf, &failure))
+            throw foundation::EInOutError(platform::describeFileFailure(failure));
         CadCheck(m_cad, m_cad->Salva_disegno(dxf), QStringLiteral("Salva_disegno"));
         CadCheck(m_cad, m_cad->AggiungiInListaFilesDXF(dxf), QStringLiteral("AggiungiInListaFilesDXF"));
     }

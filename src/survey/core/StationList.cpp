@@ -7,6 +7,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/fileset.h"
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
@@ -54,7 +55,7 @@ public:
         const QString file = platform::findFileCaseless(StationFileName(m_project, name));
         if (file.isEmpty())
             return;
-        QFile::remove(file);
+        platform::removeFile(file);
         if (!m_open) {
             m_archive.SetProject(m_project);
             m_archive.OpenArchive();
@@ -727,7 +728,7 @@ void TStationList::DeleteAllStations()
     for (int r = 1; r <= StationCount(); ++r)
         readings.Remove(row(r).cells[scName]);
     readings.Close();
-    QFile::remove(m_path);
+    platform::removeFile(m_path);
     ResetForFile(QString());
 }
 

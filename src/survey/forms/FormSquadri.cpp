@@ -10,6 +10,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
+#include "platform/core/fileset.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
@@ -233,12 +234,16 @@ void TFormSquadri::SaveOffsetSet(bool closing)
     if (!closing && isVisible() && !BaseLine().Valid())
         return;
     m_editor->SweepBlankRows();
+    // The offsets and their listing are one save: both written, or both as they were.
+    platform::FileSet files;
+    const platform::FileSetScope writing(files);
     foundation::TBigIniFile ini(m_fileName);
     TOffsetRows::SaveNames(ini, SetNames());
     m_set.Save(ini, ui->Lista_strati->itemText(m_current));
     ini.UpdateFile();
-    m_savedState = savedState();
     StoreOffsetListing();
+    files.commit();
+    m_savedState = savedState();
 }
 
 QStringList TFormSquadri::savedState() const

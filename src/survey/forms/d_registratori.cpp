@@ -278,6 +278,11 @@ void Tdialogo_rec::esci_buttClick()
                                dialogs::Yes | dialogs::No)
                != dialogs::Yes)
         return;
+    // The conversion is written before the window goes: a field book that cannot be written
+    // (told in its box) keeps the window with the conversion, to leave again once there is room.
+    if (m_converted && !SaveFieldBook())
+        return;
+    m_bookWritten = m_converted;
     done(m_converted ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -295,7 +300,10 @@ bool ImportRecorderFile(const QString &fieldBook, QWidget *owner)
     Tdialogo_rec dialog(owner);
     dialog.SetFieldBook(fieldBook);
     const bool converted = dialogs::execDialog(dialog) == QDialog::Accepted;
-    // The book is written whatever the outcome, so a cancelled import leaves it empty.
+    // The book is written whatever the outcome, so a cancelled import leaves it empty; a
+    // converted one was written on leaving.
+    if (converted && dialog.BookWritten())
+        return true;
     return dialog.SaveFieldBook() && converted;
 }
 

@@ -32,6 +32,8 @@ public:
     // Writes the output lines (also when empty) to the field book; false, with the reason
     // shown, when the file cannot be written.
     bool SaveFieldBook();
+    // "Esci" wrote the converted field book.
+    bool BookWritten() const { return m_bookWritten; }
 
 private:
     void FormCreate();
@@ -50,6 +52,7 @@ private:
     bool m_busy = false;
     bool m_serial = false;
     bool m_converted = false;
+    bool m_bookWritten = false;
     int m_model = -1;
     TRecorderLines m_input;
     TRecorderLines m_output;

@@ -230,7 +230,10 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
             PointsEditor->DrawPointsAnew(false);
         }
         cadCheck(Cad->Zoom_ex(), "Zoom_ex");
-        saveCompanionDrawing(*this, QStringLiteral("Curvelivello"));
+        // A run that draws no contour keeps the last contours' drawing, as a failed
+        // triangulation keeps the last model.
+        if (drawn > 0)
+            saveCompanionDrawing(*this, QStringLiteral("Curvelivello"));
     } else {
         cadCheck(Cad->Zoom_ex(), "Zoom_ex");
     }

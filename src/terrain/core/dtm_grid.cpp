@@ -394,10 +394,11 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
             PointsEditor->SetTextHeight(ContourTextHeight * scale);
             PointsEditor->DrawPointsAnew(true);
         }
-        saveCompanionDrawing(*this, QStringLiteral("CurveSmussate"));
         // No level crosses the grid (a model all at one level, one too small for a cell of
         // the grid, levels chosen beside it): said, as the model's own contours say it, and no
-        // edge of the grid is drawn as a contour.
+        // edge of the grid is drawn as a contour. The last contours' drawing stays as it was.
+        if (drawn > 0)
+            saveCompanionDrawing(*this, QStringLiteral("CurveSmussate"));
         if (drawn == 0) {
             QString why;
             if (!(lowest <= highest))

@@ -1,5 +1,6 @@
 // The ".OBJDTM3D" model file: little-endian, field by field, no header. Written whole through
 // a temporary file; read against the file's size and the engine's capacities.
+#include "platform/core/fileset.h"
 #include "platform/core/textfile.h"
 #include "terrain/core/dtm_internal.h"
 
@@ -134,12 +135,19 @@ bool TDtm_Eng::SaveModel()
         w.i32(Edges[i].a);
         w.i32(Edges[i].b);
     }
+    // The model and its LandXML are one save: when the second cannot be written the first is
+    // put back as it was.
+    platform::FileSet files;
+    const platform::FileSetScope writing(files);
     QString error;
     if (!platform::writeFileAtomic(ModelFileName(), w.bytes(), &error)) {
         ShowError(error); // names the file and the reason
         return false;
     }
-    return WriteLandXml();
+    if (!WriteLandXml())
+        return false;
+    files.commit();
+    return true;
 }
 
 bool TDtm_Eng::LoadModel(uint8_t trianglesOnly)

@@ -106,13 +106,24 @@ void TDialogo_DTM::bindHandlers()
                 m_engine->Triangulate();
                 // Only a model that was made is stored; a failed run (its reason already shown)
                 // leaves the model files, and what was made from them, as they were.
-                if (m_engine->HasTriangles())
-                    m_engine->SaveModel();
-                else
-                    SetLine(2, ModelFileHasTriangles(m_engine->Name) ? txDtm("Il modello salvato resta com'era")
-                                                                      : txDtm("Nessun modello salvato"));
+                const auto kept = [this] {
+                    return ModelFileHasTriangles(m_engine->Name) ? txDtm("Il modello salvato resta com'era")
+                                                                  : txDtm("Nessun modello salvato");
+                };
+                bool built = m_engine->HasTriangles();
+                if (!built) {
+                    SetLine(2, kept());
+                } else if (!m_engine->SaveModel()) {
+                    built = false;
+                    // A model that could not be stored (its reason already shown) was not built:
+                    // the dialog holds the stored model again, or none, and says so.
+                    m_engine->LoadModel(1);
+                    m_engine->ConfirmStoredTriangles();
+                    SetLine(1, txDtm("Modello non salvato"));
+                    SetLine(2, kept());
+                }
                 ShowTriangles();
-                if (m_engine->HasTriangles())
+                if (built)
                     tellPointsLeftOut();
             },
             false);

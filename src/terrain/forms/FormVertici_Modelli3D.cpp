@@ -135,6 +135,7 @@ void TFormVertici_Modelli3D::bindHandlers()
     m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropRows(data); });
     // No to the save question: the model drawn as its file holds it, not as it was changed.
     m_editor->OnChangesGivenUp([this] {
+        giveUpBuild();
         LoadModelVertices(false);
         if (m_vertices.Count() >= 2) {
             RedrawModel(false);
@@ -229,6 +230,8 @@ bool TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
     // The model shown is the user's until saved or given up: Annulla keeps it.
     if (isVisible() && !m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveModelVertices(); }}))
         return false;
+    // Let go with its rows as filed: a build of them stays.
+    m_buildFiles.commit();
     ui->new_butt->setChecked(false);
     m_vertices.Rows().Clear();
     m_editor->ShowRows();
@@ -670,8 +673,25 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
         return;
     }
     support.reset();
+    // Built from rows not filed yet: the stored model it replaces is kept until the rows are
+    // saved or given up.
+    std::optional<platform::FileSetScope> keeping;
+    if (changesToSave())
+        keeping.emplace(m_buildFiles);
     if (model.SaveModel())
         showBuiltModel(model);
+}
+
+void TFormVertici_Modelli3D::giveUpBuild()
+{
+    if (m_buildFiles.isEmpty())
+        return;
+    // The build of the rows given up goes: the stored model is the one before it (or none), the
+    // plan loses its outline and the figures measured on it go.
+    m_buildFiles.rollBack();
+    if (const std::int32_t built = m_builtGroups.take(m_model.name); built > 0 && m_cad)
+        check(m_cad->Elimina_Gruppo_entita(built), "Elimina_Gruppo_entita");
+    clearResults();
 }
 
 void TFormVertici_Modelli3D::showBuiltModel(TmodelloPoligonoDTM &model)
@@ -819,6 +839,8 @@ bool TFormVertici_Modelli3D::FormClose(foundation::TSaveAnswer answer)
     // Saved first: a save that failed keeps the window with its rows and its CAD link.
     if (!foundation::SaveOnAnswer(answer, [] { return true; }, [this] { SaveModelVertices(); }))
         return false;
+    // Closed with its rows as filed (a No has given the build of other rows up already).
+    m_buildFiles.commit();
     EndCadInput();
     m_editor->ReleaseCad();
     if (m_book)
@@ -839,6 +861,8 @@ void TFormVertici_Modelli3D::SaveModelVertices()
     m_vertices.Save(ini, m_model.name);
     ini.UpdateFile();
     m_savedCells = m_vertices.Rows().ContentCells();
+    // The rows a build was made from are filed: the build stays.
+    m_buildFiles.commit();
 }
 
 } // namespace terrain

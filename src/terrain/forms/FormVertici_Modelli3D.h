@@ -4,6 +4,7 @@
 // and shifted vertically.
 #pragma once
 
+#include "platform/core/fileset.h"
 #include "terrain/core/Models3D.h"
 
 #include <QHash>
@@ -117,6 +118,7 @@ private:
     void showBuiltModel(TmodelloPoligonoDTM &model);
     // The memo and the shift in Z back to their empty state.
     void clearResults();
+    void giveUpBuild();
     void setMemoLine(int line, const QString &text);
     void selectRow(int row);
     int currentRow() const;
@@ -136,6 +138,9 @@ private:
     QString m_fileName;
     std::vector<foundation::TCadPoint> m_drawn; // the drawn vertices' positions, row i at i
     QHash<QString, std::int32_t> m_builtGroups; // by model: the group drawn by its last build
+    // The stored model a build replaced while the rows it was built from were not filed: kept
+    // until they are (the build stays) or are given up (the build goes with them).
+    platform::FileSet m_buildFiles;
     bool m_locked = false;
     std::int32_t m_group = 0;
     double m_textSize = 2.0;

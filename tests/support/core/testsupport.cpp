@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -191,7 +192,7 @@ UnwritableFolder::UnwritableFolder(const QString &folder, Way way) : m_folder(fo
         return;
     }
     QByteArray source = path;
-    if (way == Way::FullDisk) {
+    if (way == Way::FullDisk || way == Way::OnePageLeft) {
         m_disk = std::make_unique<SmallDisk>(1 << 20);
         if (m_disk->isMounted()) {
             // The files on the small disk, then the disk filled to its last byte.
@@ -205,6 +206,11 @@ UnwritableFolder::UnwritableFolder(const QString &folder, Way way) : m_folder(fo
                 const QByteArray block(4096, 'x');
                 while (filler.write(block) == block.size() && filler.flush()) {
                 }
+                if (way == Way::OnePageLeft) {
+                    filler.close();
+                    const qint64 size = QFileInfo(filler.fileName()).size();
+                    QFile::resize(filler.fileName(), std::max<qint64>(0, (size / 4096 - 1) * 4096));
+                }
             }
             source = QFile::encodeName(copy.path());
         } else {
@@ -213,7 +219,7 @@ UnwritableFolder::UnwritableFolder(const QString &folder, Way way) : m_folder(fo
             rlimit r{};
             getrlimit(RLIMIT_FSIZE, &r);
             m_savedLimit = static_cast<long long>(r.rlim_cur);
-            r.rlim_cur = 0;
+            r.rlim_cur = way == Way::OnePageLeft ? 4096 : 0;
             m_active = m_limited = setrlimit(RLIMIT_FSIZE, &r) == 0;
             return;
         }

@@ -139,12 +139,14 @@ QMap<QString, QByteArray> folderFiles(const QString &folder);
 // ReadOnly: the folder and its files read-only (as root, whom permissions do not stop, a
 // read-only mount of the folder over itself). FullDisk: its files copied onto a small file
 // system filled up and mounted over it (where mounting is not allowed, this process may make no
-// file grow: writes fail as on a full disk). isActive() is false where neither way is open, and
-// the test then skips.
+// file grow: writes fail as on a full disk). OnePageLeft: the same with one page (4 KB) left
+// free (without the right to mount, no file of this process may grow past 4 KB), so that a save
+// of several files fails after its first small one. isActive() is false where neither way is
+// open, and the test then skips.
 class UnwritableFolder
 {
 public:
-    enum class Way { ReadOnly, FullDisk };
+    enum class Way { ReadOnly, FullDisk, OnePageLeft };
     UnwritableFolder(const QString &folder, Way way);
     ~UnwritableFolder();
     UnwritableFolder(const UnwritableFolder &) = delete;

@@ -173,8 +173,9 @@ TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
     EXPECT_TRUE(u.errors.isEmpty());
 }
 
-// A save that cannot be finished (here a file-size limit) says why and leaves the file it was
-// writing as the last save left it, with no temporary file beside it.
+// A save that cannot be finished (here a file-size limit) says why and leaves the model and its
+// LandXML as the last save left them (a model file that was written is put back, since its
+// LandXML was not), with no temporary file beside them.
 TEST(TerrainModelStore, AFailedSaveKeepsTheFileOfTheLastSave)
 {
     QTemporaryDir dir;
@@ -196,13 +197,10 @@ TEST(TerrainModelStore, AFailedSaveKeepsTheFileOfTheLastSave)
         EXPECT_TRUE(QString::fromUtf8(*message).startsWith(QStringLiteral("Impossibile scrivere il file ")))
             << message->toStdString();
         EXPECT_EQ(testsupport::readBytes(xmlName), xml) << modelFits;
-        if (!modelFits) {
-            EXPECT_EQ(testsupport::readBytes(t->ModelFileName()), model);
-        }
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("m.OBJDTM3D"), QStringLiteral("m.xml")}));
+        // The model and its LandXML are one save: a model file that did fit is put back too.
+        EXPECT_EQ(testsupport::readBytes(t->ModelFileName()), model) << modelFits;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("m.OBJDTM3D"), QStringLiteral("m.xml")}));
     }
-    // The model file did fit: the edited elevation is in it.
-    EXPECT_NE(testsupport::readBytes(t->ModelFileName()), model);
 }
 
 // A run that made no model stores nothing: the last good model and its LandXML stay byte for

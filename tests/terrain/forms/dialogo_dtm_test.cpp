@@ -451,6 +451,126 @@ TEST(TerrainModelDialog, SmoothedContoursOfAFlatOrOneTriangleModelSayThereIsNone
     }
 }
 
+// Mended: "Curve" and "Cubiche" with "Quota minima" above the model said that there is no
+// contour line but wrote the model's contours drawing over the last one's, with the points only.
+// A run that draws no contour keeps the last drawing, as a failed triangulation keeps the model.
+TEST(TerrainModelDialog, AContourRunThatDrawsNothingKeepsTheLastContoursDrawing)
+{
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+    QByteArray bytes;
+    for (int n = 1; n <= 9; ++n)
+        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3)
+                 + "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n" + QByteArray::number(50.0 + 4.0 * n, 'f', 3)
+                 + "\r\n\r\n\r\n";
+    testsupport::writeBytes(enq, bytes);
+    TDialogOnBook on(enq);
+    auto &[dialogs, cad, dialog] = on;
+    FormDriver drive(&dialog);
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+    drive.setText(QStringLiteral("edit_dx"), QStringLiteral("2"));
+    drive.setText(QStringLiteral("edit_dy"), QStringLiteral("2"));
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    ASSERT_TRUE(dialog.Engine().HasTriangles());
+    drive.click(QStringLiteral("griglia_butt"));
+    for (const char *button : {"butt_isocurve", "butt_curve"}) {
+        SCOPED_TRACE(button);
+        // A run that draws contours saves its drawing.
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+        drive.tick(QStringLiteral("checQuotaMinimaCurve"), true);
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+        cad.Calls.clear();
+        drive.click(QString::fromLatin1(button));
+        ASSERT_EQ(cad.CallsOf(QStringLiteral("Salva_disegno")).size(), 1) << dialogs.messages().join(u'|').toStdString();
+        // Every level above the model: nothing drawn, nothing saved.
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+        drive.tick(QStringLiteral("checQuotaMinimaCurve"), false);
+        drive.setText(QStringLiteral("editQuotaMinimaCurve"), QStringLiteral("200"));
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+        cad.Calls.clear();
+        dialogs.expectMessage();
+        drive.click(QString::fromLatin1(button));
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("Nessuna curva di livello: "))) << dialogs.messages().last().toStdString();
+        EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Nessuna curva di livello"));
+        EXPECT_TRUE(cad.CallsOf(QStringLiteral("Salva_disegno")).isEmpty()) << cad.CallsOf(QStringLiteral("Salva_disegno")).join(u'|').toStdString();
+    }
+}
+
+// Mended: the model built on a full disk told the failed write, but the memo read "Attesa / Ok"
+// and the dialog held the model as built, its products open. The memo says it was not saved and
+// the dialog holds the stored model again: none at first, the earlier one once there is one.
+TEST(TerrainModelDialog, AModelThatCannotBeStoredIsNotBuilt)
+{
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+    QByteArray bytes;
+    for (int n = 1; n <= 9; ++n)
+        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3)
+                 + "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n" + QByteArray::number(50.0 + 4.0 * n, 'f', 3)
+                 + "\r\n\r\n\r\n";
+    testsupport::writeBytes(enq, bytes);
+    TDialogOnBook on(enq);
+    auto &[dialogs, cad, dialog] = on;
+    FormDriver drive(&dialog);
+    using Way = testsupport::UnwritableFolder::Way;
+    if (!testsupport::UnwritableFolder(dir.path(), Way::FullDisk).isActive())
+        GTEST_SKIP() << "no way to fill the disk here";
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a model stored before" : "no model stored");
+        if (stored) {
+            drive.click(QStringLiteral("Triangolaz_butt"));
+            ASSERT_TRUE(dialog.Engine().HasTriangles());
+            ASSERT_EQ(dialog.MemoLine(2), QStringLiteral("Ok"));
+        }
+        const QMap<QString, QByteArray> before = folderFiles(dir);
+        {
+            const testsupport::UnwritableFolder full(dir.path(), Way::FullDisk);
+            dialogs.expectMessage();
+            drive.click(QStringLiteral("Triangolaz_butt"));
+            ASSERT_TRUE(dialogs.allUsed());
+            EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral("Impossibile scrivere il file"))) << dialogs.messages().last().toStdString();
+            EXPECT_EQ(changedFiles(dir, before).join(u' ').toStdString(), "");
+        }
+        EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Modello non salvato"));
+        EXPECT_EQ(dialog.MemoLine(2), stored ? QStringLiteral("Il modello salvato resta com'era") : QStringLiteral("Nessun modello salvato"));
+        EXPECT_EQ(dialog.Engine().HasTriangles(), stored);
+        if (!stored)
+            expectNoProduct(drive);
+    }
+}
+
+// The model and its LandXML are one save: with one page left on the disk the first may be
+// written and the second not; then neither is.
+TEST(TerrainModelDialog, AModelIsStoredWithItsLandXmlOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+    QByteArray bytes;
+    for (int n = 1; n <= 9; ++n)
+        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3)
+                 + "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n" + QByteArray::number(50.0 + 4.0 * n, 'f', 3)
+                 + "\r\n\r\n\r\n";
+    testsupport::writeBytes(enq, bytes);
+    TDialogOnBook on(enq);
+    auto &[dialogs, cad, dialog] = on;
+    FormDriver drive(&dialog);
+    using Way = testsupport::UnwritableFolder::Way;
+    const QMap<QString, QByteArray> before = folderFiles(dir);
+    {
+        const testsupport::UnwritableFolder nearlyFull(dir.path(), Way::OnePageLeft);
+        if (!nearlyFull.isActive())
+            GTEST_SKIP() << "no way to fill the disk here";
+        dialogs.expectMessage();
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral(".xml"))) << dialogs.messages().last().toStdString();
+        EXPECT_EQ(changedFiles(dir, before).join(u' ').toStdString(), "");
+    }
+    EXPECT_FALSE(dialog.Engine().HasTriangles());
+}
+
 // A points book past the model's capacity makes no model of its first points: the start says
 // how many the model takes and how many the book holds, every product says it again, and the
 // model stored before stays as it was. A filter that brings the book under the capacity (the

@@ -432,6 +432,69 @@ TEST(ModelVertices, APlatformBuiltOnASupportModelIsMeasuredAgainstIt)
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
 }
 
+// Mended: a model built ("Genera") and measured ("Volume") from changed vertices, then closed
+// with "No": the vertices were given up, but the stored model of them stayed, the plan kept its
+// slopes, the editor opened again showed the figures and "Volume" measured that model again. A
+// build of rows given up goes with them: the stored model is the one before it (or none).
+TEST(ModelVertices, ABuildOfVerticesGivenUpGoesWithThem)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Terreno\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=t\r\n"
+                     "No@2=2\r\nNOME@2=Piazzale\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=p\r\n\r\n"
+                     "[Terreno]\r\nNUM@=4\r\nVERTICE1==-100,-100,8\r\nVERTICE2==100,-100,8\r\nVERTICE3==100,100,8\r\nVERTICE4==-100,100,8\r\n\r\n"
+                     "[Piazzale]\r\nNUM@=4\r\nVERTICE1==-10,-10,10\r\nVERTICE2==10,-10,10\r\nVERTICE3==10,10,10\r\nVERTICE4==-10,10,10\r\n");
+    const QString terrainModel = f.dir.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D"));
+    const QString pad = f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"));
+    f.vertices.EditModel(f.list.GetModelRow(1));
+    f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    ASSERT_TRUE(QFileInfo::exists(terrainModel));
+    const auto build = [&] {
+        f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Con Scarpate"));
+        f.dialogs.expectFile(terrainModel, 1);
+        f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+        ASSERT_TRUE(QFileInfo::exists(pad));
+    };
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "a model built before from the filed vertices" : "no model built before");
+        ASSERT_TRUE(f.vertices.EditModel(f.list.GetModelRow(2)));
+        if (earlier)
+            ASSERT_NO_FATAL_FAILURE(build()); // from the vertices as filed: it stays
+        const QByteArray before = QFileInfo::exists(pad) ? testsupport::readBytes(pad) : QByteArray();
+        f.V().pickCell(QStringLiteral("gridVert"), 1, 1);
+        f.V().setText(QStringLiteral("Edit_VERTICE"), QStringLiteral("=-14,-10,10"));
+        f.V().pressKey(Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(build());
+        ASSERT_NE(testsupport::readBytes(pad), before);
+        ASSERT_GT(f.cad.shownLines(1), 0);
+        f.dialogs.expectFile(terrainModel, 1);
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        ASSERT_TRUE(f.vertices.MemoLine(3).startsWith(QStringLiteral("Riporto="))) << f.vertices.MemoLine(3).toStdString();
+
+        f.dialogs.expectMessage(platform::dialogs::No);
+        f.V().click(QStringLiteral("esci_butt"));
+        ASSERT_TRUE(f.dialogs.allUsed());
+        EXPECT_FALSE(f.vertices.isVisible());
+        EXPECT_EQ(QFileInfo::exists(pad), earlier);
+        if (earlier)
+            EXPECT_EQ(testsupport::readBytes(pad), before);
+        EXPECT_EQ(f.cad.shownLines(1), 0) << "the slopes of the build given up are still drawn";
+        EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tvx-")).join(u' ').toStdString(), "");
+
+        // Opened again: no figures of the build given up.
+        ASSERT_TRUE(f.vertices.EditModel(f.list.GetModelRow(2)));
+        EXPECT_FALSE(f.vertices.MemoLine(3).startsWith(QStringLiteral("Riporto="))) << f.vertices.MemoLine(3).toStdString();
+        if (!earlier) {
+            // "Volume" finds no model to measure.
+            f.dialogs.expectFile(terrainModel, 1);
+            f.dialogs.expectMessage();
+            f.V().click(QStringLiteral("ButtCalcoloVolume"));
+            ASSERT_TRUE(f.dialogs.allUsed());
+            EXPECT_FALSE(f.vertices.MemoLine(3).startsWith(QStringLiteral("Riporto=")));
+        }
+        f.V().click(QStringLiteral("esci_butt"));
+    }
+}
+
 // Mended: each "Genera" drew its outline and slopes over those of the earlier runs, so that after
 // a run answered "Sì" with slopes missing the support model the plan still showed the slopes of
 // the run before. The plan shows what the stored model holds. The same cut support measures the

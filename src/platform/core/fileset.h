@@ -1,0 +1,85 @@
+// A user action that writes or removes several files, whole or not at all: every file it touches
+// is kept as it was until the action ends well, and put back when it does not.
+#pragma once
+
+#include "platform/core/safefile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace platform {
+
+// The files one action changes. While a FileSetScope holds the set, every staged file put in
+// place (commitStagedFiles, writeTextLines, writeFileAtomic, writeTextFamily) first keeps what
+// its target was; a file another writer replaces (a program module's own save) is kept by
+// keep() before that writer runs, and a file the action deletes goes through remove(). The old
+// files stay on the disk beside their targets, under hidden names, until commit() drops them;
+// a set destroyed (or rolled back) without commit() puts every file back as it was: replaced
+// files take their place again, removed ones come back, new ones go.
+//
+// A set committed while another set is held by a scope around it hands what it kept to that
+// set: the outer action decides for both.
+class FileSet
+{
+public:
+    FileSet() = default;
+    ~FileSet();
+    FileSet(const FileSet &) = delete;
+    FileSet &operator=(const FileSet &) = delete;
+
+    // Keeps what `path` is now (a file or none) unless the set keeps it already. False, with
+    // the reason in *failure, when the old file cannot be kept aside (then it must not be
+    // replaced).
+    bool keep(const QString &path, FileFailure *failure = nullptr);
+    // Sets the file aside (kept, then gone from its name). False when it cannot be.
+    bool remove(const QString &path, FileFailure *failure = nullptr);
+    // The action ended well: what was kept is let go.
+    void commit();
+    // Every file back as it was when the set first kept it.
+    void rollBack();
+    bool isEmpty() const { return m_entries.empty(); }
+
+private:
+    friend class FileSetScope;
+    friend bool keepInOpenFileSet(const QString &path, FileFailure *failure);
+    friend bool removeFile(const QString &path, FileFailure *failure);
+    struct Entry {
+        QByteArray target, backup;
+        bool existed = false;
+    };
+    bool keepLocked(const QString &path, FileFailure *failure);
+    void drop(std::vector<Entry> &entries);
+    void rollBackLocked();
+    std::vector<Entry> m_entries;
+};
+
+// While it lives, the set is the one every put in place of this process keeps its targets in
+// (the innermost scope's set, on any thread).
+class FileSetScope
+{
+public:
+    explicit FileSetScope(FileSet &set);
+    ~FileSetScope();
+    FileSetScope(const FileSetScope &) = delete;
+    FileSetScope &operator=(const FileSetScope &) = delete;
+
+private:
+    FileSet &m_set;
+};
+
+// What a save calls before it puts a file in place: kept in the set a scope holds, if any.
+// True when there is none.
+bool keepInOpenFileSet(const QString &path, FileFailure *failure);
+
+// Called once a set has put files back, with each file's path, on the thread that rolled the set
+// back: a holder of a file's content in memory reads it again, so that it does not take the
+// content of a save given up for saved.
+using PutBackListener = void (*)(const QString &path);
+void addPutBackListener(PutBackListener listener);
+
+// Removes a file: set aside in the open set (see FileSet::remove) while a scope holds one,
+// at once otherwise. True when the file is gone (or was not there).
+bool removeFile(const QString &path, FileFailure *failure = nullptr);
+
+} // namespace platform

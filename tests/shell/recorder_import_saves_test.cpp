@@ -1,0 +1,147 @@
+// The recorder import on a disk that refuses its writes, as a user meets it: a recorder file
+// converted ("File convertito - Ok"), then "Esci". The field book that cannot be written keeps the
+// recorder window with its conversion; a survey that cannot be filed whole leaves the old one.
+#include "shell/mainunit.h"
+#include "shell_fixture.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace shelltest;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+using Way = testsupport::UnwritableFolder::Way;
+
+namespace {
+
+struct TRecorderProject {
+    TShellFixture fx;
+    testsupport::Restore<foundation::TconfigStrumento> keep{foundation::configStrumento};
+    Tmainform w;
+    ScriptedDialogs dialogs;
+    QString base, recorderFile;
+    // The survey the import replaces: a station with its readings, the points book, the contours
+    // and the offsets.
+    const std::map<QString, QByteArray> survey = {
+        {".STZ", "1\r\nOLD\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n"},
+        {".^STAZ##OLD", "1\r\nP1\r\n100.00000\r\n100.00000\r\n20.000\r\n1.500\r\n\r\n"},
+        {".ENQ", "1\r\nP1\r\n1020.000\r\n2000.000\r\n100.000\r\n\r\n\r\n"},
+        {".ARE", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"},
+        {".TOPOGRAFIA", "[SQUADRI]\r\nNUM@=0\r\n"},
+    };
+
+    TRecorderProject()
+    {
+        foundation::configStrumento = foundation::TconfigStrumento();
+        w.FirstIdle();
+        testsupport::AttachChannel(fx.cad);
+        createProject(w, dialogs, fx.project("rec"));
+        base = w.BaseName();
+        for (const auto &[ext, bytes] : survey)
+            testsupport::writeBytes(base + ext, bytes);
+        // A SOKKISHA -1 file: station S1, point A1 read 20 m away.
+        recorderFile = fx.project("campagna.rec");
+        testsupport::writeBytes(recorderFile, "1,S1,1.500,2000.000,1000.000,100.000,\n2,A1,20.000,100.0000,100.0000,1.500,\n");
+    }
+
+    // "Importazione dati da registratore" with the survey's replacement agreed and the file
+    // converted; `leave` then works the recorder window.
+    void import(const std::function<void(QDialog &, FormDriver &)> &leave)
+    {
+        dialogs.expectMessage(platform::dialogs::Yes); // the survey is replaced
+        dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+            FormDriver f(&d);
+            dialogs.expectFile(recorderFile, 3);
+            dialogs.expectMessage(platform::dialogs::Yes); // the conversion goes on
+            f.click("apri_butt");
+            ASSERT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok")) << f.text("StatusBar1").toStdString();
+            leave(d, f);
+        });
+        item(w, "import_dati")->trigger();
+    }
+
+    // The survey's files as the project held them: none changed, none gone.
+    ::testing::AssertionResult surveyAsItWas() const
+    {
+        for (const auto &[ext, bytes] : survey)
+            if (testsupport::readBytes(base + ext) != bytes)
+                return ::testing::AssertionFailure() << (base + ext).toStdString() << " changed or gone";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+// Mended: the field book that could not be written was told in one box and the recorder window
+// was gone with its conversion. It stays, converted, and its next "Esci" imports.
+TEST(RecorderImportSaves, TheRecorderWindowStaysWithItsConversionWhenItsFieldBookCannotBeWritten)
+{
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        SCOPED_TRACE(way == Way::ReadOnly ? "read-only" : "full disk");
+        TRecorderProject p;
+        if (!testsupport::UnwritableFolder(p.fx.project(""), way).isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        p.import([&](QDialog &d, FormDriver &f) {
+            {
+                const testsupport::UnwritableFolder unwritable(QFileInfo(p.base).absolutePath(), way);
+                const qsizetype told = p.dialogs.messages().size();
+                p.dialogs.expectMessage();
+                f.click("esci_butt");
+                ASSERT_TRUE(p.dialogs.allUsed());
+                ASSERT_EQ(p.dialogs.messages().size(), told + 1);
+                EXPECT_TRUE(p.dialogs.messages().last().contains("Impossibile scrivere il file")) << p.dialogs.messages().last().toStdString();
+                ASSERT_TRUE(d.isVisible()) << "the recorder window closed after its write failed";
+                EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok"));
+                EXPECT_TRUE(p.surveyAsItWas());
+            }
+            p.dialogs.expectMessage(); // the station count, once the window is closed
+            f.click("esci_butt");
+        });
+        EXPECT_TRUE(p.dialogs.allUsed());
+        EXPECT_TRUE(p.dialogs.messages().last().contains("Trovate n. 1 Stazioni")) << p.dialogs.messages().last().toStdString();
+        EXPECT_TRUE(testsupport::readBytes(p.base + ".STZ").startsWith("1\r\nS1\r\n"));
+        if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
+            readings->hide();
+        p.dialogs.expectMessage(platform::dialogs::Yes);
+    }
+}
+
+// Mended: with a little room left the field book was written, then the old survey was deleted
+// (stations, readings, points book, contours, offsets) and the drawing's files could not be
+// written: one box, and nothing of either survey was left. The survey is replaced whole or not
+// at all: the old one stays until the new one is filed.
+TEST(RecorderImportSaves, OnANearlyFullDiskTheOldSurveyStaysUntilTheNewOneIsFiled)
+{
+    TRecorderProject p;
+    // The drawing the new survey starts from, as large as a real one: more than the old survey's
+    // files free when they go.
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    testsupport::writeBytes(p.fx.data.filePath(exe + ".DIS"), QByteArray(64 * 1024, 'D'));
+    const QString folder = QFileInfo(p.base).absolutePath();
+    if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
+        GTEST_SKIP() << "no way to fill the disk here";
+    bool failed = false;
+    {
+        const testsupport::UnwritableFolder nearlyFull(folder, Way::OnePageLeft);
+        const qsizetype told = p.dialogs.messages().size();
+        p.import([&](QDialog &, FormDriver &f) {
+            p.dialogs.expectMessage();
+            f.click("esci_butt");
+        });
+        const QStringList boxes = p.dialogs.messages().mid(told + 2);
+        failed = !boxes.isEmpty() && boxes.last().contains("Impossibile scrivere il file");
+        ASSERT_TRUE(failed) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(p.surveyAsItWas());
+        EXPECT_FALSE(QFileInfo::exists(p.base + ".^STAZ##S1"));
+        if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
+            EXPECT_FALSE(readings->isVisible());
+    }
+    p.dialogs.expectMessage(platform::dialogs::Yes);
+}
