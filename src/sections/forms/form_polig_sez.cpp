@@ -18,6 +18,7 @@
 #include "platform/widgets/winmsg.h"
 #include "sections/core/AxisSettingOut.h"
 #include "sections/core/EarthworkVolumes.h"
+#include "sections/core/MountedLevels.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/forms/DialogoCopiaSez.h"
 #include "sections/forms/FormMODSEZ.h"
@@ -136,7 +137,19 @@ void TFormPg_sez::bindHandlers()
     rows.isNew = [this](int r) { return m_rows.IsBlankRow(r); };
     rows.sweep = [this] {
         const int before = m_rows.RowCount();
+        // The name proposed for a row swept goes back to the counter, as its code does.
+        bool proposedSwept = false;
+        for (int n = 1; n <= before; ++n)
+            proposedSwept = proposedSwept || (m_rows.IsBlankRow(n) && m_rows.CodeOfRow(n) == m_proposedCode);
         m_rows.RemoveBlankRows();
+        if (proposedSwept) {
+            m_proposedCode = 0;
+            const int counter = ui->SPin_sezioni->value();
+            const QString prefix = ui->edit_prefisso->text();
+            if (counter > 1 && m_proposedName == prefix + QString::number(counter - 1)
+                && (!m_rows.List() || m_rows.List()->FreeNameCounter(prefix, counter - 1, counter - 1) == counter - 1))
+                ui->SPin_sezioni->setValue(counter - 1);
+        }
         return m_rows.RowCount() != before;
     };
     rows.open = [this](int after) { return m_rows.InsertBlankRow(after); };
@@ -889,6 +902,8 @@ int TFormPg_sez::InsertBlankRow(bool proposeName)
     // After the row chosen, a row given up before it swept.
     const int row = m_rowLife->Open();
     DefaultNewRow(name);
+    m_proposedName = name;
+    m_proposedCode = name.isEmpty() ? 0 : m_rows.CodeOfRow(row);
     return row;
 }
 
@@ -1440,6 +1455,13 @@ void TFormPg_sez::Butt_calcVolClick()
         platform::dialogs::showWarning(this, TranslateText(QStringLiteral("Per il calcolo dei volumi chiudere prima il dialogo di modifica sezione")));
         return;
     }
+    // Fewer than two sections make no stretch: nothing is computed, and the files of an earlier
+    // run stay as they were.
+    if (m_rows.RowCount() < 2) {
+        platform::dialogs::showMessage(
+            this, TranslateText(QStringLiteral("Nessun tratto da calcolare: l'asse %1 ha meno di due sezioni")).arg(Axis().name));
+        return;
+    }
     if (m_cad)
         CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
     // The window comes back and the cursor shows again however the command ends.
@@ -1449,8 +1471,17 @@ void TFormPg_sez::Butt_calcVolClick()
             m_cad->set_mostra_nascondi_cursore_w(true);
     });
 
-    TDialogo_Sel_sez_Volumi dialog(this);
     const bool network = Axis().kind == 2;
+    std::vector<int> included;
+    for (int n = 1; n <= m_rows.RowCount(); ++n)
+        included.push_back(n);
+    if (!network && !CheckMountedProjectLines(included))
+        return;
+    if (included.size() < 2) {
+        platform::dialogs::showMessage(this, TranslateText(QStringLiteral("Nessun tratto da calcolare: meno di due sezioni con quota di progetto")));
+        return;
+    }
+    TDialogo_Sel_sez_Volumi dialog(this);
     const QStringList layers = layerNames();
     dialog.Lista_Strato_Iniziale()->addItems(layers);
     dialog.Lista_Strato_Iniziale()->setCurrentIndex(layers.isEmpty() ? -1 : 0);
@@ -1458,9 +1489,12 @@ void TFormPg_sez::Butt_calcVolClick()
     dialog.Lista_Strato_Finale()->setCurrentIndex(layers.size() > 1 ? 1 : -1);
     dialog.Lista_Strato_Iniziale()->setEnabled(network);
     dialog.Lista_Strato_Finale()->setEnabled(network);
-    for (int n = 1; n <= m_rows.RowCount() - 1; ++n)
-        dialog.AddStretch(n, m_rows.Cell(kAxColName, n) + QStringLiteral(" - ") + m_rows.Cell(kAxColName, n + 1), true);
-    platform::dialogs::execDialog(dialog);
+    for (std::size_t k = 1; k < included.size(); ++k)
+        dialog.AddStretch(static_cast<int>(k),
+                          m_rows.Cell(kAxColName, included[k - 1]) + QStringLiteral(" - ") + m_rows.Cell(kAxColName, included[k]), true);
+    // Closed without "Applica" (Esc, the frame's close): the run is given up, nothing written.
+    if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
+        return;
     setEnabled(false);
     letMessagesThrough();
 
@@ -1469,7 +1503,7 @@ void TFormPg_sez::Butt_calcVolClick()
     const bool completed = network ? ComputeNetworkQuantities(dialog.CheckedStretches(),
                                                               std::max(dialog.Lista_Strato_Iniziale()->currentIndex(), 0),
                                                               std::max(dialog.Lista_Strato_Finale()->currentIndex(), 0))
-                                   : ComputeRoadVolumes(dialog.CheckedStretches());
+                                   : ComputeRoadVolumes(dialog.CheckedStretches(), included);
     if (!completed)
         return;
     if (m_cad)
@@ -1485,11 +1519,40 @@ void TFormPg_sez::clearEarlierQuantities()
         platform::dialogs::showError(this, error);
 }
 
-bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
+bool TFormPg_sez::CheckMountedProjectLines(std::vector<int> &included)
+{
+    if (!m_sectionEditor)
+        return true;
+    std::vector<TSectionRecord> records;
+    for (const int n : included)
+        records.push_back(m_rows.SectionOfRow(n));
+    m_sectionEditor->ResetForFile(m_sectionsFile, false, false);
+    const TMountCheck check = CheckMountedSections(m_sectionEditor->Editor(), records, 1);
+    if (check.Empty())
+        return true;
+    std::vector<int> kept;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (check.hasLevel[i])
+            kept.push_back(included[i]);
+    included = std::move(kept);
+    const QString text = MountCheckText(check);
+    if (check.Matches()) {
+        platform::dialogs::showMessage(this, text);
+        return true;
+    }
+    // The project lines may have been drawn or corrected by hand after mounting: the user may
+    // compute them as they are, knowing which they are, or mount the sections again first.
+    return platform::dialogs::askYesNo(this, text + QStringLiteral("\r\n")
+                                                 + TranslateText(QStringLiteral("Per aggiornarle eseguire di nuovo il montaggio delle sezioni."))
+                                                 + QStringLiteral("\r\n") + TranslateText(QStringLiteral("Calcolare comunque i volumi ?")));
+}
+
+bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked, const std::vector<int> &included)
 {
     SelectFirstLayer();
     // One step a stretch: the bar is full when the last stretch is done.
-    ui->ProgressBar1->setMaximum(std::max(m_rows.RowCount() - 1, 1));
+    const int sections = included.empty() ? m_rows.RowCount() : static_cast<int>(included.size());
+    ui->ProgressBar1->setMaximum(std::max(sections - 1, 1));
     ui->ProgressBar1->setValue(0);
     // The sections are read through the section editor the editor table binds; without it (a
     // window made alone) nothing runs, as the section drawings do.
@@ -1510,7 +1573,8 @@ bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
                                      editor->SetTemplateArchive(roadAxis && standard ? templates.data() : nullptr);
                                      editor->TemplateQuantities(items);
                                      return items;
-                                 });
+                                 },
+                                 included);
     TVolumesRun run;
     run.axisName = Axis().name;
     run.axisKind = Axis().kind;
