@@ -1,6 +1,7 @@
 // The level a section was mounted on, and the check of sections against their levels.
 #include "sections/core/MountedLevels.h"
 
+#include "alignment/core/AxesList.h"
 #include "alignment/core/GradeLines.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/ListSezione.h"
@@ -135,6 +136,14 @@ QString StaleQuantitiesText(const TQuantitiesFile &file, const QString &sections
     }
     if (axis.isEmpty())
         return {};
+    // Only a road or traverse computation mounts road templates on the project layer; a trench
+    // axis's quantities come from its trench templates.
+    alignment::TAxesList axes;
+    if (const QString pol = platform::findFileCaseless(platform::changeFileExt(sectionsFile, QStringLiteral(".POL"))); !pol.isEmpty())
+        axes.Load(pol);
+    for (int row = 1; row <= axes.Count(); ++row)
+        if (const alignment::TAxisRecord a = axes.GetAxisRow(row); a.name.trimmed().compare(axis, Qt::CaseInsensitive) == 0 && a.kind == 2)
+            return {};
     std::vector<foundation::TSectionRecord> sections;
     QStringList later;
     for (int row = 1; row <= list.SectionCount(); ++row) {
