@@ -744,6 +744,22 @@ TEST(MountedTemplatesVolumes, ProjectLinesThatNoLongerMatchTheirLevelsAreNamed)
     const TVolumesRun again = volumesRun(w, dialogs, platform::dialogs::Ok, true);
     EXPECT_EQ(again.box, leftOut);
     EXPECT_LT(again.cut, mounted.cut);
+
+    // "Monta tipo" in the section editor of S5 refuses the same, naming it.
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), project);
+    w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
+    auto *book = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    ASSERT_TRUE(book && book->isVisible());
+    FormDriver(book).pickCell(QStringLiteral("gridSEZ"), 1, 5);
+    FormDriver(book).click(QStringLiteral("butt_modSezioneSel"));
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(editor->GetSection().Name, QStringLiteral("S5"));
+    dialogs.expectMessage();
+    FormDriver(editor).click(QStringLiteral("Butt_monta_tipo"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("S5 : SEZIONE SENZA QUOTA DI PROGETTO : NON MONTATA"));
+    EXPECT_EQ(projectLine(5), QStringLiteral("none"));
 }
 
 // On the recording double: the cross section of a mounted section takes its datum under the
