@@ -23,6 +23,7 @@
 #include "alignment/core/AxesList.h"
 #include "sections/core/AxisSectionRows.h"
 #include "sections/core/AxisSettingOut.h"
+#include "sections/core/MountedLevels.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/forms/form_polig_sez.h"
 #include "shell/REMain.h"
@@ -549,6 +550,10 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             platform::dialogs::showMessage(&w, drawing::TranslateText(QStringLiteral("Nessun computo: eseguire prima il calcolo dei volumi")));
             return;
         }
+        // Quantities of sections mounted since on other levels, or of an axis with sections the
+        // run never saw, are no longer the axis's: said before they are shown.
+        if (const QString stale = sections::StaleQuantitiesText(dialog.File(), w.BaseName() + QStringLiteral(".SEZ")); !stale.isEmpty())
+            platform::dialogs::showWarning(&w, stale);
         if (const TProgramText listing = text->ProgramText())
             dialog.ShowSelected(*listing);
         dialog.CloseFile();

@@ -551,3 +551,56 @@ TEST(AxisSectionsOnTheCadModule, TheProfileSheetOfARoadAxisDrawsItsCurvatureAndC
     EXPECT_EQ(find(QStringLiteral("Dx=4.00%")), nullptr);
     EXPECT_TRUE(dialogs.allUsed());
 }
+
+// A new section given up before it is confirmed (a progressive out of sequence, then Esc on the
+// command line; Esc at once) leaves the window as it was: the next "Nuova" proposes the same
+// name, and "Sì" files no code more than the file held.
+TEST(AxisSectionsOnTheCadModule, ANewSectionGivenUpGivesBackItsNameAndCode)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Poligonale\r\n"
+                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n");
+    QByteArray sez = "[GENERALI]\r\nNUMERO=3\r\nUCODICE=3\r\n";
+    for (int i = 1; i <= 3; ++i)
+        sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=20\r\nE2=%2\r\nN2=-20\r\nAsse=Strada\r\n"
+                              "Progr.=%2\r\nOrigine=20\r\nQUOTA_T=100\r\nFLAG_QUOTE=1\r\n")
+                   .arg(i)
+                   .arg(i == 1 ? 0.0 : i == 2 ? 20.0 : 50.0, 0, 'f', 3)
+                   .toLatin1();
+    const QString sezFile = w.BaseName() + QStringLiteral(".SEZ");
+    testsupport::writeBytes(sezFile, sez);
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
+    FormDriver drive(form);
+    auto escOnCommandLine = [&main = w] {
+        FormDriver(&main).click(QStringLiteral("Edit_INPUT"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    for (const bool outOfSequence : {true, false}) {
+        SCOPED_TRACE(outOfSequence ? "out of sequence, then Esc" : "Esc");
+        drive.pickRow(QStringLiteral("gridpolsez"), 0); // S1
+        drive.click(QStringLiteral("new_butt"));
+        EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S4"));
+        if (outOfSequence) {
+            drive.typeKeys(QStringLiteral("35"));
+            dialogs.expectMessage();
+            drive.pressKey(Qt::Key_Return);
+            ASSERT_TRUE(dialogs.allUsed());
+            EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Progressiva fuori sequenza"));
+        }
+        escOnCommandLine();
+        EXPECT_EQ(form->GridRowCount(), 4);
+        EXPECT_EQ(form->Rows().Cell(sections::kAxColName, 2), QStringLiteral("S2"));
+    }
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    foundation::TBigIniFile file(sezFile);
+    EXPECT_EQ(file.ReadString(QStringLiteral("GENERALI"), QStringLiteral("UCODICE"), QString()), QStringLiteral("3"));
+    EXPECT_EQ(file.ReadString(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), QString()), QStringLiteral("3"));
+    EXPECT_EQ(file.ReadString(QStringLiteral("SEZIONE4"), QStringLiteral("CODICE"), QStringLiteral("none")), QStringLiteral("none"));
+}

@@ -8,6 +8,8 @@
 #include "sections/forms/form_polig_sez.h"
 #include "alignment/forms/FormMODCIGLI.h"
 #include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormMODLIV.h"
+#include "shell/REMain.h"
 #include "alignment/core/GradeLines.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
@@ -25,7 +27,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
+#include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
@@ -557,6 +561,205 @@ TEST(MountedTemplatesVolumes, ASectionAddedUnderAGradeLineIsMountedOnItsLevel)
     ASSERT_TRUE(dialogs.allUsed());
     EXPECT_NEAR(cutAfter, cut, 0.01);
     EXPECT_NEAR(fillAfter, fill, 0.01);
+}
+
+// Five sections of "Strada" under a grade line at 100 from 0 to 100: S1, S2, S3, S4 at 0, 20, 50
+// and 80 with their project level 100, S5 at 120 beyond the line's end, without one; the ground at
+// 104 across 60 m.
+void writeGradedSections(const QString &path, const QString &ground)
+{
+    QStringList lines{QStringLiteral("[GENERALI]"), QStringLiteral("NUMERO=5"), QStringLiteral("UCODICE=5"), QString()};
+    const double progressive[] = {0.0, 20.0, 50.0, 80.0, 120.0};
+    for (int s = 1; s <= 5; ++s) {
+        const double p = progressive[s - 1];
+        lines << QStringLiteral("[SEZIONE%1]").arg(s) << QStringLiteral("CODICE=%1").arg(s) << QStringLiteral("SEZIONE=S%1").arg(s)
+              << QStringLiteral("E1=%1").arg(p, 0, 'f', 3) << QStringLiteral("N1=30.000") << QStringLiteral("E2=%1").arg(p, 0, 'f', 3)
+              << QStringLiteral("N2=-30.000") << QStringLiteral("Asse=Strada") << QStringLiteral("Progr.=%1").arg(p, 0, 'f', 3)
+              << QStringLiteral("Origine=30.000") << QStringLiteral("TIPO=1") << QStringLiteral("NOMETIPO=STANDARD")
+              << (s < 5 ? QStringLiteral("QUOTA_P=100.000") : QStringLiteral("QUOTA_P=0.000"))
+              << (s < 5 ? QStringLiteral("FLAG_QUOTE=2") : QStringLiteral("FLAG_QUOTE=1")) << QString();
+        lines << QStringLiteral("[%1%2]").arg(ground).arg(s) << QStringLiteral("NUMERO=2") << QStringLiteral("No@1=1")
+              << QStringLiteral("PROG@1=-30.000") << QStringLiteral("QUOTA@1=104.000") << QStringLiteral("No@2=2")
+              << QStringLiteral("PROG@2=30.000") << QStringLiteral("QUOTA@2=104.000") << QString();
+    }
+    ASSERT_TRUE(platform::writeTextLines(path, lines));
+}
+
+// "Montaggio sezioni" with the sections of those rows of its list ticked.
+void mountSections(shell::Tmainform &w, ScriptedDialogs &dialogs, std::vector<int> rows)
+{
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), w.LayerMenu()->actions().value(1)->text());
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [rows](QDialog &d) {
+        FormDriver form(&d);
+        for (const int row : rows)
+            form.tickItem(QStringLiteral("Lista_sezione"), row);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    w.findChild<QAction *>(QStringLiteral("Montaggioseztipo1"))->trigger();
+}
+
+struct TVolumesRun {
+    QString box;           // the box before the stretches
+    QStringList stretches; // as listed
+    double cut = 0.0;      // the total shown
+};
+
+// "Calcola il volume" of the axis from "Sezioni ": the box before the stretches is answered with
+// `answer` (none expected when nullopt); when the run goes on, every stretch applied. The window
+// is closed without saving.
+TVolumesRun volumesRun(shell::Tmainform &w, ScriptedDialogs &dialogs, std::optional<int> answer, bool runs)
+{
+    auto *form = shelltest::OpenAxisSections(w);
+    EXPECT_NE(form, nullptr);
+    if (!form)
+        return {};
+    const qsizetype shown = dialogs.messages().size();
+    QStringList stretches;
+    if (answer)
+        dialogs.expectMessage(*answer);
+    if (runs) {
+        dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [&stretches](QDialog &d) {
+            FormDriver drive(&d);
+            auto *list = drive.find<QTreeWidget>(QStringLiteral("Lista_Tronchi"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                stretches << list->topLevelItem(i)->text(1);
+            drive.click(QStringLiteral("Applica"));
+        });
+        dialogs.expectMessage();
+    }
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    EXPECT_TRUE(dialogs.allUsed());
+    TVolumesRun run;
+    run.box = answer && dialogs.messages().size() > shown ? dialogs.messages().value(shown) : QString();
+    run.stretches = stretches;
+    // "Scavo = 123.456 mc. Riporto = 0.000 mc."
+    if (runs)
+        run.cut = dialogs.messages().last().section(u' ', 2, 2).toDouble();
+    dialogs.expectMessage(platform::dialogs::No);
+    FormDriver(form).click(QStringLiteral("esci_butt"));
+    FormDriver(w.Editors().Editor(QStringLiteral("TFormPolig"))).click(QStringLiteral("esci_butt"));
+    return run;
+}
+
+// The road job against its grade line: a section beyond the line's end has no project level, so
+// "Montaggio sezioni" names it and leaves it out (mounted at 0 it was a tunnel 104 m under the
+// ground), and the volumes leave it out too, saying so. Before computing, the volumes name the
+// sections never mounted, then, once the grade line changed and was saved, those mounted on the
+// level before: "No" gives the run up, and "Computi" names them before showing the quantities.
+TEST(MountedTemplatesVolumes, ProjectLinesThatNoLongerMatchTheirLevelsAreNamed)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kStraightRoad);
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    const QString ground = layers[0]->text(), project = layers[1]->text();
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    writeGradedSections(sez, ground);
+    writePlainTemplate(w.BaseName() + QStringLiteral(".SXP"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".LIV"),
+                            QByteArray("[Strada@") + project.toLatin1()
+                                + "]\r\nNUMERO=2\r\nNo@1=1\r\nPROG@1=0\r\nQUOTA@1=100\r\nNo@2=2\r\nPROG@2=100\r\nQUOTA@2=100\r\n");
+    auto projectLine = [&](int code) {
+        foundation::TBigIniFile file(sez);
+        return file.ReadString(project + QString::number(code), QStringLiteral("NUMERO"), QStringLiteral("none"));
+    };
+
+    // S1, S2, S3 and S5 mounted, S4 not: S5 is named in the report and has no project line.
+    mountSections(w, dialogs, {0, 1, 2, 4});
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_TRUE(w.TextWindow());
+    const QString report = w.TextWindow()->Editor()->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("S5\nSEZIONE SENZA QUOTA DI PROGETTO : NON MONTATA"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("GALLERIA"))) << report.toStdString();
+    EXPECT_EQ(projectLine(5), QStringLiteral("none"));
+    EXPECT_NE(projectLine(3), QStringLiteral("none"));
+
+    // The volumes name S4 (never mounted) and S5 (left out); "Sì" computes without S5.
+    const QString notMounted = QStringLiteral("Sezioni non montate : S4");
+    const QString leftOut = QStringLiteral("Sezioni senza quota di progetto, escluse dal calcolo : S5");
+    const QString ask = QStringLiteral("Per aggiornarle eseguire di nuovo il montaggio delle sezioni.\r\nCalcolare comunque i volumi ?");
+    {
+        const TVolumesRun run = volumesRun(w, dialogs, platform::dialogs::Yes, true);
+        EXPECT_EQ(run.box, notMounted + QStringLiteral("\r\n") + leftOut + QStringLiteral("\r\n") + ask);
+        EXPECT_EQ(run.stretches, (QStringList{QStringLiteral("S1 - S2"), QStringLiteral("S2 - S3"), QStringLiteral("S3 - S4")}));
+    }
+    // S4 mounted too: only S5 is told, and the run goes on.
+    mountSections(w, dialogs, {3});
+    ASSERT_TRUE(dialogs.allUsed());
+    const TVolumesRun mounted = volumesRun(w, dialogs, platform::dialogs::Ok, true);
+    EXPECT_EQ(mounted.box, leftOut);
+    EXPECT_EQ(mounted.stretches.size(), 3);
+    EXPECT_GT(mounted.cut, 0.0);
+    const QByteArray computi = testsupport::readBytes(w.BaseName() + QStringLiteral(".COMPUTI"));
+    ASSERT_FALSE(computi.isEmpty());
+
+    // The grade line raised to 101 at its start and saved: the sections' levels follow it.
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), project);
+    w.findChild<QAction *>(QStringLiteral("Livellette1"))->trigger();
+    auto *list = w.Editors().Editor(QStringLiteral("TFormPolig"));
+    ASSERT_TRUE(list && list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    auto *grade = qobject_cast<alignment::TFormMODLIV *>(w.Editors().Editor(QStringLiteral("TFormMODLIV")));
+    ASSERT_TRUE(grade && grade->isVisible());
+    {
+        FormDriver drive(grade);
+        drive.pickCell(QStringLiteral("gridMODSEZ"), 0, 1);
+        drive.setText(QStringLiteral("Edit_N1"), QStringLiteral("101"));
+        drive.pressKey(Qt::Key_Return);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        drive.click(QStringLiteral("esci_butt"));
+    }
+    FormDriver(list).click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    {
+        foundation::TBigIniFile file(sez);
+        ASSERT_EQ(file.ReadString(QStringLiteral("SEZIONE1"), QStringLiteral("QUOTA_P"), QString()), QStringLiteral("101.000"));
+    }
+
+    // The volumes name the four sections mounted on the old level; "No" computes nothing.
+    {
+        const TVolumesRun run = volumesRun(w, dialogs, platform::dialogs::No, false);
+        EXPECT_EQ(run.box, QStringLiteral("Sezioni montate su una quota diversa da quella di progetto attuale : S1, S2, S3, S4\r\n") + leftOut
+                           + QStringLiteral("\r\n") + ask);
+    }
+    EXPECT_EQ(testsupport::readBytes(w.BaseName() + QStringLiteral(".COMPUTI")), computi);
+
+    // "Computi" says the same of the quantities it shows.
+    dialogs.expectMessage();
+    dialogs.expectForm(QStringLiteral("d_Computi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("OKBtn")); });
+    w.findChild<QAction *>(QStringLiteral("Computi1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    const QStringList told = dialogs.messages();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString &m) {
+        return m.startsWith(QStringLiteral("Il computo non corrisponde alle sezioni attuali dell'asse : Strada\r\n"
+                                           "Sezioni montate su una quota diversa da quella di progetto attuale : S1, S2, S3, S4"));
+    })) << told.join(u'\n').toStdString();
+
+    // Mounted again, the run asks nothing but the left-out section, and its cut follows the
+    // raised road.
+    mountSections(w, dialogs, {0, 1, 2, 3, 4});
+    ASSERT_TRUE(dialogs.allUsed());
+    const TVolumesRun again = volumesRun(w, dialogs, platform::dialogs::Ok, true);
+    EXPECT_EQ(again.box, leftOut);
+    EXPECT_LT(again.cut, mounted.cut);
+
+    // "Monta tipo" in the section editor of S5 refuses the same, naming it.
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), project);
+    w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
+    auto *book = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    ASSERT_TRUE(book && book->isVisible());
+    FormDriver(book).pickCell(QStringLiteral("gridSEZ"), 1, 5);
+    FormDriver(book).click(QStringLiteral("butt_modSezioneSel"));
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(editor->GetSection().Name, QStringLiteral("S5"));
+    dialogs.expectMessage();
+    FormDriver(editor).click(QStringLiteral("Butt_monta_tipo"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("S5 : SEZIONE SENZA QUOTA DI PROGETTO : NON MONTATA"));
+    EXPECT_EQ(projectLine(5), QStringLiteral("none"));
 }
 
 // On the recording double: the cross section of a mounted section takes its datum under the

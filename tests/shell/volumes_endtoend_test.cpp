@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace volumesendtoend {
@@ -132,6 +133,85 @@ TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
     EXPECT_TRUE(shown.contains(QStringLiteral("VOLUME PROGRESSIVO di Riporto = %1 mc.").arg(5 * 200.0 + 20.0 * (10.0 - W) / 2.0, 0, 'f', 3)));
     // Every line of the stored listing, in order.
     EXPECT_EQ(shown.mid(0, listing.size()), listing);
+}
+
+// "Computo movimento terra" closes as every window does: Esc and the frame's close give the run
+// up and write nothing. An axis with one section has nothing to compute: the run says so and
+// writes nothing either (before, it emptied the exports of the last run and stored an empty
+// listing over it).
+TEST(VolumesOnTheCadModule, AGivenUpOrEmptyRunWritesNothing)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Asse\r\nTIPO1=Poligonale\r\nNOME2=Uno\r\nTIPO2=Poligonale\r\n"
+                            "[Asse]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
+                            "[Uno]\r\nNUM@=2\r\nVERTICE1==0.000,100.000,0.000\r\nVERTICE2==300.000,100.000,0.000\r\n");
+    const QString ground = w.LayerMenu()->actions()[0]->text();
+    const QString project = w.LayerMenu()->actions()[1]->text();
+    QByteArray sez = "[GENERALI]\r\nNUMERO=4\r\nUCODICE=4\r\n";
+    for (int n = 1; n <= 3; ++n)
+        sez += axisSection(n, 101.0, ground, project);
+    sez += axisSection(4, 101.0, ground, project).replace("Asse=Asse", "Asse=Uno");
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".SEZ"), sez);
+
+    // A run of "Asse": the files of the last run.
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
+    dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(dialogs.allUsed());
+    const QString base = w.BaseName();
+    const QStringList files{base + QStringLiteral(".COMPUTI"), QFileInfo(base).path() + QStringLiteral("/Exp_c.txt"),
+                            base + QStringLiteral("##Asse.IMPORTLBK"), base + QStringLiteral("##Uno.IMPORTLBK"),
+                            base + QStringLiteral(".STM")};
+    auto contents = [&] {
+        QList<QByteArray> out;
+        for (const QString &f : files)
+            out << (QFileInfo::exists(f) ? testsupport::readBytes(f) : QByteArray("(none)"));
+        return out;
+    };
+    const QList<QByteArray> before = contents();
+    ASSERT_TRUE(before[0].contains("< Tratto S1 Prog. 0.000 ml. - S2 Prog. 10.000 ml. > 100.000"));
+    const qsizetype shown = dialogs.messages().size();
+
+    // Esc, then the frame's close: the dialog goes, nothing is computed or written.
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "the frame's close");
+        bool closed = false;
+        dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [&](QDialog &d) {
+            if (escape)
+                FormDriver(&d).pressKey(Qt::Key_Escape);
+            else if (QWindow *frame = d.windowHandle())
+                frame->close();
+            closed = !d.isVisible();
+        });
+        FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(dialogs.messages().size(), shown);
+        EXPECT_EQ(contents(), before);
+        EXPECT_TRUE(form->isEnabled());
+    }
+
+    // The axis of one section: said, and nothing written.
+    dialogs.expectMessage(platform::dialogs::No);
+    FormDriver(form).click(QStringLiteral("esci_butt"));
+    auto *list = w.Editors().Editor(QStringLiteral("TFormPolig"));
+    ASSERT_TRUE(list && list->isVisible());
+    FormDriver(list).pickRow(QStringLiteral("gridPolig"), 1); // "Uno"
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(form->isVisible());
+    ASSERT_EQ(form->Axis().name, QStringLiteral("Uno"));
+    ASSERT_EQ(form->GridRowCount(), 2);
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Nessun tratto da calcolare: l'asse Uno ha meno di due sezioni"));
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(form->isEnabled());
 }
 
 // The stretch lines of a listing: its elementary areas' formulas and its volumes, as the text

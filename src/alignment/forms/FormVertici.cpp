@@ -779,7 +779,9 @@ void TFormVertici::circlePageRefresh(int r)
     ui->edit_pend_curva->Setvalore(v.pendCurva);
     ui->edit_semi_carr->Setvalore(v.semilarghezza);
     ui->edit_allatg_curva->Setvalore(v.allargamento);
-    if (v.semilarghezza + v.velocita < 1) {
+    // The defaults are for an empty row. A row holding a radius is not one, even without speed
+    // and half-width (a radius confirmed while the axis had no attributes): it keeps its values.
+    if (v.semilarghezza + v.velocita < 1 && v.raggio <= 0) {
         m_current = v;
         applyStandardDefaults();
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -404,6 +405,18 @@ bool TAxisSections::IsBlankRow(int n) const
 void TAxisSections::RemoveBlankRows()
 {
     const auto blank = [](const TRow &r) { return r.cells[kAxColProgressive] == QStringLiteral(" "); };
+    if (m_list) {
+        // A blank row's section was only opened in the list: it goes as if never opened (no
+        // change left to save, its code given back), the newest first so that every code goes
+        // back to the counter.
+        std::vector<std::int32_t> codes;
+        for (const TRow &r : m_rows)
+            if (blank(r) && r.code > 0)
+                codes.push_back(r.code);
+        std::sort(codes.begin(), codes.end(), std::greater<>());
+        for (const std::int32_t code : codes)
+            m_list->TakeBackRow(m_list->RowOfCode(code));
+    }
     m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), blank), m_rows.end());
     renumber();
 }

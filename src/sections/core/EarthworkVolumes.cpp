@@ -49,20 +49,22 @@ bool hasItems(const TQuantityItems &items)
 
 // --- reading the sections -----------------------------------------------------------------
 
-TEditorVolumeSections::TEditorVolumeSections(TSectionEditor &editor, const TAxisSections &rows, TTemplateItemsFn templateItems)
-    : m_editor(editor), m_rows(rows), m_templateItems(std::move(templateItems))
+TEditorVolumeSections::TEditorVolumeSections(TSectionEditor &editor, const TAxisSections &rows, TTemplateItemsFn templateItems,
+                                             std::vector<int> included)
+    : m_editor(editor), m_rows(rows), m_templateItems(std::move(templateItems)), m_included(std::move(included))
 {
 }
 
 int TEditorVolumeSections::Count() const
 {
-    return m_rows.RowCount();
+    return m_included.empty() ? m_rows.RowCount() : static_cast<int>(m_included.size());
 }
 
 TVolumeSection TEditorVolumeSections::Read(int n)
 {
     TVolumeSection s;
-    const foundation::TSectionRecord r = m_rows.SectionOfRow(n);
+    const int row = m_included.empty() ? n : (n >= 1 && n <= Count() ? m_included[static_cast<std::size_t>(n - 1)] : 0);
+    const foundation::TSectionRecord r = m_rows.SectionOfRow(row);
     s.name = r.Name;
     s.progressive = r.Progressive;
     m_editor.SetSection(r);

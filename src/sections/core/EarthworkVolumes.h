@@ -50,7 +50,9 @@ using TTemplateItemsFn = std::function<TQuantityItems(const foundation::TSection
 class TEditorVolumeSections : public IVolumeSections
 {
 public:
-    TEditorVolumeSections(TSectionEditor &editor, const TAxisSections &rows, TTemplateItemsFn templateItems = {});
+    // `included`: the grid rows computed, in order (empty: every row).
+    TEditorVolumeSections(TSectionEditor &editor, const TAxisSections &rows, TTemplateItemsFn templateItems = {},
+                          std::vector<int> included = {});
     int Count() const override;
     TVolumeSection Read(int n) override;
     int LayerCount() const override { return m_editor.LayerCount(); }
@@ -61,6 +63,7 @@ private:
     TSectionEditor &m_editor;
     const TAxisSections &m_rows;
     TTemplateItemsFn m_templateItems;
+    std::vector<int> m_included;
 };
 
 // Gives each profile the offsets of the other: a point missing from one is added to it with

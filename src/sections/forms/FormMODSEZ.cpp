@@ -15,7 +15,9 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "sections/core/MountedLevels.h"
 #include "sections/core/SectionDrawing.h"
+#include "sections/core/SectionsStore.h"
 #include "foundation/core/ETerravox.h"
 #include "sections/core/SiblingExports.h"
 #include "sections/forms/DialogoCopiaQuote.h"
@@ -296,8 +298,20 @@ void TFormMODSEZ::takeMountResult()
     m_templates->TakeMountResult(&generated, road, walls);
     m_editor.WriteRoadData(road);
     m_editor.WriteWallData(walls);
+    // The level the line was fitted on: a result computed from it later can tell whether the
+    // section's level changed since.
+    if (TSectionsStore *store = m_editor.Store()) {
+        const int layer = m_editor.CurrentLayerIndex();
+        WriteMountedLevel(store->Ini(), m_editor.RoadDataSection(), layer, foundation::SectionLevelByIndex(layer, m_editor.GetSection()));
+    }
     m_editor.FillGridFromList(generated);
     RefreshPointGrid();
+}
+
+bool TFormMODSEZ::hasMountLevel(const TSectionRecord &record)
+{
+    foundation::TBigIniFile gradeLines(GradeLinesFileOf(m_editor.SectionsFile()));
+    return HasLayerLevel(record, m_editor.CurrentLayerIndex(), m_editor.LayerName(m_editor.CurrentLayerIndex()), gradeLines);
 }
 
 QString TFormMODSEZ::MountTemplate()
@@ -305,6 +319,10 @@ QString TFormMODSEZ::MountTemplate()
     if (!m_templatesAlive)
         m_templates = nullptr;
     QString result;
+    // A section of an axis without a level of the layer (beyond its grade line's ends) has
+    // nothing to be mounted on: it is named and left as it was.
+    if (m_templates && m_editor.CurrentLayerIndex() > 0 && !hasMountLevel(m_editor.GetSection()))
+        return m_editor.GetSection().Name + QStringLiteral("\r\n") + NoProjectLevelText();
     TClipping clipping = m_editor.GetClipping();
     clipping.Flag = 0;
     m_editor.SetClipping(clipping);
@@ -345,6 +363,10 @@ void TFormMODSEZ::Butt_monta_tipoClick()
         return;
     if (m_editor.CurrentLayerIndex() == 0) {
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
+        return;
+    }
+    if (!hasMountLevel(record)) {
+        platform::dialogs::showError(this, record.Name + QStringLiteral(" : ") + NoProjectLevelText());
         return;
     }
     // The crossfall the section holds may be older than its axis's nodes: offered for update

@@ -198,6 +198,8 @@ private:
     TMountedWallFoundation mountedWallFoundation();
     // The section's ground, road data and level handed to the templates window.
     void prepareMount();
+    // The section has a level of the current layer to be mounted on (see sections::HasLayerLevel).
+    bool hasMountLevel(const foundation::TSectionRecord &record);
     // The generated line into the point grid, the road and wall data into the store.
     void takeMountResult();
 

@@ -11,7 +11,7 @@
 namespace sections {
 
 TDialogo_Sel_sez_Volumi::TDialogo_Sel_sez_Volumi(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::d_sel_sez_volumi>())
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui(std::make_unique<Ui::d_sel_sez_volumi>())
 {
     ui->setupUi(this);
     bindHandlers();

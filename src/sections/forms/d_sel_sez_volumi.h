@@ -33,9 +33,6 @@ public:
     void Butt_seleztClick();
     void Butt_DeseleztClick();
 
-    // The dialog closes only through "Applica": Escape and the window's close do nothing.
-    void reject() override {}
-
 private:
     void bindHandlers();
     void FormCreate();

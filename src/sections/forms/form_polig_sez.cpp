@@ -18,18 +18,15 @@
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 #include "sections/core/AxisSettingOut.h"
-#include "sections/core/EarthworkVolumes.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/forms/DialogoCopiaSez.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/SectionsCad.h"
-#include "sections/forms/d_sel_sez_volumi.h"
 
 #include <QScopedValueRollback>
 #include <QAction>
 #include <QProgressBar>
-#include <QTreeWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -137,7 +134,19 @@ void TFormPg_sez::bindHandlers()
     rows.isNew = [this](int r) { return m_rows.IsBlankRow(r); };
     rows.sweep = [this] {
         const int before = m_rows.RowCount();
+        // The name proposed for a row swept goes back to the counter, as its code does.
+        bool proposedSwept = false;
+        for (int n = 1; n <= before; ++n)
+            proposedSwept = proposedSwept || (m_rows.IsBlankRow(n) && m_rows.CodeOfRow(n) == m_proposedCode);
         m_rows.RemoveBlankRows();
+        if (proposedSwept) {
+            m_proposedCode = 0;
+            const int counter = ui->SPin_sezioni->value();
+            const QString prefix = ui->edit_prefisso->text();
+            if (counter > 1 && m_proposedName == prefix + QString::number(counter - 1)
+                && (!m_rows.List() || m_rows.List()->FreeNameCounter(prefix, counter - 1, counter - 1) == counter - 1))
+                ui->SPin_sezioni->setValue(counter - 1);
+        }
         return m_rows.RowCount() != before;
     };
     rows.open = [this](int after) { return m_rows.InsertBlankRow(after); };
@@ -893,6 +902,8 @@ int TFormPg_sez::InsertBlankRow(bool proposeName)
     // After the row chosen, a row given up before it swept.
     const int row = m_rowLife->Open();
     DefaultNewRow(name);
+    m_proposedName = name;
+    m_proposedCode = name.isEmpty() ? 0 : m_rows.CodeOfRow(row);
     return row;
 }
 
@@ -1433,108 +1444,6 @@ bool TFormPg_sez::FormClose()
     if (sectionEditorVisible())
         m_sectionEditor->hide();
     m_otherSectionRows.clear();
-    return true;
-}
-
-// --- earthwork volumes ---------------------------------------------------------------------
-
-void TFormPg_sez::Butt_calcVolClick()
-{
-    if (sectionEditorVisible()) {
-        platform::dialogs::showWarning(this, TranslateText(QStringLiteral("Per il calcolo dei volumi chiudere prima il dialogo di modifica sezione")));
-        return;
-    }
-    if (m_cad)
-        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
-    // The window comes back and the cursor shows again however the command ends.
-    const auto restore = qScopeGuard([this] {
-        setEnabled(true);
-        if (m_cad)
-            m_cad->set_mostra_nascondi_cursore_w(true);
-    });
-
-    TDialogo_Sel_sez_Volumi dialog(this);
-    const bool network = Axis().kind == 2;
-    const QStringList layers = layerNames();
-    dialog.Lista_Strato_Iniziale()->addItems(layers);
-    dialog.Lista_Strato_Iniziale()->setCurrentIndex(layers.isEmpty() ? -1 : 0);
-    dialog.Lista_Strato_Finale()->addItems(layers);
-    dialog.Lista_Strato_Finale()->setCurrentIndex(layers.size() > 1 ? 1 : -1);
-    dialog.Lista_Strato_Iniziale()->setEnabled(network);
-    dialog.Lista_Strato_Finale()->setEnabled(network);
-    for (int n = 1; n <= m_rows.RowCount() - 1; ++n)
-        dialog.AddStretch(n, m_rows.Cell(kAxColName, n) + QStringLiteral(" - ") + m_rows.Cell(kAxColName, n + 1), true);
-    platform::dialogs::execDialog(dialog);
-    setEnabled(false);
-    letMessagesThrough();
-
-    // The drawing's image beside the quantities, for a road and for a network axis alike, once
-    // the run has completed.
-    const bool completed = network ? ComputeNetworkQuantities(dialog.CheckedStretches(),
-                                                              std::max(dialog.Lista_Strato_Iniziale()->currentIndex(), 0),
-                                                              std::max(dialog.Lista_Strato_Finale()->currentIndex(), 0))
-                                   : ComputeRoadVolumes(dialog.CheckedStretches());
-    if (!completed)
-        return;
-    if (m_cad)
-        CadCheck(m_cad, m_cad->ImmagineBmpDaSfondo(AxisImageFileName(m_axesFile, Axis().name), false),
-                 QStringLiteral("ImmagineBmpDaSfondo"));
-}
-
-void TFormPg_sez::clearEarlierQuantities()
-{
-    // The quantities "Computi" shows, and the exports, of an earlier run would pass for this one's.
-    QString error;
-    if (!ClearQuantityFamily(m_axesFile, Axis().name, &error))
-        platform::dialogs::showError(this, error);
-}
-
-bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
-{
-    SelectFirstLayer();
-    // One step a stretch: the bar is full when the last stretch is done.
-    ui->ProgressBar1->setMaximum(std::max(m_rows.RowCount() - 1, 1));
-    ui->ProgressBar1->setValue(0);
-    // The sections are read through the section editor the editor table binds; without it (a
-    // window made alone) nothing runs, as the section drawings do.
-    if (!m_sectionEditor)
-        return false;
-    m_sectionEditor->ResetForFile(m_sectionsFile, false, false);
-    // A road axis's sections mounted with a standard template give that template's items, the
-    // template mounted again on the section read; any other section gives none.
-    const bool roadAxis = Axis().kind == 1;
-    TFormMODSEZ *editor = m_sectionEditor;
-    QPointer<QWidget> templates = m_roadTemplates;
-    TEditorVolumeSections source(m_sectionEditor->Editor(), m_rows,
-                                 [editor, templates, roadAxis](const TSectionRecord &record, TSectionEditor &) {
-                                     TQuantityItems items;
-                                     const bool standard =
-                                         record.TemplateFamily.trimmed().compare(QStringLiteral("STANDARD"), Qt::CaseInsensitive) == 0
-                                         && record.TemplateNumber > 0;
-                                     editor->SetTemplateArchive(roadAxis && standard ? templates.data() : nullptr);
-                                     editor->TemplateQuantities(items);
-                                     return items;
-                                 });
-    TVolumesRun run;
-    run.axisName = Axis().name;
-    run.axisKind = Axis().kind;
-    run.checked = checked;
-    run.progress = [this](int n) {
-        ui->ProgressBar1->setValue(n);
-        letMessagesThrough();
-    };
-    const TVolumesResult result = sections::ComputeRoadVolumes(source, run);
-    if (!result.completed) {
-        platform::dialogs::showError(this, result.error);
-        clearEarlierQuantities();
-        return false;
-    }
-    QString error;
-    if (!WriteVolumeFiles(result, m_axesFile, Axis().name, Axis().kind, ShortDateToday(), &error)) {
-        platform::dialogs::showError(this, error);
-        return false;
-    }
-    platform::dialogs::showMessage(this, VolumesMessage(result));
     return true;
 }
 

@@ -182,7 +182,12 @@ public:
     // The road computation over the stretches (one ticked state per stretch); the files are
     // replaced together when it completes. False after the message when it stopped; the
     // quantities file is then removed and the exports emptied.
-    bool ComputeRoadVolumes(const std::vector<bool> &checked);
+    // The road computation over the stretches of the grid rows `included` (empty: every row).
+    bool ComputeRoadVolumes(const std::vector<bool> &checked, const std::vector<int> &included = {});
+    // Before a road computation: the sections whose project line does not match their level
+    // (mounted on another, or never mounted) and those without a level, named; the last are
+    // taken out of `included`. False when the user gives the run up.
+    bool CheckMountedProjectLines(std::vector<int> &included);
 
     // --- footprint, outline and 3D model ------------------------------------------------------
     void butt_ingombriClick();
@@ -273,6 +278,9 @@ private:
     std::unique_ptr<Ui::form_polig_sez> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
     foundation::TRowLife *m_rowLife = nullptr; // the rows' life, the grid editor's
+    // The name proposed for the new row opened last and that row's code (0: none proposed).
+    QString m_proposedName;
+    std::int32_t m_proposedCode = 0;
     TAxisSections m_rows;
 
     struct {

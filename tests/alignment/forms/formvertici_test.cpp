@@ -562,6 +562,39 @@ TEST(TFormVertici, VerticesTypedUnderNewAreSavedWithEveryFieldSet)
     EXPECT_EQ(value("FLAGTIPOVERTICE4"), QStringLiteral("0")); // the confirmed type, as an integer
 }
 
+// A road axis whose attributes were never set: the circle page of an empty vertex takes the
+// defaults (and says the attributes are missing), but a radius typed and confirmed there is the
+// row's own: the clothoid page, the circle page again and the save keep it.
+TEST(TFormVertici, AConfirmedRadiusOutlivesTheMissingAttributes)
+{
+    TEditorFixture f;
+    testsupport::writeBytes(f.pol, kAxes + "[Nuova]\r\nNUM@=3\r\nVERTICE1==0,0,0\r\nVERTICE2==300,0,0\r\nVERTICE3==300,300,0\r\n");
+    f.edit(QStringLiteral("Nuova"), 1, 3);
+    const QString missing = QStringLiteral("Attributi dell asse stradale non definiti.\r\nChiudere il dialogo e modificare gli attributi di asse");
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.dialogs.expectMessage();
+    f.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Curve circolari"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    EXPECT_EQ(f.dialogs.messages(), QStringList{missing});
+    f.drive->setText(QStringLiteral("edit_raggio"), QStringLiteral("150"));
+    f.drive->click(QStringLiteral("buttconfcerchi"));
+    ASSERT_GE(f.form.Percors()->Count(), 3); // the arc drawn
+    for (const char *page : {"Raccordi clotoidi", "Curve circolari"}) {
+        SCOPED_TRACE(page);
+        f.drive->chooseTab(QStringLiteral("Pagevertici"), QString::fromLatin1(page));
+        EXPECT_EQ(f.drive->text(QStringLiteral("edit_raggio")), QStringLiteral("150.000"));
+        EXPECT_NE(f.drive->text(QStringLiteral("edit_LungTang")), QStringLiteral("0.000"));
+        EXPECT_GE(f.form.Percors()->Count(), 3);
+    }
+    EXPECT_EQ(f.dialogs.messages(), QStringList{missing});
+    f.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Proprieta' vertici"));
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.drive->click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    foundation::TBigIniFile ini(f.pol);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Nuova"), QStringLiteral("RAGGIO2"), QString()), QStringLiteral("150.000"));
+}
+
 // Blank, unreadable and out-of-range values of a stored axis are read as the defaults of a new
 // vertex, and the user is told once which they were; the next save writes them whole.
 TEST(TFormVertici, BlankOrOutOfRangeValuesAreReadAsTheDefaultsAndToldOnce)

@@ -111,8 +111,6 @@ TEST(VolumesCommand, StretchesChosenInTheDialogAreComputedAndTheFilesWritten)
         EXPECT_EQ(stretches->topLevelItem(0)->checkState(0), Qt::Unchecked);
         drive.click(QStringLiteral("Butt_selezt"));
         drive.tickItem(QStringLiteral("Lista_Tronchi"), 1, false);
-        drive.pressKey(Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible()); // only "Applica" closes it
         drive.click(QStringLiteral("Applica"));
     });
     // The window is disabled until the final message has been answered.
