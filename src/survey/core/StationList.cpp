@@ -285,7 +285,7 @@ bool TStationList::SaveStations()
     if (!platform::writeTextFamily(family, &error))
         throw EInOutError(error);
     for (const QString &file : gone)
-        QFile::remove(file);
+        platform::removeFile(file);
     if (!m_goneNames.isEmpty()) {
         TListingArchive archive;
         archive.SetProject(m_path);
