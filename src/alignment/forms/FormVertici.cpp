@@ -399,9 +399,29 @@ void TFormVertici::TakeAxisName(const QString &name)
 {
     m_axis.name = name;
     setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + name);
-    // The list drew its row anew for the rename: the axis shown is drawn again, under its name.
-    if (isVisible() && !m_batch)
+    // The list drew its row anew for the rename: the axis shown is drawn again, under its name,
+    // through its vertices alone (a new row open is no vertex, and stays open after the row it
+    // was opened after), with what the edit bar holds typed and not confirmed kept there.
+    if (!isVisible() || m_batch)
+        return;
+    const QString typed = ui->Edit_VERTICE->text();
+    const bool modified = ui->Edit_VERTICE->isModified();
+    const int kind = ui->Lista_TipoVert->currentIndex();
+    m_editor->KeepNewRowThrough([this] {
+        const bool reopen = RemoveBlankRows();
+        const int after = currentRow();
         DrawAxis();
+        if (reopen) {
+            selectRow(after);
+            InsertBlankRow();
+        }
+    });
+    if (ui->Edit_VERTICE->text() != typed) {
+        ui->Edit_VERTICE->setText(typed);
+        ui->Edit_VERTICE->setModified(modified);
+    }
+    if (ui->Lista_TipoVert->currentIndex() != kind)
+        ui->Lista_TipoVert->setCurrentIndex(kind);
 }
 
 bool TFormVertici::EditAxis(const TAxisRecord &axis)

@@ -197,6 +197,16 @@ int TSectionList::Add(const QString &name)
     return index;
 }
 
+void TSectionList::Rename(int index, const QString &name)
+{
+    TSection &section = *m_sections[static_cast<std::size_t>(index)];
+    const auto it = m_index.find(section.name);
+    if (it != m_index.end() && it->second == index)
+        m_index.erase(it);
+    section.name = name;
+    m_index.insert_or_assign(name, index);
+}
+
 void TSectionList::Clear()
 {
     m_index.clear();
@@ -644,6 +654,27 @@ void TBigIniFile::EraseSection(const QString &section)
     m_sections.Section(index).clearLines();
     m_modified = true;
     ++m_changes;
+}
+
+bool TBigIniFile::RenameSection(const QString &section, const QString &name)
+{
+    const int index = m_sections.IndexOf(section);
+    if (index < 0 || name.isEmpty())
+        return false;
+    const int other = m_sections.IndexOf(name);
+    if (other >= 0 && other != index) {
+        if (!m_sections.Lines(other).isEmpty())
+            return false;
+        // The empty section of that name is left behind under a name no one asks for.
+        m_sections.Rename(other, QString());
+    }
+    if (m_sections.Name(index) == name)
+        return true;
+    m_sections.Rename(index, name);
+    m_lastHitSection = 0;
+    m_modified = true;
+    ++m_changes;
+    return true;
 }
 
 void TBigIniFile::GetStrings(QStringList &target)

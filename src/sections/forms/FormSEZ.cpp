@@ -424,6 +424,13 @@ void TFormSEZ::del_buttClick(bool fromUser)
     const int current = CurrentRow();
     if (m_list.SectionCount() == 0 || current < 1)
         return;
+    // The section editor would file the parts of a section deleted under it: it is closed first,
+    // as the sections of an axis ask.
+    if (fromUser && m_editor && m_editor->isVisible()) {
+        platform::dialogs::showWarning(
+            this, TranslateText(QStringLiteral("Prima di eliminare delle sezioni in planimetria chiudere  il dialogo di modifica sezione")));
+        return;
+    }
     int first = current, last = current;
     if (fromUser) {
         std::tie(first, last) = m_gridEditor->SelectedRange(current);
@@ -829,6 +836,9 @@ bool TFormSEZ::FormClose()
     // A save that failed keeps the window with its rows and its CAD link.
     if (!SaveAnsweredSections(answer))
         return false;
+    // Given up: what the section editor filed of sections the book never filed goes too.
+    if (answer == foundation::TSaveAnswer::Discard)
+        m_list.DropUnfiledParts();
     m_gridEditor->ReleaseCad();
     ResetForFile(QString(), false);
     return true;
