@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <cmath>
 #include <numbers>
 
@@ -404,9 +405,7 @@ void TFormVertici::TakeAxisName(const QString &name)
     // was opened after), with what the edit bar holds typed and not confirmed kept there.
     if (!isVisible() || m_batch)
         return;
-    const QString typed = ui->Edit_VERTICE->text();
-    const bool modified = ui->Edit_VERTICE->isModified();
-    const int kind = ui->Lista_TipoVert->currentIndex();
+    const QScopedValueRollback<bool> keep(m_keepEditBar, true);
     m_editor->KeepNewRowThrough([this] {
         const bool reopen = RemoveBlankRows();
         const int after = currentRow();
@@ -416,12 +415,6 @@ void TFormVertici::TakeAxisName(const QString &name)
             InsertBlankRow();
         }
     });
-    if (ui->Edit_VERTICE->text() != typed) {
-        ui->Edit_VERTICE->setText(typed);
-        ui->Edit_VERTICE->setModified(modified);
-    }
-    if (ui->Lista_TipoVert->currentIndex() != kind)
-        ui->Lista_TipoVert->setCurrentIndex(kind);
 }
 
 bool TFormVertici::EditAxis(const TAxisRecord &axis)
@@ -684,6 +677,8 @@ void TFormVertici::showCurrentName()
 {
     // The name field shows the row the grid selects now: what "Conferma" writes into that row is
     // what the user sees there. A blank row keeps what the field proposes for it; no row, no name.
+    if (m_keepEditBar)
+        return;
     const int row = currentRow();
     if (!m_table.IsVertexRow(row)) {
         ui->Edit_VERTICE->clear();

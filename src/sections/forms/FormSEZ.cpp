@@ -95,11 +95,12 @@ void TFormSEZ::bindHandlers()
                    [this](int, int, int) { alignPanel(); });
     m_gridEditor = new foundation::TGridEditor(this, ui->gridSEZ);
     // No to the save question: the traces drawn as the file holds the sections, those given up
-    // erased.
+    // erased, and what the section editor filed of sections the book never filed gone too.
     m_gridEditor->OnChangesGivenUp([this] {
         for (int r = 1; m_cad && r <= m_list.SectionCount(); ++r)
             if (m_list.TraceHandle(r) > 0)
                 EraseGroup(m_cad, m_list.TraceHandle(r));
+        m_list.DropUnfiledParts();
         LoadSections(false);
         RedrawAllTraces(false);
     });
@@ -836,9 +837,6 @@ bool TFormSEZ::FormClose()
     // A save that failed keeps the window with its rows and its CAD link.
     if (!SaveAnsweredSections(answer))
         return false;
-    // Given up: what the section editor filed of sections the book never filed goes too.
-    if (answer == foundation::TSaveAnswer::Discard)
-        m_list.DropUnfiledParts();
     m_gridEditor->ReleaseCad();
     ResetForFile(QString(), false);
     return true;
