@@ -189,10 +189,10 @@ void TFormPolig::SaveAxes()
     m_savedRows = m_list.Content();
 }
 
-void TFormPolig::writeAxes(const QString &from, const QString &to)
+bool TFormPolig::writeAxes(const QString &from, const QString &to)
 {
     if (m_fileName.isEmpty())
-        return;
+        return true;
     // The list, the rows of the axes deleted since (they go with them, so that a later axis of
     // such a name, a new one or one renamed to it, starts with its own or none) and, for a
     // rename, the renamed axis's rows under its new name: one family of files, written whole or
@@ -226,13 +226,20 @@ void TFormPolig::writeAxes(const QString &from, const QString &to)
         const foundation::TFileMoves drawings = foundation::MoveParentFiles(m_fileName, from, to, QStringLiteral("Vert_"));
         moved.insert(moved.end(), drawings.begin(), drawings.end());
     }
+    bool written = false;
     try {
-        foundation::UpdateFilesTogether(family);
+        written = foundation::UpdateFilesTogether(family);
     } catch (...) {
         foundation::UndoFileMoves(moved);
         throw;
     }
+    if (!written) {
+        // The user would not have a damaged file written over: nothing was.
+        foundation::UndoFileMoves(moved);
+        return false;
+    }
     m_deleted.clear();
+    return true;
 }
 
 void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
@@ -347,7 +354,10 @@ void TFormPolig::carryName(int row, const TAxisRecord &before, const QString &to
         gridPoligSelectCell(m_editor->CurrentRow());
     };
     try {
-        writeAxes(from, to);
+        if (!writeAxes(from, to)) {
+            giveUp();
+            return;
+        }
     } catch (...) {
         giveUp();
         throw;

@@ -89,7 +89,8 @@ private:
     void carryName(int row, const TAxisRecord &before, const QString &to);
     // The list, the deleted axes' rows erased and, given a rename, the renamed axis's rows and
     // files under its new name, as one write; raises EInOutError with every file as it was.
-    void writeAxes(const QString &from, const QString &to);
+    // False, nothing written, when the user would not have a damaged file written over.
+    bool writeAxes(const QString &from, const QString &to);
     std::vector<std::pair<QString, QStringList>> filesOfAxes() const;
 
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);

@@ -696,10 +696,8 @@ void TBigIniFile::ReadSections(QStringList &target) const
             target.append(m_sections.Name(i));
 }
 
-void TBigIniFile::UpdateFile()
+bool TBigIniFile::MayWriteOver()
 {
-    if (!m_modified)
-        return;
     if (!m_fileName.isEmpty() && m_damagedText && !m_overwriteAccepted) {
         // Writing would replace what could not be read (text before the first heading, a
         // UTF-16 file) by what could: only on the user's yes. A no keeps the file and drops
@@ -707,10 +705,17 @@ void TBigIniFile::UpdateFile()
         const auto &ask = damagedOverwriteQuestion();
         if (!ask || !ask(m_fileName)) {
             m_modified = false;
-            return;
+            return false;
         }
         m_overwriteAccepted = true;
     }
+    return true;
+}
+
+void TBigIniFile::UpdateFile()
+{
+    if (!m_modified || !MayWriteOver())
+        return;
     if (!m_fileName.isEmpty()) {
         QStringList lines;
         GetStrings(lines);

@@ -153,6 +153,9 @@ public:
     bool RenameSection(const QString &section, const QString &name);
     virtual void GetStrings(QStringList &target);
     virtual void UpdateFile();
+    // Whether the store may be written over its file: a file read as damaged text is written
+    // over only on the user's yes (SetDamagedOverwriteQuestion); a no drops the changes.
+    bool MayWriteOver();
     // Writes back as the destructor does, never raising: a failure goes to the write-failure
     // handler, and nothing is written or told when UpdateFile has just raised for the same
     // content (its caller told the user). For letting go of a file where a failure may not be

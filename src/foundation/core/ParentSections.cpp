@@ -112,8 +112,16 @@ void UndoFileMoves(const TFileMoves &moves)
         QFile::rename(it->second, it->first);
 }
 
-void UpdateFilesTogether(const std::vector<TBigIniFile *> &files)
+bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files)
 {
+    // A file read as damaged is written over only on the user's yes; a no keeps every file.
+    for (TBigIniFile *ini : files)
+        if (ini && ini->Modified() && !ini->MayWriteOver()) {
+            for (TBigIniFile *other : files)
+                if (other)
+                    other->DiscardChanges();
+            return false;
+        }
     std::vector<std::pair<QString, QStringList>> texts;
     for (TBigIniFile *ini : files)
         if (ini && ini->Modified() && !ini->FileName().isEmpty()) {
@@ -130,6 +138,7 @@ void UpdateFilesTogether(const std::vector<TBigIniFile *> &files)
             ini->DiscardChanges();
     if (!written)
         throw EInOutError(error);
+    return true;
 }
 
 } // namespace foundation

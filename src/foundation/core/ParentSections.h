@@ -33,7 +33,8 @@ void UndoFileMoves(const TFileMoves &moves);
 // A list's rename or delete written whole or not at all: the stores' changes (the list and the
 // parent's rows, in one file or several) go to the disk as one family of files. A write that
 // fails leaves every file as it was and raises EInOutError with the user's message; either way
-// the stores write nothing more.
-void UpdateFilesTogether(const std::vector<TBigIniFile *> &files);
+// the stores write nothing more. False, nothing written, when the user would not have a file
+// read as damaged written over (TBigIniFile::MayWriteOver).
+bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files);
 
 } // namespace foundation

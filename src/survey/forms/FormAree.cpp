@@ -252,15 +252,22 @@ void TFormAree::RETURN_BUTTClick()
         foundation::TBigIniFile ini(m_fileName);
         writeList(ini);
         MoveContourSections(ini, oldName, c.name);
-        try {
-            foundation::UpdateFilesTogether({&ini});
-        } catch (...) {
-            // Told by the caller's box; the row goes back to the name its rows are filed under.
+        // Not written (a failure, told by the caller's box, or a damaged file the user would
+        // not have written over): the row goes back to the name its rows are filed under.
+        const auto giveUp = [&] {
             const std::int32_t group = m_list.RowGroup(r);
             m_list.SetContourRow(r, before);
             m_list.SetRowGroup(r, group);
             m_editor->ShowRowCells(r);
             gridPoligSelectCell(CurrentRow());
+        };
+        try {
+            if (!foundation::UpdateFilesTogether({&ini})) {
+                giveUp();
+                return;
+            }
+        } catch (...) {
+            giveUp();
             throw;
         }
         m_deleted.clear();

@@ -257,15 +257,23 @@ void TFormModelli3D::RETURN_BUTTClick()
     writeList(ini);
     foundation::MoveParentSections(ini, oldName, m.name);
     const foundation::TFileMoves moved = foundation::MoveParentFiles(m_fileName, oldName, m.name);
-    try {
-        foundation::UpdateFilesTogether({&ini});
-    } catch (...) {
+    // Not written (a failure, told by the caller's box, or a damaged file the user would not
+    // have written over): the old name back, the files where they were.
+    const auto giveUp = [&] {
         foundation::UndoFileMoves(moved);
         const std::int32_t group = m_list.RowGroup(r);
         m_list.SetModelRow(r, before);
         m_list.SetRowGroup(r, group);
         m_editor->ShowRowCells(r);
         gridPoligSelectCell(CurrentRow());
+    };
+    try {
+        if (!foundation::UpdateFilesTogether({&ini})) {
+            giveUp();
+            return;
+        }
+    } catch (...) {
+        giveUp();
         throw;
     }
     m_deleted.clear();
