@@ -1085,30 +1085,39 @@ TEST(ListEditorsParents, AxisRenamedUnderItsVerticesKeepsWhatIsTypedAndDrawsNoBl
     on.reset();
 }
 
-// Lotto renamed "lotto" in the contours list, then its vertex 1 changed in its vertices window and
-// saved: the outline of the old vertices stayed drawn beside the new one. The drawing shows the
-// contour once, as its file holds it.
-TEST(ListEditorsParents, AContourRenamedInCaseOnlyIsDrawnOnceAfterItsNextSave)
+// Lotto renamed "lotto" in the contours list (or "Altro"), then opened in its vertices window and
+// its vertex 1 changed and saved: the outline of the old vertices stayed drawn beside the new
+// one (the list drew its row anew for the rename and lost the contour's drawing). The drawing
+// shows the contour once, as its file holds it.
+TEST(ListEditorsParents, AContourRenamedInItsListIsDrawnOnceAfterItsNextSave)
 {
     TParentsProject on;
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
     const QString folder = on.program.folders.work.path();
-    // The outline of Lotto through P1 (1010, 2007) as drawn: no entity of the drawing starts or
-    // ends there once P1 is no vertex.
+    // The outline of Lotto through P1 (1010, 2007): no line of the drawing starts or ends there
+    // once P1 is no vertex (the points book draws P1 itself: only lines count).
     const QString p1 = q(" 1010.000,2007.000,");
+    const QString line = QString::number(drawing::etLine) + u'/';
+    const auto outlineAtP1 = [&] {
+        QStringList outline;
+        for (const QString &e : drawnEntities(w, folder))
+            if (e.startsWith(line) && e.contains(p1))
+                outline << e;
+        return outline;
+    };
     for (const char *name : {"lotto", "Altro"}) {
         SCOPED_TRACE(name);
         on.reset();
         on.boxes.question = dialogs::Yes;
         try {
-            QWidget *vertices = throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First)(w);
-            ASSERT_NE(vertices, nullptr);
-            const QStringList before = drawnEntities(w, folder);
-            ASSERT_FALSE(before.filter(QString::number(drawing::etLine) + u'/').filter(p1).isEmpty()) << before.join(u'|').toStdString();
-            QWidget *list = shown(w, "TFormAree");
+            QWidget *list = byMenu("Vertici2", "TFormAree")(w);
             ASSERT_NE(list, nullptr);
+            ASSERT_FALSE(outlineAtP1().isEmpty());
             nameRow(list, 1, q(name));
+            kContours.choose(w, 1);
+            QWidget *vertices = shown(w, "TFormVertici_aree");
+            ASSERT_NE(vertices, nullptr);
             ASSERT_TRUE(vertices->windowTitle().contains(q(name))) << vertices->windowTitle().toStdString();
             FormDriver drive(vertices);
             drive.pickCell(q("gridVert"), 1, 1);
@@ -1117,13 +1126,7 @@ TEST(ListEditorsParents, AContourRenamedInCaseOnlyIsDrawnOnceAfterItsNextSave)
             drive.click(q("esci_butt"));
             ASSERT_FALSE(vertices->isVisible());
             ASSERT_TRUE(savedIn(w, ".ARE", "VERTICE1=P5\r\n"));
-            // The points book draws P1 itself: only lines count.
-            const QString line = QString::number(drawing::etLine) + u'/';
-            QStringList outline;
-            for (const QString &e : drawnEntities(w, folder))
-                if (e.startsWith(line) && e.contains(p1))
-                    outline << e;
-            EXPECT_TRUE(outline.isEmpty()) << "the old outline is still drawn: " << outline.join(u'|').toStdString();
+            EXPECT_TRUE(outlineAtP1().isEmpty()) << "the old outline is still drawn: " << outlineAtP1().join(u'|').toStdString();
         } catch (const testsupport::ELookupFailed &) {
         }
     }

@@ -236,11 +236,16 @@ void TFormAree::RETURN_BUTTClick()
     const TSurveyContour before = confirmed ? GetContourRow(r) : TSurveyContour();
     const QString oldName = confirmed ? before.name : QString();
     const bool renamed = !oldName.isEmpty() && oldName != c.name;
+    // The row keeps the group that draws it (the vertices window's outline once drawn): a name
+    // alone is not drawn, so the outline stays; another style or description draws the row anew,
+    // the outline erased, never left on the plan beside the next drawing of the contour.
+    const std::int32_t drawn = m_list.RowGroup(r);
+    const bool nameOnly = confirmed && c.style == before.style && c.description == before.description;
     m_list.SetContourRow(r, c);
     m_editor->ShowRowCells(r);
     ui->gridPolig->setFocus();
     m_receiver->Listen();
-    m_list.SetRowGroup(r, DrawRow(m_list.RowGroup(r), false));
+    m_list.SetRowGroup(r, nameOnly && drawn > 0 ? drawn : DrawRow(drawn, false));
     if (!renamed) {
         SaveContours();
         return;
