@@ -7,6 +7,7 @@
 // and the file keeps what it held, the drawing showing the rows the files hold; "Sì" takes it
 // with the value saved, the one left in the bar too.
 #include "cadserver/api/IComKelvast.h"
+#include "foundation/core/BigIni.h"
 #include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
 #include "list_windows.h"
@@ -815,6 +816,409 @@ TEST(ListEditorsParents, SectionRenamedWhileItsEditorIsOpenTakesTheNewName)
         const QStringList texts = drawingTexts(w.Cad().get());
         EXPECT_FALSE(texts.filter(q("Strada/S9")).isEmpty()) << texts.join(u'|').toStdString();
         EXPECT_TRUE(texts.filter(q("Strada/S1")).isEmpty()) << texts.join(u'|').toStdString();
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
+// --- a parent's name freed by a delete, or changed on a disk that takes nothing ---------------------
+
+namespace {
+
+using Way = testsupport::UnwritableFolder::Way;
+
+// A list whose two parents both have rows of their own: the first's row 1 is `firstRow`, the
+// second's `secondRow`, in the section named by `section` ("%1" the parent's name).
+struct TNamedList {
+    const char *name;
+    const char *action, *window; // the list as its menu opens it
+    const char *file;            // the project's file of the list and its parents' rows
+    const char *first, *second;  // the parents of rows 1 and 2
+    const char *section;
+    const char *firstRow, *secondRow;
+    QByteArray secondRows; // the second parent's rows, added to the project's file
+    bool writesAtOnce = true; // a rename or a deletion written as it is confirmed (else on closing, "Sì")
+};
+
+const TNamedList kNamedLists[] = {
+    {"contours", "Vertici2", "TFormAree", ".ARE", "Lotto", "Prato", "%1", "VERTICE1=P1", "VERTICE1=P3",
+     "[Prato]\r\nNUM@=3\r\nVERTICE1=P3\r\nTIPOLINEA1=NERA CONTINUA\r\nVERTICE2=P4\r\nTIPOLINEA2=NERA CONTINUA\r\n"
+     "VERTICE3=P5\r\nTIPOLINEA3=NERA CONTINUA\r\n"},
+    {"3D models", "Modelli3DDTM", "TFormModelli3D", ".MODELLI3D", "M", "N", "%1", "VERTICE1=P1", "VERTICE1=P3",
+     "[N]\r\nNUM@=3\r\nVERTICE1=P3\r\nTIPOLINEA1=ROSSA TRATTO\r\nVERTICE2=P4\r\nTIPOLINEA2=ROSSA TRATTO\r\n"
+     "VERTICE3=P5\r\nTIPOLINEA3=ROSSA TRATTO\r\n"},
+    {"axes", "Vertici1", "TFormPolig", ".POL", "Strada", "Variante", "%1", "VERTICE1==0.000,0.000,0.000",
+     "VERTICE1==0.000,100.000,0.000", ""},
+    {"traverses", "DefTopPol", "TFormPoligTopog", ".POLTPG", "T1", "T2", "VERTICI@%1", "Vertice@1=A", "Vertice@1=C",
+     "[VERTICI@T2]\r\nNUMERO=3\r\nVertice@1=C\r\nVertice@2=B\r\nVertice@3=A\r\n", false},
+};
+
+// The lines of a section of the project's file (its name in any letter case), none when absent.
+QStringList sectionLines(shell::Tmainform &w, const TNamedList &list, const QString &parent)
+{
+    foundation::TBigIniFile ini(w.BaseName() + q(list.file));
+    QStringList values;
+    ini.ReadSectionValues(q(list.section).arg(parent), values);
+    return values;
+}
+
+// The project laid out again with the second parent's rows too; the list opened.
+QWidget *openNamedList(TParentsProject &on, const TNamedList &list)
+{
+    on.reset();
+    on.boxes.question = dialogs::Yes;
+    shell::Tmainform &w = on.program.w;
+    const QString file = w.BaseName() + q(list.file);
+    testsupport::writeBytes(file, testsupport::readBytes(file) + list.secondRows);
+    return byMenu(list.action, list.window)(w);
+}
+
+// Row `row` of the list given the name, confirmed with Return (its questions answered Sì).
+void nameRow(QWidget *window, int row, const QString &name)
+{
+    FormDriver drive(window);
+    drive.pickCell(q("gridPolig"), 1, row);
+    drive.setText(q("Edit_Nome"), name);
+    drive.pressKey(Qt::Key_Return);
+}
+
+// A new row after row 1 named so.
+void newRow(QWidget *window, const QString &name)
+{
+    FormDriver drive(window);
+    drive.pickCell(q("gridPolig"), 1, 1);
+    drive.click(q("new_butt"));
+    drive.setText(q("Edit_Nome"), name);
+    drive.pressKey(Qt::Key_Return);
+}
+
+void deleteRow(QWidget *window, int row)
+{
+    FormDriver drive(window);
+    drive.pickCell(q("gridPolig"), 1, row);
+    drive.click(q("del_butt"));
+}
+
+// The list closed with its save question answered Sì.
+void closeSaving(TParentsProject &on, QWidget *window)
+{
+    on.boxes.question = dialogs::Yes;
+    FormDriver(window).click(q("esci_butt"));
+}
+
+} // namespace
+
+// A parent deleted, then its name given to another row by a rename or by "Nuovo", or a parent
+// renamed in letter case only and then deleted. The contours list erased a deleted contour's rows
+// only while no row bore its name (a rename to it kept the deleted one's vertices and left the
+// renamed one's under the old name); the traverses list carried no vertices through a rename
+// and left a deleted traverse's for good; the sections of a parent renamed in case only kept the
+// old spelling, which the delete then missed. Each parent's rows go with it, whatever the order.
+TEST(ListEditorsParents, ANameFreedByADeleteStartsWithTheRowsOfItsNewOwnerOnly)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    for (const TNamedList &list : kNamedLists) {
+        SCOPED_TRACE(list.name);
+        const QString first = q(list.first), second = q(list.second), firstRow = q(list.firstRow);
+        try {
+            {
+                SCOPED_TRACE("the second deleted, the first renamed to its name");
+                QWidget *window = openNamedList(on, list);
+                ASSERT_NE(window, nullptr);
+                ASSERT_TRUE(sectionLines(w, list, second).contains(q(list.secondRow)));
+                deleteRow(window, 2);
+                nameRow(window, 1, second);
+                ASSERT_TRUE(listNames(w, {list.window, "gridPolig", ""}, list.second));
+                closeSaving(on, window);
+                EXPECT_FALSE(window->isVisible());
+                EXPECT_TRUE(sectionLines(w, list, second).contains(firstRow)) << sectionLines(w, list, second).join(u'|').toStdString();
+                EXPECT_FALSE(sectionLines(w, list, second).contains(q(list.secondRow))) << "the deleted parent's rows came back";
+                EXPECT_TRUE(sectionLines(w, list, first).isEmpty()) << "the renamed parent's rows stay under its old name";
+            }
+            {
+                SCOPED_TRACE("the first deleted, a new row given its name");
+                QWidget *window = openNamedList(on, list);
+                ASSERT_NE(window, nullptr);
+                deleteRow(window, 1);
+                newRow(window, first);
+                ASSERT_TRUE(listNames(w, {list.window, "gridPolig", ""}, list.first));
+                closeSaving(on, window);
+                EXPECT_TRUE(sectionLines(w, list, first).isEmpty()) << "the new parent opens with the deleted one's rows";
+            }
+            {
+                SCOPED_TRACE("the first renamed, a new row given its old name");
+                QWidget *window = openNamedList(on, list);
+                ASSERT_NE(window, nullptr);
+                nameRow(window, 1, q("Altro"));
+                newRow(window, first);
+                closeSaving(on, window);
+                EXPECT_TRUE(sectionLines(w, list, q("Altro")).contains(firstRow));
+                EXPECT_TRUE(sectionLines(w, list, first).isEmpty()) << "the new parent took the renamed one's rows";
+            }
+            {
+                SCOPED_TRACE("the first renamed in case only, then deleted");
+                QWidget *window = openNamedList(on, list);
+                ASSERT_NE(window, nullptr);
+                nameRow(window, 1, first.toLower() == first ? first.toUpper() : first.toLower());
+                if (list.writesAtOnce) {
+                    foundation::TBigIniFile ini(w.BaseName() + q(list.file));
+                    QStringList sections;
+                    ini.ReadSections(sections);
+                    EXPECT_FALSE(sections.contains(q(list.section).arg(first))) << "the rows' section kept the old spelling";
+                }
+                deleteRow(window, 1);
+                closeSaving(on, window);
+                EXPECT_TRUE(sectionLines(w, list, first).isEmpty()) << "the deleted parent's rows stay filed";
+            }
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
+
+// A rename on a read-only project or a full disk: the axes, contours and 3D models lists told the
+// failed write and kept the new name, so that a later write filed the name without the rows
+// (the axis opened empty). A rename that cannot be written is given up: the old name back and
+// every file as it was; the traverses list, which writes on closing, stays open with it and
+// files the rename with its rows once the disk takes it.
+TEST(ListEditorsParents, ARenameThatCannotBeWrittenIsGivenUpOrWrittenWhole)
+{
+    for (const Way way : {Way::ReadOnly, Way::FullDisk}) {
+        SCOPED_TRACE(way == Way::ReadOnly ? "read-only" : "full disk");
+        TParentsProject on;
+        ASSERT_TRUE(on.started);
+        shell::Tmainform &w = on.program.w;
+        const QString folder = on.program.folders.work.path();
+        for (const TNamedList &list : kNamedLists) {
+            SCOPED_TRACE(list.name);
+            try {
+                QWidget *window = openNamedList(on, list);
+                ASSERT_NE(window, nullptr);
+                const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+                {
+                    const testsupport::UnwritableFolder unwritable(folder, way);
+                    if (!unwritable.isActive())
+                        GTEST_SKIP() << "no way to make the folder unwritable here";
+                    on.boxes.texts.clear();
+                    nameRow(window, 1, q("Nuovo"));
+                    if (!list.writesAtOnce)
+                        closeSaving(on, window);
+                    EXPECT_EQ(on.boxes.texts.filter(q("Impossibile scrivere il file")).size(), 1)
+                        << on.boxes.texts.join(u'|').toStdString();
+                    EXPECT_TRUE(window->isVisible());
+                    EXPECT_EQ(listNames(w, {list.window, "gridPolig", ""}, "Nuovo"), !list.writesAtOnce)
+                        << "a rename that was not written stays in the list";
+                    EXPECT_EQ(listNames(w, {list.window, "gridPolig", ""}, list.first), list.writesAtOnce);
+                    QMap<QString, QByteArray> after = testsupport::folderFiles(folder);
+                    for (const QString &name : after.keys())
+                        if (name.endsWith(q(".LOG")))
+                            after.remove(name);
+                    for (auto f = before.cbegin(); f != before.cend(); ++f)
+                        if (!f.key().endsWith(q(".LOG")))
+                            EXPECT_EQ(after.value(f.key()), f.value()) << f.key().toStdString() << " changed";
+                }
+                // Room again: the list closes, and what is filed is whole.
+                closeSaving(on, window);
+                EXPECT_FALSE(window->isVisible());
+                const QString kept = list.writesAtOnce ? q(list.first) : q("Nuovo");
+                EXPECT_TRUE(sectionLines(w, list, kept).contains(q(list.firstRow))) << "the rows are not under the name filed";
+                const QByteArray file = testsupport::readBytes(w.BaseName() + q(list.file));
+                EXPECT_EQ(file.contains("=Nuovo\r\n"), !list.writesAtOnce) << file.toStdString();
+            } catch (const testsupport::ELookupFailed &) {
+            }
+        }
+        on.reset();
+    }
+}
+
+// The vertices of Variante open, a name typed in the edit bar and not confirmed, then Variante
+// renamed in the axes list: the name typed was lost (the window drew the axis again and showed
+// the row as filed). With a new vertex row open, the axis was drawn through the blank row as a
+// vertex at 0,0. The value typed stays, and the new row is no vertex of the drawing.
+TEST(ListEditorsParents, AxisRenamedUnderItsVerticesKeepsWhatIsTypedAndDrawsNoBlankRow)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString folder = on.program.folders.work.path();
+    for (const bool newRow : {false, true}) {
+        SCOPED_TRACE(newRow ? "in a new row" : "over row 1");
+        on.reset();
+        on.boxes.question = dialogs::Yes;
+        try {
+            QWidget *vertices = throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici", TListRow::AsOpened)(w);
+            ASSERT_NE(vertices, nullptr);
+            kAxes.choose(w, 2);
+            ASSERT_TRUE(vertices->windowTitle().contains(q("Variante"))) << vertices->windowTitle().toStdString();
+            // The drawing read first: its save ends the CAD input (and the new row with it).
+            const QStringList before = drawnEntities(w, folder);
+            FormDriver drive(vertices);
+            drive.pickCell(q("gridVert"), 1, 1);
+            if (newRow)
+                drive.click(q("new_butt"));
+            const int rows = gridOf(vertices)->model()->rowCount();
+            drive.setText(q("Edit_VERTICE"), q("P5"));
+            QWidget *list = shown(w, "TFormPolig");
+            ASSERT_NE(list, nullptr);
+            FormDriver(list).pickCell(q("gridPolig"), 1, 2);
+            FormDriver(list).setText(q("Edit_Nome"), q("Nuovo"));
+            FormDriver(list).pressKey(Qt::Key_Return);
+            ASSERT_TRUE(vertices->windowTitle().contains(q("Nuovo"))) << vertices->windowTitle().toStdString();
+            EXPECT_EQ(drive.text(q("Edit_VERTICE")), q("P5")) << "the name typed is gone";
+            EXPECT_EQ(gridOf(vertices)->model()->rowCount(), rows);
+            QStringList drawnAnew;
+            for (const QString &e : drawnEntities(w, folder))
+                if (!before.contains(e))
+                    drawnAnew << e;
+            EXPECT_TRUE(drawnAnew.filter(q(" 0.000,0.000,")).isEmpty()) << drawnAnew.join(u'|').toStdString();
+            if (newRow)
+                continue; // the drawing's save ended the input, and the new row with it
+            // Closed with "Sì": the value typed is filed under the new name.
+            drive.click(q("esci_butt"));
+            EXPECT_FALSE(vertices->isVisible());
+            EXPECT_TRUE(savedIn(w, ".POL", "\\[Nuovo\\]\r\n(.*\r\n)*VERTICE1=P5\r\n"));
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
+
+// Lotto renamed "lotto" in the contours list (or "Altro"), then opened in its vertices window and
+// its vertex 1 changed and saved: the outline of the old vertices stayed drawn beside the new
+// one (the list drew its row anew for the rename and lost the contour's drawing). The drawing
+// shows the contour once, as its file holds it.
+TEST(ListEditorsParents, AContourRenamedInItsListIsDrawnOnceAfterItsNextSave)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString folder = on.program.folders.work.path();
+    // The outline of Lotto through P1 (1010, 2007): no line of the drawing starts or ends there
+    // once P1 is no vertex (the points book draws P1 itself: only lines count).
+    const QString p1 = q(" 1010.000,2007.000,");
+    const QString line = QString::number(drawing::etLine) + u'/';
+    const auto outlineAtP1 = [&] {
+        QStringList outline;
+        for (const QString &e : drawnEntities(w, folder))
+            if (e.startsWith(line) && e.contains(p1))
+                outline << e;
+        return outline;
+    };
+    for (const char *name : {"lotto", "Altro"}) {
+        SCOPED_TRACE(name);
+        on.reset();
+        on.boxes.question = dialogs::Yes;
+        try {
+            QWidget *list = byMenu("Vertici2", "TFormAree")(w);
+            ASSERT_NE(list, nullptr);
+            ASSERT_FALSE(outlineAtP1().isEmpty());
+            nameRow(list, 1, q(name));
+            kContours.choose(w, 1);
+            QWidget *vertices = shown(w, "TFormVertici_aree");
+            ASSERT_NE(vertices, nullptr);
+            ASSERT_TRUE(vertices->windowTitle().contains(q(name))) << vertices->windowTitle().toStdString();
+            FormDriver drive(vertices);
+            drive.pickCell(q("gridVert"), 1, 1);
+            drive.setText(q("Edit_VERTICE"), q("P5"));
+            drive.pressKey(Qt::Key_Return);
+            drive.click(q("esci_butt"));
+            ASSERT_FALSE(vertices->isVisible());
+            ASSERT_TRUE(savedIn(w, ".ARE", "VERTICE1=P5\r\n"));
+            EXPECT_TRUE(outlineAtP1().isEmpty()) << "the old outline is still drawn: " << outlineAtP1().join(u'|').toStdString();
+        } catch (const testsupport::ELookupFailed &) {
+        }
+    }
+    on.reset();
+}
+
+// Sections book: a section deleted while the section editor shows it. The editor was not told and
+// its later "Sì" filed the parts of a section that no longer exists. The book refuses the delete
+// while the editor is open, as the sections of an axis do.
+TEST(ListEditorsParents, TheSectionsBookDeletesNoSectionUnderItsOpenEditor)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    on.reset();
+    try {
+        on.boxes.question = dialogs::Yes;
+        QWidget *editor = throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ", TListRow::First)(w);
+        ASSERT_NE(editor, nullptr);
+        FormDriver(editor).pickCell(gridOf(editor)->objectName(), 2, 1);
+        FormDriver(editor).setText(q("Edit_Prog"), q("-4"));
+        FormDriver(editor).pressKey(Qt::Key_Return);
+        QWidget *book = shown(w, "TFormSEZ");
+        ASSERT_NE(book, nullptr);
+        on.boxes.texts.clear();
+        FormDriver(book).pickCell(q("gridSEZ"), 1, 1);
+        FormDriver(book).click(q("del_butt"));
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(listNames(w, kSectionsBook, "S1")) << "deleted under its open editor";
+        EXPECT_FALSE(on.boxes.texts.filter(q("chiudere  il dialogo di modifica sezione")).isEmpty())
+            << on.boxes.texts.join(u'|').toStdString();
+        // The editor closed ("Sì"), the delete goes through, and the book's "Sì" files the
+        // section with none of its parts.
+        FormDriver(editor).click(q("esci_butt"));
+        ASSERT_FALSE(editor->isVisible());
+        FormDriver(book).pickCell(q("gridSEZ"), 1, 1);
+        FormDriver(book).click(q("del_butt"));
+        EXPECT_FALSE(listNames(w, kSectionsBook, "S1"));
+        FormDriver(book).click(q("esci_butt"));
+        const QByteArray sez = testsupport::readBytes(w.BaseName() + q(".SEZ"));
+        EXPECT_FALSE(sez.contains("SEZIONE=S1\r\n")) << sez.toStdString();
+        EXPECT_FALSE(sez.contains("@1]")) << sez.toStdString();
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
+// Sections book: a new section traced, its editor opened on it and its stakes saved ("Sì"), then
+// the book closed with "No": the file kept the parts of a section it never filed, for the next
+// section given that code. A section's parts go with it.
+TEST(ListEditorsParents, ANewSectionGivenUpInTheBookTakesItsSavedPartsAlong)
+{
+    TParentsProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    on.reset();
+    try {
+        on.boxes.question = dialogs::Yes;
+        QWidget *book = byMenu("PicchettieQuote1", "TFormSEZ")(w);
+        ASSERT_NE(book, nullptr);
+        FormDriver drive(book);
+        drive.pickCell(q("gridSEZ"), 1, 2);
+        drive.click(q("new_butt"));
+        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(typePoint(w, {70, 10}));
+        ASSERT_NO_FATAL_FAILURE(typePoint(w, {70, -10}));
+        ASSERT_EQ(gridOf(book)->model()->rowCount(), 3);
+        drive.pickCell(q("gridSEZ"), 1, 3);
+        drive.click(q("butt_modSezioneSel"));
+        QWidget *editor = shown(w, "TFormMODSEZ");
+        ASSERT_NE(editor, nullptr);
+        FormDriver edit(editor);
+        edit.click(q("new_butt"));
+        edit.setText(q("Edit_Prog"), q("-4"));
+        edit.pressKey(Qt::Key_Return);
+        edit.click(q("esci_butt"));
+        ASSERT_FALSE(editor->isVisible());
+        const auto parts = [&] {
+            foundation::TBigIniFile ini(w.BaseName() + q(".SEZ"));
+            QStringList sections, ofThree;
+            ini.ReadSections(sections);
+            for (const QString &s : sections)
+                if (s.endsWith(u'3') && !s.startsWith(q("SEZIONE")))
+                    ofThree << s;
+            return ofThree;
+        };
+        ASSERT_FALSE(parts().isEmpty()) << "the editor filed nothing";
+        on.boxes.question = dialogs::No;
+        drive.click(q("esci_butt"));
+        ASSERT_FALSE(book->isVisible());
+        EXPECT_TRUE(parts().isEmpty()) << parts().join(u' ').toStdString();
+        EXPECT_FALSE(testsupport::readBytes(w.BaseName() + q(".SEZ")).contains("SEZIONE=S3"));
     } catch (const testsupport::ELookupFailed &) {
     }
     on.reset();

@@ -111,6 +111,12 @@ void TAxesList::Save(const QString &fileName) const
     if (fileName.isEmpty())
         return;
     foundation::TBigIniFile ini(fileName);
+    Save(ini);
+    ini.UpdateFile();
+}
+
+void TAxesList::Save(foundation::TBigIniFile &ini) const
+{
     ini.EraseSection(kSection);
     ini.WriteInteger(kSection, QStringLiteral("NUM@"), Count());
     for (int r = 1; r <= Count(); ++r) {
@@ -118,7 +124,6 @@ void TAxesList::Save(const QString &fileName) const
         ini.WriteString(kSection, kHeadings[1] + QString::number(r), row.name);
         ini.WriteString(kSection, kHeadings[2] + QString::number(r), row.kind);
     }
-    ini.UpdateFile();
 }
 
 QStringList TAxesList::Content() const

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace foundation {
+class TBigIniFile;
+}
+
 namespace alignment {
 
 // The reference to one axis that the list hands to every axis editor.
@@ -50,6 +54,8 @@ public:
     QString Load(const QString &fileName);
     // Rewrites section "POLIGONALI" of the axes file with the rows. Nothing without a file name.
     void Save(const QString &fileName) const;
+    // The same into a store, written by its holder.
+    void Save(foundation::TBigIniFile &ini) const;
     // What Save writes of the rows (names and kinds, in order): two lists of equal content
     // write the same section.
     QStringList Content() const;

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <memory>
 
 namespace alignment {
 
@@ -145,6 +146,7 @@ void TFormPolig::ResetForFile(const QString &fileName)
 {
     SetOnAxisChosen({});
     m_rowsWindows.Clear();
+    m_deleted.clear();
     m_network->Clear();
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
@@ -183,8 +185,61 @@ void TFormPolig::LoadAxes(bool draw)
 
 void TFormPolig::SaveAxes()
 {
-    m_list.Save(m_fileName);
+    writeAxes({}, {});
     m_savedRows = m_list.Content();
+}
+
+bool TFormPolig::writeAxes(const QString &from, const QString &to)
+{
+    if (m_fileName.isEmpty())
+        return true;
+    // The list, the rows of the axes deleted since (they go with them, so that a later axis of
+    // such a name, a new one or one renamed to it, starts with its own or none) and, for a
+    // rename, the renamed axis's rows under its new name: one family of files, written whole or
+    // not at all.
+    const bool renamed = !from.isEmpty() && !to.isEmpty() && from != to
+                         && from.compare(kAxesSection, Qt::CaseInsensitive) != 0 && to.compare(kAxesSection, Qt::CaseInsensitive) != 0;
+    std::vector<std::unique_ptr<foundation::TBigIniFile>> stores;
+    std::vector<foundation::TBigIniFile *> family;
+    bool listed = false;
+    for (const auto &[file, sections] : filesOfAxes()) {
+        auto &ini = stores.emplace_back(std::make_unique<foundation::TBigIniFile>(file));
+        if (file == m_fileName) {
+            m_list.Save(*ini);
+            listed = true;
+        }
+        for (const QString &name : std::as_const(m_deleted))
+            if (name.compare(kAxesSection, Qt::CaseInsensitive) != 0)
+                foundation::EraseParentSections(*ini, name, sections);
+        if (renamed)
+            foundation::MoveParentSections(*ini, from, to, sections);
+        family.push_back(ini.get());
+    }
+    if (!listed) {
+        auto &ini = stores.emplace_back(std::make_unique<foundation::TBigIniFile>(m_fileName));
+        m_list.Save(*ini);
+        family.push_back(ini.get());
+    }
+    foundation::TFileMoves moved;
+    if (renamed) {
+        moved = foundation::MoveParentFiles(m_fileName, from, to);
+        const foundation::TFileMoves drawings = foundation::MoveParentFiles(m_fileName, from, to, QStringLiteral("Vert_"));
+        moved.insert(moved.end(), drawings.begin(), drawings.end());
+    }
+    bool written = false;
+    try {
+        written = foundation::UpdateFilesTogether(family);
+    } catch (...) {
+        foundation::UndoFileMoves(moved);
+        throw;
+    }
+    if (!written) {
+        // The user would not have a damaged file written over: nothing was.
+        foundation::UndoFileMoves(moved);
+        return false;
+    }
+    m_deleted.clear();
+    return true;
 }
 
 void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
@@ -255,13 +310,13 @@ void TFormPolig::RETURN_BUTTClick()
                                QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
                != dialogs::Yes)
         return;
-    const QString oldName = m_list.GetAxisRow(row).name;
+    const TAxisRecord before = m_list.GetAxisRow(row);
     SetAxisRow(row, record);
     ui->gridPolig->setFocus();
     m_receiver->Listen();
     m_list.SetGroup(row, drawRow(m_list.Group(row), false));
     if (renamed)
-        carryName(oldName, record.name);
+        carryName(row, before, record.name);
 }
 
 std::vector<std::pair<QString, QStringList>> TFormPolig::filesOfAxes() const
@@ -282,24 +337,46 @@ std::vector<std::pair<QString, QStringList>> TFormPolig::filesOfAxes() const
     return files;
 }
 
-void TFormPolig::carryName(const QString &from, const QString &to)
+void TFormPolig::carryName(int row, const TAxisRecord &before, const QString &to)
 {
     if (m_fileName.isEmpty())
         return;
     // The list names the axis as its files do from now on: the axis's vertices, road attributes
     // and crossfall nodes, its grade lines and window settings, its setting-out and drawing files
-    // follow the new name (where it has none of its own), and the window open on it takes it.
-    SaveAxes();
-    if (from.compare(kAxesSection, Qt::CaseInsensitive) == 0 || to.compare(kAxesSection, Qt::CaseInsensitive) == 0)
-        return; // the list's own section is no axis's
-    for (const auto &[file, sections] : filesOfAxes()) {
-        foundation::TBigIniFile ini(file);
-        if (foundation::MoveParentSections(ini, from, to, sections))
-            ini.UpdateFile();
+    // follow the new name (where it has none of its own), what else names the axis (its
+    // sections) follows, and the window open on it takes it. A rename that cannot be written is
+    // given up: the old name back in the row, every file as it was (the caller's box tells why).
+    const QString from = before.name;
+    const auto giveUp = [&] {
+        const std::int32_t group = m_list.Group(row);
+        SetAxisRow(row, before);
+        m_list.SetGroup(row, group);
+        gridPoligSelectCell(m_editor->CurrentRow());
+    };
+    try {
+        if (!writeAxes(from, to)) {
+            giveUp();
+            return;
+        }
+    } catch (...) {
+        giveUp();
+        throw;
     }
-    foundation::MoveParentFiles(m_fileName, from, to);
-    foundation::MoveParentFiles(m_fileName, from, to, QStringLiteral("Vert_"));
-    m_rowsWindows.Renamed(from, to);
+    m_savedRows = m_list.Content();
+    try {
+        m_rowsWindows.Renamed(from, to);
+    } catch (...) {
+        // What names the axis elsewhere could not follow: the axes files go back to the old
+        // name as well (a write that fails again leaves them under the new one, with the list).
+        giveUp();
+        try {
+            writeAxes(to, from);
+            m_savedRows = m_list.Content();
+        } catch (...) {
+            SetAxisRow(row, {before.groupHead, row, to, before.kind});
+        }
+        throw;
+    }
 }
 
 void TFormPolig::Modifica1Click()
@@ -337,16 +414,10 @@ void TFormPolig::del_buttClick()
     if (!removed || names.isEmpty() || m_fileName.isEmpty())
         return;
     // A deleted axis takes its vertices, road attributes, crossfall nodes and grade lines with
-    // it, so a later axis of that name starts empty; the list is written with it.
+    // it, so a later axis of that name starts empty; the list is written with it (a write that
+    // failed leaves them to the list's next write).
+    m_deleted += names;
     SaveAxes();
-    for (const auto &[file, sections] : filesOfAxes()) {
-        foundation::TBigIniFile ini(file);
-        bool erased = false;
-        for (const QString &name : names)
-            erased = foundation::EraseParentSections(ini, name, sections) || erased;
-        if (erased)
-            ini.UpdateFile();
-    }
 }
 
 void TFormPolig::butt_FormVerticiAssiClick()
@@ -356,6 +427,10 @@ void TFormPolig::butt_FormVerticiAssiClick()
     const int row = m_editor->CurrentRow();
     if (!m_onAxisChosen || !m_list.IsAxisRow(row))
         return;
+    // Axes deleted and not yet written take their rows with them before another axis's rows
+    // are opened (one of a deleted one's name among them).
+    if (!m_deleted.isEmpty())
+        SaveAxes();
     // The axis's drawing goes once the window has taken the axis, not before: the window may
     // first ask about the axis it shows, and Annulla keeps both drawn as they were.
     const std::int32_t drawn = m_list.Group(row);
@@ -423,7 +498,7 @@ void TFormPolig::FormClose()
     // A new row left unconfirmed is given up: no nameless axis is written.
     m_editor->SweepBlankRows();
     // Written only after a change: an unchanged list leaves its file as it was.
-    if (m_list.Content() != m_savedRows)
+    if (m_list.Content() != m_savedRows || !m_deleted.isEmpty())
         SaveAxes();
     ResetForFile(QString());
     hide();

@@ -85,7 +85,12 @@ private:
     void butt_FormVerticiAssiClick();
     void gridPoligSelectCell(int row);
     void selectPickedAxis(const foundation::TCadPoint &at);
-    void carryName(const QString &from, const QString &to);
+    // A rename confirmed in row `row` (which held `before`) written with the axis's rows.
+    void carryName(int row, const TAxisRecord &before, const QString &to);
+    // The list, the deleted axes' rows erased and, given a rename, the renamed axis's rows and
+    // files under its new name, as one write; raises EInOutError with every file as it was.
+    // False, nothing written, when the user would not have a damaged file written over.
+    bool writeAxes(const QString &from, const QString &to);
     std::vector<std::pair<QString, QStringList>> filesOfAxes() const;
 
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
@@ -102,6 +107,7 @@ private:
     TAxisChosen m_onAxisChosen;
     foundation::TParentRows m_rowsWindows;
     QString m_opened; // the axis the bound window took last
+    QStringList m_deleted; // axes deleted and not yet written
     int m_lastKind = 0; // the kind a new axis starts with
     QStringList m_savedRows; // the rows as read or last written (TAxesList::Content)
 };

@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <cmath>
 #include <numbers>
 
@@ -399,9 +400,21 @@ void TFormVertici::TakeAxisName(const QString &name)
 {
     m_axis.name = name;
     setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + name);
-    // The list drew its row anew for the rename: the axis shown is drawn again, under its name.
-    if (isVisible() && !m_batch)
+    // The list drew its row anew for the rename: the axis shown is drawn again, under its name,
+    // through its vertices alone (a new row open is no vertex, and stays open after the row it
+    // was opened after), with what the edit bar holds typed and not confirmed kept there.
+    if (!isVisible() || m_batch)
+        return;
+    const QScopedValueRollback<bool> keep(m_keepEditBar, true);
+    m_editor->KeepNewRowThrough([this] {
+        const bool reopen = RemoveBlankRows();
+        const int after = currentRow();
         DrawAxis();
+        if (reopen) {
+            selectRow(after);
+            InsertBlankRow();
+        }
+    });
 }
 
 bool TFormVertici::EditAxis(const TAxisRecord &axis)
@@ -664,6 +677,8 @@ void TFormVertici::showCurrentName()
 {
     // The name field shows the row the grid selects now: what "Conferma" writes into that row is
     // what the user sees there. A blank row keeps what the field proposes for it; no row, no name.
+    if (m_keepEditBar)
+        return;
     const int row = currentRow();
     if (!m_table.IsVertexRow(row)) {
         ui->Edit_VERTICE->clear();

@@ -244,6 +244,8 @@ private:
     QStringList m_batchMessages;
     int m_pageShown = 0;
     QSet<QString> m_toldMended;
+    // A redraw for a rename: the edit bar keeps what it holds typed and not confirmed.
+    bool m_keepEditBar = false;
 };
 
 } // namespace alignment

@@ -197,6 +197,16 @@ int TSectionList::Add(const QString &name)
     return index;
 }
 
+void TSectionList::Rename(int index, const QString &name)
+{
+    TSection &section = *m_sections[static_cast<std::size_t>(index)];
+    const auto it = m_index.find(section.name);
+    if (it != m_index.end() && it->second == index)
+        m_index.erase(it);
+    section.name = name;
+    m_index.insert_or_assign(name, index);
+}
+
 void TSectionList::Clear()
 {
     m_index.clear();
@@ -646,6 +656,27 @@ void TBigIniFile::EraseSection(const QString &section)
     ++m_changes;
 }
 
+bool TBigIniFile::RenameSection(const QString &section, const QString &name)
+{
+    const int index = m_sections.IndexOf(section);
+    if (index < 0 || name.isEmpty())
+        return false;
+    const int other = m_sections.IndexOf(name);
+    if (other >= 0 && other != index) {
+        if (!m_sections.Lines(other).isEmpty())
+            return false;
+        // The empty section of that name is left behind under a name no one asks for.
+        m_sections.Rename(other, QString());
+    }
+    if (m_sections.Name(index) == name)
+        return true;
+    m_sections.Rename(index, name);
+    m_lastHitSection = 0;
+    m_modified = true;
+    ++m_changes;
+    return true;
+}
+
 void TBigIniFile::GetStrings(QStringList &target)
 {
     for (int i = 0; i < m_sections.Count(); ++i) {
@@ -665,10 +696,8 @@ void TBigIniFile::ReadSections(QStringList &target) const
             target.append(m_sections.Name(i));
 }
 
-void TBigIniFile::UpdateFile()
+bool TBigIniFile::MayWriteOver()
 {
-    if (!m_modified)
-        return;
     if (!m_fileName.isEmpty() && m_damagedText && !m_overwriteAccepted) {
         // Writing would replace what could not be read (text before the first heading, a
         // UTF-16 file) by what could: only on the user's yes. A no keeps the file and drops
@@ -676,10 +705,17 @@ void TBigIniFile::UpdateFile()
         const auto &ask = damagedOverwriteQuestion();
         if (!ask || !ask(m_fileName)) {
             m_modified = false;
-            return;
+            return false;
         }
         m_overwriteAccepted = true;
     }
+    return true;
+}
+
+void TBigIniFile::UpdateFile()
+{
+    if (!m_modified || !MayWriteOver())
+        return;
     if (!m_fileName.isEmpty()) {
         QStringList lines;
         GetStrings(lines);

@@ -70,6 +70,8 @@ public:
     int IndexOf(const QString &name) const;
     // Appends an empty section and returns its index. The caller checks IndexOf first.
     int Add(const QString &name);
+    // The section at `index` takes another name; the caller checks that no other section bears it.
+    void Rename(int index, const QString &name);
     void Clear();
 
     const QString &Name(int index) const { return m_sections[static_cast<std::size_t>(index)]->name; }
@@ -145,8 +147,15 @@ public:
     virtual void ReadSection(const QString &section, QStringList &target);
     virtual void ReadSectionValues(const QString &section, QStringList &target);
     virtual void EraseSection(const QString &section);
+    // A section takes another name with its lines (another spelling of its name, or a name no
+    // section with lines bears: an empty one of that name goes). False, and nothing changed,
+    // when there is no such section or another one of that name holds lines.
+    bool RenameSection(const QString &section, const QString &name);
     virtual void GetStrings(QStringList &target);
     virtual void UpdateFile();
+    // Whether the store may be written over its file: a file read as damaged text is written
+    // over only on the user's yes (SetDamagedOverwriteQuestion); a no drops the changes.
+    bool MayWriteOver();
     // Writes back as the destructor does, never raising: a failure goes to the write-failure
     // handler, and nothing is written or told when UpdateFile has just raised for the same
     // content (its caller told the user). For letting go of a file where a failure may not be

@@ -1,7 +1,9 @@
 #include "foundation/core/ParentSections.h"
 
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
+#include "platform/core/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +29,18 @@ bool parentSection(const QString &pattern, const QString &section, const QString
         tail.chop(1);
     const QString fixed = head + parent + tail;
     qsizetype from = 0;
+    // A sectioned file holds a name once whatever its letter case: so do a parent's sections.
+    const auto cs = Qt::CaseInsensitive;
     if (anyHead && anyTail)
         return false; // not used: a parent's name inside any text is no parent's section
     if (anyHead) {
         from = section.size() - fixed.size();
-        if (from < 1 || !section.endsWith(fixed))
+        if (from < 1 || !section.endsWith(fixed, cs))
             return false;
     } else if (anyTail) {
-        if (section.size() <= fixed.size() || !section.startsWith(fixed))
+        if (section.size() <= fixed.size() || !section.startsWith(fixed, cs))
             return false;
-    } else if (section != fixed) {
+    } else if (section.compare(fixed, cs) != 0) {
         return false;
     }
     renamed = section.left(from) + head + to + tail + section.mid(from + fixed.size());
@@ -73,28 +77,21 @@ bool MoveParentSections(TBigIniFile &ini, const QString &from, const QString &to
         QString target;
         const bool ours = std::any_of(patterns.begin(), patterns.end(),
                                       [&](const QString &pattern) { return parentSection(pattern, section, from, to, target); });
-        if (!ours)
+        if (!ours || target == section)
             continue;
-        QStringList held, lines;
-        ini.ReadSectionValues(target, held);
-        ini.ReadSectionValues(section, lines);
-        if (!held.isEmpty() || lines.isEmpty())
-            continue;
-        for (const QString &line : lines) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq > 0)
-                ini.WriteString(target, line.left(eq), line.mid(eq + 1));
-        }
-        ini.EraseSection(section);
-        moved = true;
+        // The same name spelt otherwise (letter case only) is the same section, spelt anew; any
+        // other name takes the lines where it holds none of its own.
+        if (ini.RenameSection(section, target))
+            moved = true;
     }
     return moved;
 }
 
-void MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix)
+TFileMoves MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix)
 {
+    TFileMoves moves;
     if (projectFile.isEmpty() || from.isEmpty() || to.isEmpty() || from == to)
-        return;
+        return moves;
     const QFileInfo stem(CompanionFileName(projectFile, prefix + from));
     const QString target = CompanionFileName(projectFile, prefix + to);
     const QDir folder = stem.absoluteDir();
@@ -103,9 +100,45 @@ void MoveParentFiles(const QString &projectFile, const QString &from, const QStr
         if (!name.startsWith(stem.fileName() + u'.'))
             continue;
         const QString extension = name.mid(stem.fileName().size()); // ".DTM", ...
-        if (!QFileInfo::exists(target + extension))
-            QFile::rename(folder.filePath(name), target + extension);
+        if (!QFileInfo::exists(target + extension) && QFile::rename(folder.filePath(name), target + extension))
+            moves.emplace_back(folder.filePath(name), target + extension);
     }
+    return moves;
+}
+
+void UndoFileMoves(const TFileMoves &moves)
+{
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+        QFile::rename(it->second, it->first);
+}
+
+bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files)
+{
+    // A file read as damaged is written over only on the user's yes; a no keeps every file.
+    for (TBigIniFile *ini : files)
+        if (ini && ini->Modified() && !ini->MayWriteOver()) {
+            for (TBigIniFile *other : files)
+                if (other)
+                    other->DiscardChanges();
+            return false;
+        }
+    std::vector<std::pair<QString, QStringList>> texts;
+    for (TBigIniFile *ini : files)
+        if (ini && ini->Modified() && !ini->FileName().isEmpty()) {
+            QStringList lines;
+            ini->GetStrings(lines);
+            texts.emplace_back(ini->FileName(), lines);
+        }
+    QString error;
+    const bool written = texts.empty() || platform::writeTextFamily(texts, &error);
+    // Written or not, nothing more of these stores goes to the disk: a failure leaves every file
+    // as it was, for the caller to put its rows back as they were.
+    for (TBigIniFile *ini : files)
+        if (ini)
+            ini->DiscardChanges();
+    if (!written)
+        throw EInOutError(error);
+    return true;
 }
 
 } // namespace foundation

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace foundation {
 
@@ -13,7 +15,8 @@ class TBigIniFile;
 // The stored rows of a parent follow its new name in a sectioned file: the sections the patterns
 // name ("%1" the parent's name; a "*" at a pattern's start or end any text: "%1", "%1@STRADE",
 // "NODICIGLI@%1", "%1@*" for every layer), each only where the new name has none of its own (a
-// name given back moves them back). True when any section moved.
+// name given back moves them back). Names are compared as the file does, whatever their letter
+// case: a parent renamed in case only has its sections spelt anew. True when any section moved.
 bool MoveParentSections(TBigIniFile &ini, const QString &from, const QString &to,
                         const QStringList &patterns = {QStringLiteral("%1")});
 // A deleted parent's stored rows go with it: the sections the patterns name. True when any went.
@@ -21,6 +24,17 @@ bool EraseParentSections(TBigIniFile &ini, const QString &parent, const QStringL
 
 // The project's companion files of a parent (`<project>##<prefix><from>.<extension>`, beside the
 // project's file) follow its new name, each only where no file of the new name is there already.
-void MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix = {});
+// Answers the moves made (old path, new path), for UndoFileMoves.
+using TFileMoves = std::vector<std::pair<QString, QString>>;
+TFileMoves MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix = {});
+// The files moved back where they were, the last first.
+void UndoFileMoves(const TFileMoves &moves);
+
+// A list's rename or delete written whole or not at all: the stores' changes (the list and the
+// parent's rows, in one file or several) go to the disk as one family of files. A write that
+// fails leaves every file as it was and raises EInOutError with the user's message; either way
+// the stores write nothing more. False, nothing written, when the user would not have a file
+// read as damaged written over (TBigIniFile::MayWriteOver).
+bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files);
 
 } // namespace foundation

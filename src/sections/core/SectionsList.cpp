@@ -392,6 +392,30 @@ void TSectionsList::PurgeDeletedSections(TBigIniFile *store)
     m_deletedCodes.clear();
 }
 
+void TSectionsList::DropUnfiledParts()
+{
+    if (m_sectionsFile.isEmpty() || m_readOnly || m_lastCode <= m_savedLastCode)
+        return;
+    if (!m_store)
+        m_store = TSectionsStore::Acquire(m_sectionsFile);
+    TBigIniFile &ini = m_store->Ini();
+    const QStringList prefixes = codePartPrefixes(m_layerNames);
+    bool erased = false;
+    for (std::int32_t code = m_savedLastCode + 1; code <= m_lastCode; ++code) {
+        const bool filed = std::any_of(m_savedContent.begin(), m_savedContent.end(),
+                                       [code](const TSavedRow &row) { return row.first == code; });
+        if (filed)
+            continue;
+        for (const QString &p : prefixes)
+            if (const QStringList *lines = p.isEmpty() ? nullptr : ini.SectionLines(p + QString::number(code)); lines && !lines->isEmpty()) {
+                ini.EraseSection(p + QString::number(code));
+                erased = true;
+            }
+    }
+    if (erased)
+        m_store->Flush();
+}
+
 void TSectionsList::NewBook()
 {
     clearRows();

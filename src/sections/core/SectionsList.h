@@ -117,6 +117,11 @@ public:
     bool Modified() const;
     // Erases every per-section part of the deleted codes from the store.
     void PurgeDeletedSections(foundation::TBigIniFile *store);
+    // The changes since the last load or save given up ("No"): the parts the section editor
+    // filed for sections given out since and never filed in the list (a new section's stakes
+    // saved before the book was) go with them, so that no later section inherits them. Raises
+    // EInOutError when the file cannot be written.
+    void DropUnfiledParts();
     // An axis renamed in the axes list: the rows that name it, what was read or last saved of
     // them (the rename alone is nothing to save) and the file's sections name the new axis.
     void RenameAxis(const QString &from, const QString &to);
@@ -224,7 +229,11 @@ private:
     static void eraseGroupsBeyond(foundation::TBigIniFile &ini, int count);
     using TSavedRow = std::pair<std::int32_t, std::array<QString, kSectionColumnCount>>;
     std::vector<TSavedRow> savedContent() const;
-    void markSaved() { m_savedContent = savedContent(); }
+    void markSaved()
+    {
+        m_savedContent = savedContent();
+        m_savedLastCode = m_lastCode;
+    }
     void markCodesMoved() { m_codeIndexValid = false; }
     void buildNameIndex() const;
     // A row's name changed from `before` to `after`: the name index follows when it is built.
@@ -235,6 +244,7 @@ private:
     QString m_sectionsFile;
     bool m_readOnly = false;
     std::int32_t m_lastCode = 0;
+    std::int32_t m_savedLastCode = 0; // the code counter as last read or saved
     std::vector<std::int32_t> m_deletedCodes;
     QStringList m_layerNames;
     double m_planTextSize = 10.0;

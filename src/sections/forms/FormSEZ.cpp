@@ -95,11 +95,12 @@ void TFormSEZ::bindHandlers()
                    [this](int, int, int) { alignPanel(); });
     m_gridEditor = new foundation::TGridEditor(this, ui->gridSEZ);
     // No to the save question: the traces drawn as the file holds the sections, those given up
-    // erased.
+    // erased, and what the section editor filed of sections the book never filed gone too.
     m_gridEditor->OnChangesGivenUp([this] {
         for (int r = 1; m_cad && r <= m_list.SectionCount(); ++r)
             if (m_list.TraceHandle(r) > 0)
                 EraseGroup(m_cad, m_list.TraceHandle(r));
+        m_list.DropUnfiledParts();
         LoadSections(false);
         RedrawAllTraces(false);
     });
@@ -424,6 +425,13 @@ void TFormSEZ::del_buttClick(bool fromUser)
     const int current = CurrentRow();
     if (m_list.SectionCount() == 0 || current < 1)
         return;
+    // The section editor would file the parts of a section deleted under it: it is closed first,
+    // as the sections of an axis ask.
+    if (fromUser && m_editor && m_editor->isVisible()) {
+        platform::dialogs::showWarning(
+            this, TranslateText(QStringLiteral("Prima di eliminare delle sezioni in planimetria chiudere  il dialogo di modifica sezione")));
+        return;
+    }
     int first = current, last = current;
     if (fromUser) {
         std::tie(first, last) = m_gridEditor->SelectedRange(current);

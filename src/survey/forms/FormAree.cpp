@@ -137,19 +137,24 @@ void TFormAree::LoadContours(bool draw)
         ridis_buttClick();
 }
 
+void TFormAree::writeList(foundation::TBigIniFile &ini)
+{
+    m_list.Save(ini);
+    // The vertices and dividers of the contours deleted since go with them, so that a later
+    // contour of such a name (a new one, or one renamed to it) starts with its own or none.
+    for (const QString &name : std::as_const(m_deleted))
+        if (name.compare(TContourList::Section(), Qt::CaseInsensitive) != 0)
+            foundation::EraseParentSections(ini, name, ContourSectionPatterns());
+}
+
 void TFormAree::SaveContours()
 {
     if (m_fileName.isEmpty())
         return;
     m_editor->SweepBlankRows();
     foundation::TBigIniFile ini(m_fileName);
-    m_list.Save(ini);
-    // The vertices and dividers of the contours deleted since go with them, so that a later
-    // contour of such a name starts empty.
-    for (const QString &name : std::as_const(m_deleted))
-        if (m_list.RowOfName(name, 0) == 0 && name.compare(TContourList::Section(), Qt::CaseInsensitive) != 0)
-            foundation::EraseParentSections(ini, name, ContourSectionPatterns());
-    ini.UpdateFile();
+    writeList(ini);
+    foundation::UpdateFilesTogether({&ini});
     m_deleted.clear();
     m_savedCells = m_list.Rows().ContentCells();
 }
@@ -227,23 +232,54 @@ void TFormAree::RETURN_BUTTClick()
     }
     if (r < 1 || r > ContourCount())
         return;
-    const QString oldName = m_list.Rows().IsBlank(r) ? QString() : GetContourRow(r).name;
+    const bool confirmed = !m_list.Rows().IsBlank(r);
+    const TSurveyContour before = confirmed ? GetContourRow(r) : TSurveyContour();
+    const QString oldName = confirmed ? before.name : QString();
+    const bool renamed = !oldName.isEmpty() && oldName != c.name;
+    // The row keeps the group that draws it (the vertices window's outline once drawn): a name
+    // alone is not drawn, so the outline stays; another style or description draws the row anew,
+    // the outline erased, never left on the plan beside the next drawing of the contour.
+    const std::int32_t drawn = m_list.RowGroup(r);
+    const bool nameOnly = confirmed && c.style == before.style && c.description == before.description;
     m_list.SetContourRow(r, c);
     m_editor->ShowRowCells(r);
     ui->gridPolig->setFocus();
     m_receiver->Listen();
-    m_list.SetRowGroup(r, DrawRow(m_list.RowGroup(r), false));
-    SaveContours();
-    // A renamed contour keeps its vertices: its sections move to the new name when that name has
-    // none of its own.
-    if (!m_fileName.isEmpty() && !oldName.isEmpty() && oldName != c.name) {
+    m_list.SetRowGroup(r, nameOnly && drawn > 0 ? drawn : DrawRow(drawn, false));
+    if (!renamed) {
+        SaveContours();
+        return;
+    }
+    // A renamed contour keeps its vertices and dividers: the list and the sections under the new
+    // name are written at once, or the rename is given up (the old name back, nothing moved).
+    if (!m_fileName.isEmpty()) {
+        m_editor->SweepBlankRows();
         foundation::TBigIniFile ini(m_fileName);
-        if (MoveContourSections(ini, oldName, c.name))
-            ini.UpdateFile();
+        writeList(ini);
+        MoveContourSections(ini, oldName, c.name);
+        // Not written (a failure, told by the caller's box, or a damaged file the user would
+        // not have written over): the row goes back to the name its rows are filed under.
+        const auto giveUp = [&] {
+            const std::int32_t group = m_list.RowGroup(r);
+            m_list.SetContourRow(r, before);
+            m_list.SetRowGroup(r, group);
+            m_editor->ShowRowCells(r);
+            gridPoligSelectCell(CurrentRow());
+        };
+        try {
+            if (!foundation::UpdateFilesTogether({&ini})) {
+                giveUp();
+                return;
+            }
+        } catch (...) {
+            giveUp();
+            throw;
+        }
+        m_deleted.clear();
+        m_savedCells = m_list.Rows().ContentCells();
     }
     // The vertices window open on it goes on under the new name.
-    if (!oldName.isEmpty())
-        m_rowsWindows.Renamed(oldName, c.name);
+    m_rowsWindows.Renamed(oldName, c.name);
 }
 
 std::int32_t TFormAree::DrawRow(std::int32_t group, bool eraseOnly)
@@ -258,6 +294,10 @@ void TFormAree::EditVertices()
     const int r = CurrentRow();
     if (!m_onChosen || r < 1 || r > ContourCount() || m_list.Rows().IsBlank(r))
         return;
+    // Contours deleted and not yet written take their rows with them before another contour's
+    // rows are opened (one of a deleted one's name among them).
+    if (!m_deleted.isEmpty())
+        SaveContours();
     if (m_onChosen(GetContourRow(r)))
         m_opened = GetContourRow(r).name;
     else if (const int shown = m_list.RowOfName(m_opened, 0); shown > 0)

@@ -22,6 +22,7 @@ class IComKelvast;
 }
 
 namespace foundation {
+class TBigIniFile;
 class TCadReceiver;
 class TGridEditor;
 }
@@ -43,6 +44,7 @@ public:
     void ResetForFile(const QString &path);
     QString FileName() const { return m_fileName; }
     void LoadContours(bool draw);
+    // Raises EInOutError (told by the caller) when the file could not be written.
     void SaveContours();
 
     int ContourCount() const override { return m_list.ContourCount(); }
@@ -81,6 +83,8 @@ private:
     void ridis_buttClick();
     void gridPoligSelectCell(int r);
     std::int32_t DrawRow(std::int32_t group, bool eraseOnly);
+    // The list and the erasure of the deleted contours' rows, into the store.
+    void writeList(foundation::TBigIniFile &ini);
     void selectRow(int r);
     void check(std::int32_t status, const char *member) const;
 

@@ -4,7 +4,9 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
+#include "foundation/core/ParentSections.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -12,6 +14,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "survey/core/Traverse.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -146,6 +149,7 @@ void TFormPoligTopog::ResetForFile(const QString &fileName, bool chooseOnly)
     ui->cad_butt->setChecked(true);
     m_list.Clear();
     m_savedList.clear();
+    m_nameChanges.clear();
     m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
@@ -242,7 +246,11 @@ void TFormPoligTopog::RETURN_BUTTClick()
                                QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
                != dialogs::Yes)
         return;
+    const QString oldName = m_list.IsNew(row) ? QString() : m_list.GetAxisRow(row).name;
     SetTraverseRow(row, record);
+    // A renamed traverse takes its vertices along when the list is saved.
+    if (!oldName.isEmpty() && oldName != record.name)
+        m_nameChanges.push_back({oldName, record.name});
     ui->gridPolig->setFocus();
     m_receiver->Listen();
     m_list.SetGroup(row, DrawTraverseRow(m_list.Group(row), false));
@@ -256,6 +264,10 @@ void TFormPoligTopog::Modifica1Click()
 void TFormPoligTopog::del_buttClick()
 {
     m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
+        // A deleted traverse takes its vertices with it when the list is saved.
+        for (int r = top; r <= bottom; ++r)
+            if (m_list.IsAxisRow(r) && !m_list.IsNew(r))
+                m_nameChanges.push_back({m_list.GetAxisRow(r).name, QString()});
         for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
             DrawTraverseRow(head, true);
     });
@@ -319,7 +331,19 @@ bool TFormPoligTopog::saveOnClosing(foundation::TSaveAnswer answer)
     return foundation::SaveOnAnswer(
         answer, [this] { return !m_chooseOnly && !m_fileName.isEmpty() && listState() != m_savedList; },
         [this] {
-            m_list.Save(m_fileName);
+            // The list and its traverses' vertices as one write: a deleted traverse's vertices
+            // go with it, a renamed one's follow its name, in the order the user did them (a
+            // name freed by a delete and given to another traverse brings nothing back).
+            const QStringList patterns{survey::TTraverse::SectionName(QStringLiteral("%1"))};
+            foundation::TBigIniFile ini(m_fileName);
+            m_list.Save(ini);
+            for (const auto &[from, to] : m_nameChanges)
+                if (to.isEmpty())
+                    foundation::EraseParentSections(ini, from, patterns);
+                else
+                    foundation::MoveParentSections(ini, from, to, patterns);
+            foundation::UpdateFilesTogether({&ini});
+            m_nameChanges.clear();
             m_savedList = listState();
         });
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Ui {
 class TFormPoligTopog;
@@ -93,6 +95,9 @@ private:
     bool m_chooseOnly = false;
     TTraverseChosen m_onTraverseChosen;
     QStringList m_savedList;
+    // The renames (old name, new name) and deletions (old name, empty) since the list was read
+    // or saved, in order: the save carries the traverses' vertices through them.
+    std::vector<std::pair<QString, QString>> m_nameChanges;
 };
 
 } // namespace survey

@@ -120,6 +120,7 @@ void TFormModelli3D::ResetForFile(const QString &fileName)
     m_onChosen = nullptr;
     m_rowsWindows.Clear();
     m_opened.clear();
+    m_deleted.clear();
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_batch = false;
@@ -160,14 +161,26 @@ void TFormModelli3D::LoadModels(bool draw)
         RedrawModelsAnew();
 }
 
+void TFormModelli3D::writeList(foundation::TBigIniFile &ini)
+{
+    m_list.Save(ini);
+    // A deleted model takes its outline with it, so that a later model of the same name (a new
+    // one, or one renamed to it) starts with its own or none; its stored terrain model stays
+    // beside the file.
+    for (const QString &name : std::as_const(m_deleted))
+        if (!name.isEmpty() && name.compare(TModelList::Section, Qt::CaseInsensitive) != 0)
+            foundation::EraseParentSections(ini, name);
+}
+
 void TFormModelli3D::SaveModels()
 {
     if (m_fileName.isEmpty())
         return;
     m_editor->SweepBlankRows();
     foundation::TBigIniFile ini(m_fileName);
-    m_list.Save(ini);
-    ini.UpdateFile();
+    writeList(ini);
+    foundation::UpdateFilesTogether({&ini});
+    m_deleted.clear();
     m_savedCells = m_list.Rows().ContentCells();
 }
 
@@ -223,24 +236,48 @@ void TFormModelli3D::RETURN_BUTTClick()
         return;
     if (r < 1 || r > ModelCount())
         return;
-    const QString oldName = m_list.Rows().IsBlank(r) ? QString() : GetModelRow(r).name;
+    const bool confirmed = !m_list.Rows().IsBlank(r);
+    const foundation::TSurveyContour before = confirmed ? GetModelRow(r) : foundation::TSurveyContour();
+    const QString oldName = confirmed ? before.name : QString();
     m_list.SetModelRow(r, m);
     m_editor->ShowRowCells(r);
     if (isVisible())
         ui->gridPolig->setFocus();
     m_receiver->Listen();
     m_list.SetRowGroup(r, DrawModelRow(r, false));
-    SaveModels();
-    if (oldName.isEmpty() || oldName == m.name || m_fileName.isEmpty())
+    if (oldName.isEmpty() || oldName == m.name || m_fileName.isEmpty()) {
+        SaveModels();
         return;
-    // A renamed model keeps its outline and its stored terrain model; the vertices window open on
-    // it goes on under the new name.
-    {
-        foundation::TBigIniFile ini(m_fileName);
-        if (foundation::MoveParentSections(ini, oldName, m.name))
-            ini.UpdateFile();
     }
-    foundation::MoveParentFiles(m_fileName, oldName, m.name);
+    // A renamed model keeps its outline and its stored terrain model: the list, the outline and
+    // the files under the new name are written at once, or the rename is given up (the old name
+    // back, nothing moved). The vertices window open on it goes on under the new name.
+    m_editor->SweepBlankRows();
+    foundation::TBigIniFile ini(m_fileName);
+    writeList(ini);
+    foundation::MoveParentSections(ini, oldName, m.name);
+    const foundation::TFileMoves moved = foundation::MoveParentFiles(m_fileName, oldName, m.name);
+    // Not written (a failure, told by the caller's box, or a damaged file the user would not
+    // have written over): the old name back, the files where they were.
+    const auto giveUp = [&] {
+        foundation::UndoFileMoves(moved);
+        const std::int32_t group = m_list.RowGroup(r);
+        m_list.SetModelRow(r, before);
+        m_list.SetRowGroup(r, group);
+        m_editor->ShowRowCells(r);
+        gridPoligSelectCell(CurrentRow());
+    };
+    try {
+        if (!foundation::UpdateFilesTogether({&ini})) {
+            giveUp();
+            return;
+        }
+    } catch (...) {
+        giveUp();
+        throw;
+    }
+    m_deleted.clear();
+    m_savedCells = m_list.Rows().ContentCells();
     m_rowsWindows.Renamed(oldName, m.name);
 }
 
@@ -271,18 +308,12 @@ void TFormModelli3D::del_buttClick()
                     names << GetModelRow(r).name;
             return m_rowsWindows.LetGo(names);
         });
-    if (!removed || m_fileName.isEmpty())
+    if (!removed)
         return;
-    // A deleted model takes its outline with it, so a later model of the same name starts empty;
-    // its stored terrain model stays beside the file.
-    m_editor->SweepBlankRows();
-    foundation::TBigIniFile ini(m_fileName);
-    for (const QString &name : names)
-        if (!name.isEmpty() && name.compare(TModelList::Section, Qt::CaseInsensitive) != 0 && m_list.RowOfName(name, 0) == 0)
-            ini.EraseSection(name);
-    m_list.Save(ini);
-    ini.UpdateFile();
-    m_savedCells = m_list.Rows().ContentCells();
+    // Written at once with the list: a deleted model's outline goes with it (a write that failed
+    // leaves it to the list's next write).
+    m_deleted += names;
+    SaveModels();
 }
 
 void TFormModelli3D::butt_FormVerticiAreaClick()
@@ -292,6 +323,10 @@ void TFormModelli3D::butt_FormVerticiAreaClick()
     const int r = CurrentRow();
     if (!m_onChosen || r < 1 || r > ModelCount() || m_list.Rows().IsBlank(r))
         return;
+    // Models deleted and not yet written take their outlines with them before another model's
+    // rows are opened (one of a deleted one's name among them).
+    if (!m_deleted.isEmpty())
+        SaveModels();
     if (m_onChosen(GetModelRow(r)))
         m_opened = GetModelRow(r).name;
     else if (const int shown = m_list.RowOfName(m_opened, 0); shown > 0)

@@ -21,6 +21,7 @@ class IComKelvast;
 }
 
 namespace foundation {
+class TBigIniFile;
 class TCadReceiver;
 class TGridEditor;
 class TStringGrid;
@@ -46,6 +47,7 @@ public:
     QString FileName() const { return m_fileName; }
     void LoadModels(bool draw);
     // Writes section "AREE" now (blank rows left out); EInOutError when the file cannot be written.
+    // Raises EInOutError (told by the caller) when the file could not be written.
     void SaveModels();
 
     int ModelCount() const { return m_list.Count(); }
@@ -79,6 +81,8 @@ private:
     void gridPoligSelectCell(int r);
     bool CheckModelName(const QString &name, int row);
     std::int32_t DrawModelRow(int r, bool eraseOnly);
+    // The list and the erasure of the deleted models' outlines, into the store.
+    void writeList(foundation::TBigIniFile &ini);
     void selectRow(int r);
     void check(std::int32_t status, const char *member) const;
 
@@ -92,6 +96,7 @@ private:
     TModelChosen m_onChosen;
     foundation::TParentRows m_rowsWindows;
     QString m_opened; // the model the vertices window took last
+    QStringList m_deleted; // models deleted and not yet written
     bool m_batch = false;
 };
 

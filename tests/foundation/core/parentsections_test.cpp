@@ -1,6 +1,7 @@
 #include "foundation/core/ParentSections.h"
 
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
 #include "support/core/testsupport.h"
 
 #include <QDir>
@@ -94,4 +95,61 @@ TEST(ParentSections, CompanionFilesFollowTheName)
     files.sort();
     EXPECT_EQ(files, (QStringList{"P##A.DXF", "P##A2.ENQ", "P##Vert_Z.DXF", "P##Z.DXF", "P##Z.ENQ"}));
     EXPECT_EQ(testsupport::readBytes(dir.filePath(QStringLiteral("P##Z.DXF"))), QByteArray("P##Z.DXF"));
+}
+
+// A parent renamed in letter case only ("A" to "a"): the file holds a section name once whatever
+// its case, so the move found the "new" name holding rows and left the old spelling, which an
+// erase by the new name then missed. The sections are spelt anew, and an erase finds them in any
+// case.
+TEST(ParentSections, ARenameInCaseOnlySpellsTheSectionsAnew)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.POL"));
+    testsupport::writeBytes(path, kFile);
+    {
+        TBigIniFile ini(path);
+        EXPECT_TRUE(MoveParentSections(ini, QStringLiteral("A"), QStringLiteral("a"), kAxisPatterns));
+        ini.UpdateFile();
+    }
+    {
+        TBigIniFile ini(path);
+        QStringList sections = sectionsOf(ini);
+        sections.sort();
+        EXPECT_EQ(sections, (QStringList{"A2", "A2@STRADE", "NODICIGLI@A2", "NODICIGLI@a", "POLIGONALI", "a", "a@PROGETTO",
+                                         "a@STRADE", "a@TERRENO"}));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("VERTICE1"), QString()), QStringLiteral("P1"));
+        EXPECT_TRUE(EraseParentSections(ini, QStringLiteral("A"), kAxisPatterns));
+        sections = sectionsOf(ini);
+        sections.sort();
+        EXPECT_EQ(sections, (QStringList{"A2", "A2@STRADE", "NODICIGLI@A2", "POLIGONALI"}));
+    }
+}
+
+// Stores written together: all of them, or, where one cannot be written, none (the files as they
+// were, the stores writing nothing more on their own).
+TEST(ParentSections, StoresWrittenTogetherAreWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString pol = dir.filePath(QStringLiteral("P.POL")), liv = dir.filePath(QStringLiteral("P.LIV"));
+    testsupport::writeBytes(pol, kFile);
+    testsupport::writeBytes(liv, "[A@TERRENO]\r\nNUMERO=0\r\n");
+    {
+        TBigIniFile a(pol), b(liv);
+        MoveParentSections(a, QStringLiteral("A"), QStringLiteral("Z"), kAxisPatterns);
+        MoveParentSections(b, QStringLiteral("A"), QStringLiteral("Z"), kAxisPatterns);
+        const testsupport::UnwritableFolder unwritable(dir.path(), testsupport::UnwritableFolder::Way::ReadOnly);
+        if (!unwritable.isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        EXPECT_THROW(UpdateFilesTogether({&a, &b}), EInOutError);
+    }
+    EXPECT_EQ(testsupport::readBytes(pol), QByteArray(kFile));
+    EXPECT_EQ(testsupport::readBytes(liv), QByteArray("[A@TERRENO]\r\nNUMERO=0\r\n"));
+    {
+        TBigIniFile a(pol), b(liv);
+        MoveParentSections(a, QStringLiteral("A"), QStringLiteral("Z"), kAxisPatterns);
+        MoveParentSections(b, QStringLiteral("A"), QStringLiteral("Z"), kAxisPatterns);
+        UpdateFilesTogether({&a, &b});
+    }
+    EXPECT_TRUE(testsupport::readBytes(pol).contains("[Z]\r\n"));
+    EXPECT_EQ(testsupport::readBytes(liv), QByteArray("[Z@TERRENO]\r\nNUMERO=0\r\n\r\n"));
 }
