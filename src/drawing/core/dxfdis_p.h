@@ -594,9 +594,11 @@ private:
         bool named = false;
         while (readPair(code, v)) {
             if (code == 0) {
-                // An entity that names no layer is on the file's layer "0": where the read lists
-                // the layers its entities use, that is a layer of its own, not the first one used.
-                if (!named && m_args.ownLayers && m_args.usedLayers)
+                // An entity that names no layer is on the file's layer "0", whatever table its
+                // names are looked up in: where the read lists the layers its entities use, that
+                // is a layer of its own, not the first one used; read into a drawing's table, it
+                // is that table's "0", not whichever layer comes first there.
+                if (!named)
                     use(8, std::string_view("0"));
                 pushBack(v);
                 return TFieldsEnd::Keyword;
