@@ -275,3 +275,36 @@ TEST(DxfMeshes, TextsAreReadInTheCodingTheFileNames)
         EXPECT_EQ(r->layers[rec[0].layer()].name(), QStringLiteral("Scarpata_è"));
     }
 }
+
+// Mended: read into a drawing's table (the CAD window's "Importa DXF" and "Inserisci DXF"), an
+// entity that names no layer went on the table's first layer, whatever its name. It goes on the
+// table's "0"; a table without one gives a free layer that name, as any new name of the file.
+TEST(DxfMeshes, AnEntityNamingNoLayerIsOnTheDrawingsLayerZero)
+{
+    const std::string text = kMeshEntities +
+                             meshLines({"0", "LINE", "8", "MURI", "10", "0", "20", "0", "11", "1", "21", "0", "0", "LINE", "10",
+                                        "0", "20", "1", "11", "1", "21", "1", "0", "TEXT", "10", "0", "20", "0", "40", "1", "1",
+                                        "Quota"}) +
+                             kMeshEnd;
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "the table names 0" : "the table lacks 0");
+        TLayerTable table{};
+        for (int i = 0; i < 1000; ++i)
+            table[i].setName(QString::number(i));
+        table[0].setName(QStringLiteral("MURI"));
+        if (named)
+            table[5].setName(QStringLiteral("0"));
+        TcadList list;
+        TDxfReadArgs a;
+        a.target = &list;
+        a.layers = &table;
+        a.newLayers = true;
+        ReadDxfData(text.data(), text.size(), a);
+        const std::vector<TEntityRecord> rec = recordsOf(list);
+        ASSERT_EQ(rec.size(), 3u);
+        EXPECT_EQ(table[rec[0].layer()].name(), QStringLiteral("MURI"));
+        EXPECT_EQ(table[rec[1].layer()].name(), QStringLiteral("0"));
+        EXPECT_EQ(table[rec[2].layer()].name(), QStringLiteral("0"));
+        EXPECT_EQ(rec[1].layer(), named ? 5 : 998);
+    }
+}
