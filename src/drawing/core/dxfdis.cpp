@@ -220,6 +220,8 @@ void TDxfReader::loop()
             continue;
         }
         afterSection = false;
+        // The header's variables end with it: later values are no header values.
+        m_headerVariable.clear();
         if (v == "SECTION") {
             afterSection = true;
             continue;

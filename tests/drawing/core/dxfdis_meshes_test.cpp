@@ -247,7 +247,10 @@ TEST(DxfMeshes, TextsAreReadInTheCodingTheFileNames)
             s += "9\n$ACADVER\n1\n" + version + "\n";
         if (!page.empty())
             s += "9\n$DWGCODEPAGE\n3\n" + page + "\n";
-        s += meshLines({"0", "ENDSEC"}) + kMeshEntities;
+        // A style table after the header: its font name (group 3) is no code page.
+        s += meshLines({"0", "ENDSEC", "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "STYLE", "70", "1", "0", "STYLE", "2",
+                        "STANDARD", "70", "0", "3", "txt", "0", "ENDTAB", "0", "ENDSEC"}) +
+             kMeshEntities;
         s += "0\nTEXT\n8\n" + layer + "\n10\n0\n20\n0\n40\n1\n1\n" + text + "\n";
         s += "0\nMTEXT\n8\n" + layer + "\n10\n0\n20\n0\n40\n1\n3\n" + text.substr(0, 5) + "\n1\n" + text.substr(5) + "\n";
         return s + kMeshEnd;
@@ -273,6 +276,21 @@ TEST(DxfMeshes, TextsAreReadInTheCodingTheFileNames)
         EXPECT_EQ(rec[1].text(), QStringLiteral("Città 12°")) << "the pieces of a multi-line text";
         EXPECT_EQ(r->names.value(rec[0].layer()), QStringLiteral("Scarpata_è"));
         EXPECT_EQ(r->layers[rec[0].layer()].name(), QStringLiteral("Scarpata_è"));
+
+        // Read into a drawing's table, the file's layer takes a free layer with its name.
+        TLayerTable table{};
+        for (int i = 0; i < 1000; ++i)
+            table[i].setName(QString::number(i));
+        TcadList list;
+        TDxfReadArgs a;
+        a.target = &list;
+        a.layers = &table;
+        a.newLayers = true;
+        ReadDxfData(c.text.data(), c.text.size(), a);
+        const std::vector<TEntityRecord> into = recordsOf(list);
+        ASSERT_EQ(into.size(), 2u);
+        EXPECT_EQ(into[0].text(), QStringLiteral("Città 12°"));
+        EXPECT_EQ(table[into[0].layer()].name(), QStringLiteral("Scarpata_è"));
     }
 }
 
