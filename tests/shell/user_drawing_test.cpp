@@ -5,6 +5,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/cadMemlist.h"
 #include "foundation/core/U_Stato_form.h"
+#include "platform/core/textfile.h"
 #include "platform/widgets/winmsg.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "shell/form_plotra.h"
@@ -843,4 +844,48 @@ TEST_F(DxfLevels, EveryEntityKeepsItsLayerWhenTheFileLacksTheTable)
             });
             EXPECT_EQ(kinds, want);
         }
+}
+
+
+// Mended: through the CAD window's three ways in, a DXF of 2007 or later had its texts and layer
+// names garbled ("CittÃ  12Â°"), its ELLIPSE dropped without a word and its POLYFACE mesh drawn
+// as a polyline through its vertices and the origin; and an entity that names no layer went on
+// "0" by "Apri" but, by "Importa DXF" and "Inserisci DXF" after it, on the drawing's first layer
+// (the layer the file's first named entity had taken). `unnamed_layer_r2018.dxf` (UTF-8) holds a
+// line on "Scarpata_è", a line and the text "Città 12°" naming no layer, an ellipse and a
+// polyface mesh of two faces on "Scarpata_è".
+TEST_F(DxfLevels, UnnamedLayersEllipsesMeshesAndUtf8TextsAgreeThroughEveryWayIn)
+{
+    const QString file = testsupport::dataPath(QStringLiteral("dxf/unnamed_layer_r2018.dxf"));
+    // How many copies of the file the drawing holds after each way: "Inserisci DXF" adds one.
+    const std::pair<const char *, int> ways[] = {
+        {"Importa DXF", 1}, {"Inserisci DXF", 2}, {"Apri", 1}, {"Importa DXF", 1}, {"Inserisci DXF", 2}};
+    for (const auto &[way, copies] : ways) {
+        SCOPED_TRACE(way);
+        bringIn(way, file);
+        // Per layer: lines, texts, faces, and the texts read.
+        std::map<QString, std::vector<int>> counts;
+        std::set<QString> texts;
+        bool throughOrigin = false;
+        eachRecord([&](const drawing::TEntityRecord &r, const std::string &layerBytes) {
+            const QString layer = platform::decode1252(QByteArray::fromStdString(layerBytes));
+            const int kind = r.type() == drawing::etLine ? 0 : r.type() == drawing::etText ? 1 : r.type() == drawing::etShape ? 2 : -1;
+            if (kind < 0)
+                return;
+            auto &c = counts[layer];
+            c.resize(3);
+            ++c[static_cast<std::size_t>(kind)];
+            if (kind == 1)
+                texts.insert(r.text());
+            if (kind == 0)
+                throughOrigin = throughOrigin || (r.p1().x == 0 && r.p1().y == 0 && r.p1().z == 0 && r.p2().x != 10) ||
+                                (r.p2().x == 0 && r.p2().y == 0 && r.p2().z == 0);
+        });
+        // The line and the ellipse's 61 segments; the mesh's two faces.
+        const std::map<QString, std::vector<int>> want = {{QStringLiteral("Scarpata_è"), {62 * copies, 0, 2 * copies}},
+                                                          {QStringLiteral("0"), {copies, copies, 0}}};
+        EXPECT_EQ(counts, want);
+        EXPECT_EQ(texts, std::set<QString>{QStringLiteral("Città 12°")});
+        EXPECT_FALSE(throughOrigin);
+    }
 }

@@ -1,5 +1,7 @@
 #include "cadserver/engine/Scanners.h"
 
+#include "drawing/core/NRPTraduci.h"
+
 #include <QByteArray>
 #include <QVector>
 #include <dlfcn.h>
@@ -332,9 +334,10 @@ void SelectSource(const TSourceChooser &choose)
     if (current < 0 && !ids.isEmpty())
         current = 0;
     const int chosen = choose ? choose(names, current) : current;
-    // No device at all: the chooser was empty, and there is nothing to acquire from.
+    // No device at all: the chooser was empty, and there is nothing to acquire from. Said in
+    // the user's words: no call of the library failed.
     if (ids.isEmpty())
-        raise(QStringLiteral("DSM Error at sane_get_devices:\r") + TwainConditionText(3));
+        raise(drawing::TranslateText(QStringLiteral("Nessuno scanner trovato: collegare lo scanner o la fotocamera e riprovare")));
     if (chosen >= 0 && chosen < ids.size())
         s.source = ids[chosen];
 }

@@ -43,6 +43,68 @@ void TDxfReader::readExtents()
         *m_args.extents = {x0, y0, w, h};
 }
 
+namespace {
+
+// The converter's name of a drawing code page as $DWGCODEPAGE gives it ("ANSI_1251",
+// "DOS850", "ISO8859-2"); empty for one it does not know.
+QByteArray codePageName(QString page)
+{
+    page = page.trimmed().toUpper();
+    bool number = false;
+    if (page.startsWith(QLatin1String("ANSI_"))) {
+        const int n = page.mid(5).toInt(&number);
+        if (!number)
+            return {};
+        switch (n) {
+        case 932: return "Shift_JIS";
+        case 936: return "GBK";
+        case 950: return "Big5";
+        default: return "windows-" + QByteArray::number(n);
+        }
+    }
+    if (page.startsWith(QLatin1String("DOS"))) {
+        const int n = page.mid(3).toInt(&number);
+        return number ? "IBM" + QByteArray::number(n) : QByteArray();
+    }
+    if (page.startsWith(QLatin1String("ISO8859-"))) {
+        const int n = page.mid(8).toInt(&number);
+        return number ? "ISO-8859-" + QByteArray::number(n) : QByteArray();
+    }
+    if (page == QLatin1String("MACINTOSH") || page == QLatin1String("MAC-ROMAN"))
+        return "macintosh";
+    return {};
+}
+
+} // namespace
+
+void TDxfReader::readHeaderValue(int32_t code, std::string_view v)
+{
+    if (code == 9) {
+        m_headerVariable.assign(trimBlanks(v));
+        return;
+    }
+    if (m_headerVariable == "$ACADVER" && code == 1) {
+        // "AC1021" (2007) and every later version write their texts in UTF-8.
+        const std::string_view version = trimBlanks(v);
+        int number = 0;
+        if (version.size() > 2 && (version.substr(0, 2) == "AC" || version.substr(0, 2) == "ac")) {
+            const auto parsed = std::from_chars(version.data() + 2, version.data() + version.size(), number);
+            if (parsed.ec != std::errc())
+                number = 0;
+        }
+        m_utf8 = number >= 1021;
+    } else if (m_headerVariable == "$DWGCODEPAGE" && code == 3) {
+        const QByteArray name = codePageName(QString::fromLatin1(v.data(), static_cast<qsizetype>(v.size())));
+        m_codePage.reset();
+        // Windows-1252 is the reader's own decoding.
+        if (name.isEmpty() || name == "windows-1252")
+            return;
+        auto decoder = std::make_unique<QStringDecoder>(name.constData(), QStringDecoder::Flag::Stateless);
+        if (decoder->isValid())
+            m_codePage = std::move(decoder);
+    }
+}
+
 void TDxfReader::finish()
 {
     closeOpenPolyline();
@@ -138,6 +200,8 @@ void TDxfReader::loop()
             break;
         }
         if (code != 0) {
+            if (m_state == 0)
+                readHeaderValue(code, v);
             if (afterSection && code == 2) {
                 const int kw = DxfKeywordCode(v);
                 if (kw == dkBlocks) {
@@ -156,6 +220,8 @@ void TDxfReader::loop()
             continue;
         }
         afterSection = false;
+        // The header's variables end with it: later values are no header values.
+        m_headerVariable.clear();
         if (v == "SECTION") {
             afterSection = true;
             continue;
@@ -197,6 +263,14 @@ void TDxfReader::loop()
             end = readPolyline();
             counts = true;
             break;
+        case dkEllipse: {
+            if (m_state != 2)
+                break;
+            bool drawn = false;
+            end = readEllipse(drawn);
+            counts = drawn;
+            break;
+        }
         case dkVertex:
             if (m_state == 2 && m_polylineFlags >= 0)
                 end = readVertex();
@@ -301,6 +375,9 @@ int DxfKeywordCode(std::string_view line)
         if (line == "INSERT") return dkInsert;
         if (line == "ENDBLK") return dkEndBlk;
         if (line == "BLOCKS") return dkBlocks;
+        break;
+    case 7:
+        if (line == "ELLIPSE") return dkEllipse;
         break;
     case 8:
         if (line == "POLYLINE") return dkPolyline;

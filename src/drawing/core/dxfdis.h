@@ -38,6 +38,7 @@ enum TDxfKeyword : int {
     dkInsert = 14,
     dkBlock = 15,
     dkEndBlk = 16,
+    dkEllipse = 17,
     dkStyle = 251,
     dkEof = 252,
     dkBlocks = 253,

@@ -402,7 +402,7 @@ TFieldsEnd TDxfReader::readText()
     QString text;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
-        case 1: text = withDiameterSign(decode(v.substr(0, 80))); break;
+        case 1: text = withDiameterSign(decode(v).left(80)); break;
         case 8: r.setLayer(layerOf(v)); break;
         case 10: p.x = length(v); break;
         case 20: p.y = length(v); break;
@@ -435,8 +435,9 @@ TFieldsEnd TDxfReader::readMText()
     int32_t layer = 0;
     TRpoint p{};
     double height = 0, angle = 0;
-    // A long text comes in pieces of group 3 before its last piece in group 1.
-    QString text, pieces;
+    // A long text comes in pieces of group 3 before its last piece in group 1; the pieces are
+    // put together before they are decoded, so a character coded in several bytes may span two.
+    std::string text, pieces;
     bool haveText = false;
     // The direction of the text's x axis (11/21), which later writers give in place of the
     // rotation, turns it when given; the 50s that follow a column type (75) are the columns'
@@ -446,10 +447,11 @@ TFieldsEnd TDxfReader::readMText()
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 1:
-            text = pieces + decode(v);
+            text = pieces;
+            text.append(v);
             haveText = true;
             break;
-        case 3: pieces += decode(v); break;
+        case 3: pieces.append(v); break;
         case 8: layer = layerOf(v); break;
         case 10: p.x = length(v); break;
         case 20: p.y = length(v); break;
@@ -480,7 +482,7 @@ TFieldsEnd TDxfReader::readMText()
         *m_args.textHeight = height;
     if (!haveText)
         return end;
-    const QStringList parts = splitMText(text);
+    const QStringList parts = splitMText(decode(text));
     const double a = angle * kPi / 180;
     TRpoint at = p;
     for (const QString &part : parts) {
@@ -501,14 +503,16 @@ TFieldsEnd TDxfReader::readMText()
 TFieldsEnd TDxfReader::readPolyline()
 {
     int32_t layer = 0;
-    double flags = 0, elevation = 0;
-    TRpoint n{0, 0, 1};
+    double flags = 0, elevation = 0, m = 0, n = 0;
+    TRpoint normal{0, 0, 1};
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 8: layer = layerOf(v); break;
         case 70: flags = real(v); break;
         case 30: elevation = length(v); break;
-        default: readExtrusion(code, v, n); break;
+        case 71: m = real(v); break;
+        case 72: n = real(v); break;
+        default: readExtrusion(code, v, normal); break;
         }
     });
     if (end != TFieldsEnd::Keyword) {
@@ -519,9 +523,20 @@ TFieldsEnd TDxfReader::readPolyline()
     // A 2D polyline's vertices lie in its plane at its elevation; 3D polylines and meshes
     // (flags 8, 16, 64) are in the world's.
     m_polyline2D = !(word & (8 | 16 | 64));
-    m_polylineOcs = m_polyline2D ? TOcs::of(n) : TOcs{};
+    m_polylineOcs = m_polyline2D ? TOcs::of(normal) : TOcs{};
     m_polylineElevation = elevation;
-    appendGroupHead(QStringLiteral("POLILINEA"), layer, word);
+    // A mesh is no line through its vertices: its faces, once all are read, in a group of their
+    // own.
+    m_mesh = word & (16 | 64);
+    m_meshPoints.clear();
+    m_meshFaces.clear();
+    m_meshM = m_meshN = 0;
+    if (m_mesh) {
+        const auto count = [](double x) { return std::isfinite(x) && x >= 0 && x <= 32767 ? static_cast<int32_t>(std::nearbyint(x)) : 0; };
+        m_meshM = count(m);
+        m_meshN = count(n);
+    }
+    appendGroupHead(m_mesh ? QStringLiteral("MESH") : QStringLiteral("POLILINEA"), layer, m_mesh ? 0 : word);
     m_polylineFlags = word;
     m_polylineLayer = layer;
     m_firstVertex = true;
@@ -532,7 +547,8 @@ TFieldsEnd TDxfReader::readVertex()
 {
     int32_t layer = 0;
     TRpoint p{};
-    double bulge = 0;
+    double bulge = 0, vertexFlags = 0;
+    std::array<double, 4> corners{};
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 8: layer = layerOf(v); break;
@@ -540,11 +556,34 @@ TFieldsEnd TDxfReader::readVertex()
         case 20: p.y = length(v); break;
         case 30: p.z = length(v); break;
         case 42: bulge = real(v); break;
+        case 70: vertexFlags = real(v); break;
+        case 71:
+        case 72:
+        case 73:
+        case 74: corners[static_cast<std::size_t>(code - 71)] = real(v); break;
         default: break;
         }
     });
     if (end != TFieldsEnd::Keyword)
         return end;
+    if (m_mesh) {
+        // A polyface mesh's face record (flag 128 without 64) names its corners by their
+        // vertices' numbers, negative where the edge from that corner is hidden; every other
+        // vertex is a point of the mesh.
+        const int32_t f = flagsWord(vertexFlags);
+        if ((m_polylineFlags & 64) && (f & 128) && !(f & 64)) {
+            TMeshFace face;
+            face.layer = layer;
+            for (std::size_t k = 0; k < 4; ++k)
+                face.corners[k] = std::isfinite(corners[k]) && std::fabs(corners[k]) <= 1e9
+                                      ? static_cast<int32_t>(std::nearbyint(corners[k]))
+                                      : INT32_MIN;
+            m_meshFaces.push_back(face);
+        } else if (m_meshPoints.size() < static_cast<std::size_t>(std::max<int64_t>(0, g_recordLimit.load()))) {
+            m_meshPoints.push_back(p);
+        }
+        return end;
+    }
     if (!m_polylineOcs.world) {
         p = m_polylineOcs.toWorld({p.x, p.y, m_polylineElevation});
         if (m_polylineOcs.mirrors())
@@ -573,11 +612,169 @@ TFieldsEnd TDxfReader::readSeqEnd()
     const int32_t layer = m_polylineLayer;
     // The group is ended even when the SEQEND itself is damaged or cut: heads and ends stay
     // paired, and it carries nothing the closing needs.
-    if ((m_polylineFlags & 1) && !m_firstVertex)
+    if (m_mesh)
+        emitMesh();
+    else if ((m_polylineFlags & 1) && !m_firstVertex)
         appendSegment(layer, m_prevVertex, m_firstVertexPoint, m_prevBulge);
     appendGroupEnd(layer);
     // A SEQEND also closes the attributes of an insert: only the polyline's own may act.
     m_polylineFlags = -1;
+    return end;
+}
+
+void TDxfReader::emitMesh()
+{
+    m_mesh = false;
+    const std::vector<TRpoint> points = std::move(m_meshPoints);
+    std::vector<TMeshFace> faces = std::move(m_meshFaces);
+    m_meshPoints.clear();
+    m_meshFaces.clear();
+    const int32_t layer = m_polylineLayer;
+    if (!(m_polylineFlags & 64)) {
+        // A polygon mesh: M rows of N vertices, row by row, closed across the rows with flag 1
+        // and along them with flag 32.
+        const int64_t m = m_meshM, n = m_meshN;
+        if (m < 2 || n < 2 || static_cast<int64_t>(points.size()) < m * n)
+            return;
+        const bool closedM = m_polylineFlags & 1, closedN = m_polylineFlags & 32;
+        const int64_t rows = closedM ? m : m - 1, columns = closedN ? n : n - 1;
+        if (m_records + rows * columns > g_recordLimit.load())
+            tooMany();
+        for (int64_t i = 0; i < rows; ++i)
+            for (int64_t j = 0; j < columns; ++j) {
+                const auto at = [&](int64_t r, int64_t c) { return static_cast<int32_t>((r % m) * n + (c % n) + 1); };
+                faces.push_back(TMeshFace{{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, layer});
+            }
+    }
+    const auto count = static_cast<int64_t>(points.size());
+    for (const TMeshFace &face : faces) {
+        // Its corners as given, up to the first 0 (a triangle names three).
+        std::array<TRpoint, 4> corner{};
+        uint8_t flags = 0x1F;
+        int used = 0;
+        bool valid = true;
+        for (std::size_t k = 0; k < 4 && valid; ++k) {
+            const int32_t index = face.corners[k];
+            if (index == 0)
+                break;
+            const int64_t at = index == INT32_MIN ? 0 : std::abs(static_cast<int64_t>(index));
+            if (at < 1 || at > count) {
+                valid = false;
+                break;
+            }
+            corner[k] = points[static_cast<std::size_t>(at - 1)];
+            if (index < 0)
+                flags &= static_cast<uint8_t>(~(1u << k));
+            ++used;
+        }
+        if (!valid || used < 2)
+            continue;
+        if (used == 2) {
+            // Two corners are an edge, shown as one unless hidden.
+            if (face.corners[0] < 0)
+                continue;
+            TEntityRecord r;
+            r.setType(etLine);
+            r.setLayer(layer);
+            r.setP1(corner[0]);
+            r.setP2(corner[1]);
+            append(r);
+            continue;
+        }
+        if (used == 3) {
+            // A triangle's fourth corner is its third: its last edge runs from the third to the
+            // first corner, and so is hidden with the third.
+            corner[3] = corner[2];
+            if (face.corners[2] < 0)
+                flags &= static_cast<uint8_t>(~kShapeEdge41);
+        }
+        TEntityRecord r;
+        r.setType(etShape);
+        r.setLayer(layer);
+        r.setFill(0);
+        r.setFlags(flags);
+        r.setP1(corner[0]);
+        r.setP2(corner[1]);
+        r.setP3(corner[2]);
+        r.setP4(corner[3]);
+        append(r);
+    }
+}
+
+TFieldsEnd TDxfReader::readEllipse(bool &drawn)
+{
+    int32_t layer = 0;
+    TRpoint c{}, major{}, n{0, 0, 1};
+    double ratio = 1, t0 = 0, t1 = 2 * kPi;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        switch (code) {
+        case 8: layer = layerOf(v); break;
+        case 10: c.x = length(v); break;
+        case 20: c.y = length(v); break;
+        case 30: c.z = length(v); break;
+        case 11: major.x = length(v); break;
+        case 21: major.y = length(v); break;
+        case 31: major.z = length(v); break;
+        case 40: ratio = real(v); break;
+        case 41: t0 = real(v); break;
+        case 42: t1 = real(v); break;
+        default: readExtrusion(code, v, n); break;
+        }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    // The centre and the major axis are the world's; the minor axis lies across the major one
+    // in the ellipse's plane (its extrusion direction), ratio times as long, so an ellipse seen
+    // from below turns the other way in plan.
+    const double a = std::sqrt(major.x * major.x + major.y * major.y + major.z * major.z);
+    if (!std::isfinite(a) || a <= 0 || !std::isfinite(ratio) || ratio <= 0 || !std::isfinite(t0) || !std::isfinite(t1))
+        return end;
+    const TRpoint z = TOcs::of(n).az;
+    TRpoint across{z.y * major.z - z.z * major.y, z.z * major.x - z.x * major.z, z.x * major.y - z.y * major.x};
+    const double acrossLength = std::sqrt(across.x * across.x + across.y * across.y + across.z * across.z);
+    if (!(acrossLength > 1e-12 * a))
+        return end;
+    const double b = a * ratio / acrossLength;
+    across = {across.x * b, across.y * b, across.z * b};
+    // From the start parameter counter-clockwise (in its plane) to the end one; equal ones, or
+    // a whole turn, are the whole ellipse.
+    double sweep = std::fmod(t1 - t0, 2 * kPi);
+    if (sweep < 0)
+        sweep += 2 * kPi;
+    const bool whole = sweep < 1e-9 || 2 * kPi - sweep < 1e-9;
+    if (whole)
+        sweep = 2 * kPi;
+    // Segments at the drawing library's arc step (six degrees) of the parameter, as an arc is
+    // drawn.
+    constexpr double kStep = 6 * kPi / 180;
+    const int segments = std::max(2, static_cast<int>(std::round(sweep / kStep)) + 1);
+    const auto at = [&](double t) {
+        const double ct = std::cos(t), st = std::sin(t);
+        return TRpoint{c.x + ct * major.x + st * across.x, c.y + ct * major.y + st * across.y, c.z + ct * major.z + st * across.z};
+    };
+    std::vector<TRpoint> points;
+    points.reserve(static_cast<std::size_t>(segments) + 1);
+    bool level = true;
+    for (int i = 0; i <= segments; ++i) {
+        const TRpoint p = whole && i == segments ? points.front() : at(t0 + sweep * i / segments);
+        level = level && std::fabs(p.z - c.z) <= 1e-9 * std::max(1.0, a);
+        points.push_back(p);
+    }
+    if (m_records + segments + 2 > g_recordLimit.load())
+        tooMany();
+    // A polyline of its segments, as the drawing's own ellipses are: closed when whole, a 3D
+    // one when it does not lie level.
+    appendGroupHead(QStringLiteral("POLILINEA"), layer, (whole ? 1 : 0) | (level ? 0 : 8));
+    for (int i = 0; i < segments; ++i) {
+        TEntityRecord r;
+        r.setType(etLine);
+        r.setLayer(layer);
+        r.setP1(points[static_cast<std::size_t>(i)]);
+        r.setP2(points[static_cast<std::size_t>(i) + 1]);
+        append(r);
+    }
+    appendGroupEnd(layer);
+    drawn = true;
     return end;
 }
 
@@ -659,7 +856,7 @@ TFieldsEnd TDxfReader::readLayer()
 {
     return readFields([&](int32_t code, std::string_view v) {
         if (code == 2) {
-            const QString name = decode(v.substr(0, 80));
+            const QString name = decode(v).left(80);
             const QString key = name.toUpper();
             if (!m_nameIndex.contains(key))
                 m_nameIndex.insert(key, static_cast<int32_t>(m_names.size()));
@@ -682,7 +879,7 @@ TFieldsEnd TDxfReader::readLayerColours()
     QString key;
     return readFields([&](int32_t code, std::string_view v) {
         if (code == 2)
-            key = decode(v.substr(0, 80)).toUpper();
+            key = decode(v).left(80).toUpper();
         else if (code == 62 && !key.isEmpty())
             m_fileColours.insert(key, layerColourOf(v));
     });

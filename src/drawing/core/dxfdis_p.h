@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -593,9 +594,11 @@ private:
         bool named = false;
         while (readPair(code, v)) {
             if (code == 0) {
-                // An entity that names no layer is on the file's layer "0": where the read lists
-                // the layers its entities use, that is a layer of its own, not the first one used.
-                if (!named && m_args.ownLayers && m_args.usedLayers)
+                // An entity that names no layer is on the file's layer "0", whatever table its
+                // names are looked up in: where the read lists the layers its entities use, that
+                // is a layer of its own, not the first one used; read into a drawing's table, it
+                // is that table's "0", not whichever layer comes first there.
+                if (!named)
                     use(8, std::string_view("0"));
                 pushBack(v);
                 return TFieldsEnd::Keyword;
@@ -640,6 +643,29 @@ private:
         return std::isfinite(x) ? x : 0.0;
     }
     int32_t layerOf(std::string_view v);
+    // A text of the file as its writer coded it: UTF-8 from the 2007 format on ($ACADVER
+    // AC1021), the drawing's code page ($DWGCODEPAGE) before it, Windows-1252 when the header
+    // names neither.
+    QString decode(std::string_view s)
+    {
+        const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii || (!m_utf8 && !m_codePage))
+            return dxfread::decode(s);
+        const QByteArrayView bytes(s.data(), static_cast<qsizetype>(s.size()));
+        if (m_utf8) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = utf8(bytes);
+            // A writer that calls its file a 2007 one and still writes its code page: read so.
+            if (!utf8.hasError())
+                return text;
+        }
+        if (!m_codePage)
+            return dxfread::decode(s);
+        m_codePage->resetState();
+        return m_codePage->decode(bytes);
+    }
+    // A header variable's value (the variable named by the group 9 before it).
+    void readHeaderValue(int32_t code, std::string_view v);
 
     // --- records -------------------------------------------------------------------------------
     void setTarget(TcadList *list, TBlockPlan *plan)
@@ -691,6 +717,8 @@ private:
     {
         if (m_polylineFlags < 0)
             return;
+        if (m_mesh)
+            emitMesh();
         appendGroupEnd(m_polylineLayer);
         m_polylineFlags = -1;
     }
@@ -708,6 +736,8 @@ private:
     TFieldsEnd readVertex();
     TFieldsEnd readSeqEnd();
     TFieldsEnd readLwPolyline(bool spline);
+    TFieldsEnd readEllipse(bool &drawn);
+    void emitMesh();
     TFieldsEnd readInsert();
     TFieldsEnd readBlock(bool &opened);
     TFieldsEnd readLayer();
@@ -744,6 +774,9 @@ private:
     int64_t m_codeLine = 0;
     int64_t m_badCodeLine = 0; // where a group-code line that is no number ended the reading
     bool m_sawEof = false;
+    std::string m_headerVariable;               // the last group 9 of the header
+    bool m_utf8 = false;                         // $ACADVER AC1021 or later
+    std::unique_ptr<QStringDecoder> m_codePage;  // $DWGCODEPAGE other than Windows-1252
 
     TcadList *m_target = nullptr;
     TBlockPlan *m_plan = nullptr; // the block being defined, when the target is one
@@ -786,6 +819,16 @@ private:
 
     int32_t m_polylineFlags = -1;
     int32_t m_polylineLayer = 0;
+    // A polyface mesh (flag 64) or a polygon mesh (flag 16): its vertices and faces wait for its
+    // SEQEND, which makes its 3D faces.
+    bool m_mesh = false;
+    int32_t m_meshM = 0, m_meshN = 0; // a polygon mesh's vertex counts (71, 72)
+    std::vector<TRpoint> m_meshPoints;
+    struct TMeshFace {
+        std::array<int32_t, 4> corners{}; // 1-based, negative: the edge from it is hidden
+        int32_t layer = 0;
+    };
+    std::vector<TMeshFace> m_meshFaces;
     // A 2D polyline's plane and elevation, in which its vertices lie.
     TOcs m_polylineOcs{};
     double m_polylineElevation = 0;

@@ -192,7 +192,8 @@ bool TDtm_Eng::LoadModel(uint8_t trianglesOnly)
     for (uint8_t &b : flags)
         b = r.u8();
     int32_t B = 0;
-    if (!r.i32(B) || B < 0 || B + 1 > m_capacity.boundary || !r.has(B + 1, 24))
+    // Counts are compared without adding to them: a count near the int32 limit would overflow.
+    if (!r.i32(B) || B < 0 || B >= m_capacity.boundary || !r.has(int64_t{B} + 1, 24))
         return damaged();
     // A coordinate that is no finite number is no model: the file is damaged.
     const auto finite = [](const TRpoint &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
@@ -245,7 +246,7 @@ bool TDtm_Eng::LoadModel(uint8_t trianglesOnly)
     int32_t previous = B;
     for (int32_t &v : ends) {
         r.i32(v);
-        if (v < previous || v + 1 > m_capacity.boundary)
+        if (v < previous || v >= m_capacity.boundary)
             return damaged();
         previous = v;
     }

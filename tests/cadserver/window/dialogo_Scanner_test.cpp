@@ -225,7 +225,8 @@ TEST_F(SaneScanner, FailuresAreReportedWithTheCallAndTheCondition)
     EXPECT_EQ(d.messages(), (QStringList{QStringLiteral("DS Error at sane_read:\rTransfer failed because of a feeder error"),
                                          QStringLiteral("Source must not be open")}));
 
-    // No device: an empty chooser, then the manager's condition 3.
+    // No device: an empty chooser, then the user is told in words (mended: an English box named
+    // the library's call and the manager's condition 3).
     configure({.backend = false});
     ScriptedDialogs none;
     inScannerWindow(none, [&none](FormDriver &w) {
@@ -236,8 +237,8 @@ TEST_F(SaneScanner, FailuresAreReportedWithTheCallAndTheCondition)
     chooser(none, -1);
     EXPECT_FALSE(AcquireScannerImage(&picture));
     EXPECT_TRUE(listed.isEmpty());
-    EXPECT_EQ(none.messages(), QStringList{QStringLiteral(
-                                   "DSM Error at sane_get_devices:\rSource Manager unable to find the specified Source.")});
+    EXPECT_EQ(none.messages(),
+              QStringList{QStringLiteral("Nessuno scanner trovato: collegare lo scanner o la fotocamera e riprovare")});
 
     // Calls out of order.
     EXPECT_THROW(scanners::SelectSource(nullptr), ETwainError);

@@ -7,6 +7,7 @@ The expected files are written in the reader's terms: one line per record, group
 inserts expanded through ezdxf's virtual entities, polylines through their virtual segments.
 """
 import math
+import re
 import os
 import sys
 
@@ -69,6 +70,32 @@ class Dump:
                     continue
                 self.add("TEXT", layer, pts(p), num(h), num(e.dxf.rotation % 360.0), s[:79])
                 p = p + Vec3(math.sin(a) * 1.3 * h, -math.cos(a) * 1.3 * h, 0)
+        elif t == "ELLIPSE":
+            # Segments at six degrees of the parameter, from the start to the end parameter.
+            s, f = e.dxf.start_param, e.dxf.end_param
+            sweep = (f - s) % math.tau
+            whole = sweep < 1e-9 or math.tau - sweep < 1e-9
+            if whole:
+                sweep = math.tau
+            n = max(2, int(math.floor(sweep / math.radians(6) + 0.5)) + 1)
+            ps = [Vec3(p) for p in e.construction_tool().vertices([s + sweep * i / n for i in range(n + 1)])]
+            if whole:
+                ps[-1] = ps[0]
+            if top:
+                self.add("HEAD", layer, "POLILINEA")
+            for a, b in zip(ps, ps[1:]):
+                self.add("LINE", layer, pts(a, b))
+            if top:
+                self.add("END", layer)
+        elif t == "POLYLINE" and (e.is_poly_face_mesh or e.is_polygon_mesh):
+            # A mesh is its faces, in a group of their own on the mesh's layer.
+            if top:
+                self.add("HEAD", layer, "MESH")
+            for v in e.virtual_entities():
+                v.dxf.layer = layer
+                self.entity(v, False)
+            if top:
+                self.add("END", layer)
         elif t in ("LWPOLYLINE", "POLYLINE"):
             if top:
                 self.add("HEAD", layer, "POLILINEA")
@@ -173,7 +200,7 @@ def r2000():
     msp.add_mtext("\\A1;Prima riga\\PSeconda riga\\P\\PTerza %%c", dxfattribs={
         "layer": "TESTI", "char_height": 2, "insert": (50, 60, 0), "rotation": 0})
     msp.add_mtext("Ruotato\\Pdue", dxfattribs={"char_height": 1.5, "insert": (0, -20, 0), "rotation": 90})
-    # Unsupported entities on layers whose names are keywords: nothing may come of them.
+    # Ellipses on layers whose names are keywords, and an unsupported entity.
     msp.add_ellipse((0, 0), major_axis=(5, 0), ratio=0.5, dxfattribs={"layer": "LINE"})
     msp.add_ellipse((1, 1), major_axis=(2, 0), ratio=0.5, dxfattribs={"layer": "TEXT"})
     msp.add_xline((0, 0), (1, 1), dxfattribs={"layer": "LINE"})
@@ -186,7 +213,81 @@ def r2000():
     write(doc, "r2000_entities.dxf")
 
 
+def r2018():
+    """Texts and layer names in UTF-8 (2007 on), ellipses of every kind, and meshes."""
+    doc = ezdxf.new("R2018")
+    doc.layers.add("Scarpata_è", color=1)
+    doc.layers.add("Città", color=3)
+    msp = doc.modelspace()
+    msp.add_text("Città 12°", dxfattribs={"layer": "Scarpata_è", "height": 2, "insert": (1, 2, 0)})
+    msp.add_mtext("Quota 12°\\Pè più alta", dxfattribs={"layer": "Città", "char_height": 1, "insert": (0, -5, 0)})
+    # A whole ellipse turned and raised, an elliptical arc, one across the parameter 0, one seen
+    # from below and one in a tilted plane.
+    msp.add_ellipse((10, 5, 1), major_axis=(4, 3, 0), ratio=0.4, dxfattribs={"layer": "Scarpata_è"})
+    msp.add_ellipse((0, 0, 0), major_axis=(0, 6, 0), ratio=0.5, start_param=0.5, end_param=2.5,
+                    dxfattribs={"layer": "Città"})
+    msp.add_ellipse((20, 0, 0), major_axis=(3, 0, 0), ratio=0.25, start_param=5, end_param=1)
+    msp.add_ellipse((30, 0, 0), major_axis=(2, 2, 0), ratio=0.5, start_param=0, end_param=2,
+                    dxfattribs={"extrusion": (0, 0, -1)})
+    msp.add_ellipse((40, 0, 5), major_axis=(3, 0, 0), ratio=0.5, start_param=0, end_param=4,
+                    dxfattribs={"extrusion": (0, 1, 1), "layer": "Città"})
+    # A cube as a polyface mesh (one side as two triangles, one edge hidden) and a polygon mesh
+    # of 3 x 4 vertices closed along its rows.
+    pf = msp.add_polyface(dxfattribs={"layer": "Scarpata_è"})
+    c = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1)]
+    c = [(x + 50, y, z) for x, y, z in c]
+    faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7), (2, 7, 6), (3, 0, 4, 7)]
+    pf.append_faces([[c[i] for i in f] for f in faces])
+    for v in pf.vertices:
+        if v.is_face_record and v.dxf.vtx0 == 1 and v.dxf.vtx1 == 2 and v.dxf.get("vtx3", 0) != 0:
+            v.dxf.vtx1 = -v.dxf.vtx1
+            break
+    pm = msp.add_polymesh(size=(3, 4), dxfattribs={"layer": "Città"})
+    for m in range(3):
+        for n in range(4):
+            a = n * math.pi / 2
+            pm.set_mesh_vertex((m, n), (60 + 2 * math.cos(a), 2 * math.sin(a), m))
+    pm.close(m_close=False, n_close=True)
+    write(doc, "r2018_meshes.dxf")
+
+
+def r12_codepage():
+    """Texts and a layer name in the drawing's code page (DOS 850) of a file before 2007."""
+    doc = ezdxf.new("R12")
+    doc.layers.add("Scarpata_è", color=2)
+    msp = doc.modelspace()
+    msp.add_text("Città 12°", dxfattribs={"layer": "Scarpata_è", "height": 1})
+    msp.add_line((0, 0), (1, 1), dxfattribs={"layer": "Scarpata_è"})
+    path = os.path.join(HERE, "r12_dos850.dxf")
+    doc.saveas(path)
+    # ezdxf writes its R12 files in the 1252 page (and reads DOS850 as that page too): the
+    # expectation is what it reads from the file so written, and the file is then given its
+    # texts in bytes of the 850 page, as a program of that page writes them.
+    expectation_only("r12_dos850.dxf")
+    with open(path, "rb") as f:
+        text = f.read().decode("cp1252")
+    text = text.replace("$DWGCODEPAGE\n  3\nANSI_1252", "$DWGCODEPAGE\n  3\nDOS850")
+    with open(path, "wb") as f:
+        f.write(text.encode("cp850"))
+
+
+def expectation_only(name):
+    """The expectation of a fixture already written, the file left as it is."""
+    back = ezdxf.readfile(os.path.join(HERE, name))
+    d = Dump()
+    for e in back.modelspace():
+        d.entity(e, True)
+    with open(os.path.join(HERE, name.replace(".dxf", ".expected")), "w", newline="\n") as f:
+        f.write("\n".join(d.lines) + "\n")
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--expected"]:
+        for name in ("r12_entities.dxf", "r2000_entities.dxf", "r2018_meshes.dxf"):
+            expectation_only(name)
+        sys.exit(0)
     r12()
     r2000()
+    r2018()
+    r12_codepage()
     sys.exit(0)

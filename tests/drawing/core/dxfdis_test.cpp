@@ -174,7 +174,10 @@ void compareWithExpectation(const TDXFList &list, const QString &expectedPath)
 
 TEST(DxfReader, BuildsWhatEzdxfReadsFromFilesOfAnotherProgram)
 {
-    for (const char *name : {"r12_entities", "r2000_entities"}) {
+    // r2018_meshes: texts and layer names in UTF-8, ellipses (whole, arcs, seen from below, in a
+    // tilted plane), a polyface and a polygon mesh; r12_dos850: a text and a layer name in the
+    // drawing's code page.
+    for (const char *name : {"r12_entities", "r2000_entities", "r2018_meshes", "r12_dos850"}) {
         SCOPED_TRACE(name);
         QString font;
         TDXFList list(testsupport::dataPath(QStringLiteral("dxf/%1.dxf").arg(QLatin1String(name))), 1, nullptr, font);

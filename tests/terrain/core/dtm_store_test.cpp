@@ -139,6 +139,9 @@ TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
         std::memcpy(b.data() + at, &le, 8);
         return b;
     };
+    const QByteArray fuzzed =
+        testsupport::readBytes(QStringLiteral(TVX_TESTS_DIR "/../fuzz/seeds/dtmstore/boundary_count_int32_max.OBJDTM3D"));
+    ASSERT_EQ(fuzzed.size(), 25);
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -156,6 +159,10 @@ TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
         {"NaN elevation of a point", withReal(162 + 24 + 16, std::nan(""))},
         {"infinite east of a point", withReal(162, std::numeric_limits<double>::infinity())},
         {"NaN in the boundary", withReal(38, std::nan(""))},
+        // Mended: a boundary count of 2147483647 overflowed the count of its slots (found by
+        // fuzzing; the input is kept among the fuzzer's seeds).
+        {"boundary count at the int32 limit", fuzzed},
+        {"boundary count at the capacity", good.left(34) + i32(262144) + good.mid(38)},
     };
     for (const Case &c : cases) {
         testsupport::writeBytes(t->ModelFileName(), c.bytes);
