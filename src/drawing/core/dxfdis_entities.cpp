@@ -572,12 +572,10 @@ TFieldsEnd TDxfReader::readVertex()
         // vertex is a point of the mesh.
         const int32_t f = flagsWord(vertexFlags);
         if ((m_polylineFlags & 64) && (f & 128) && !(f & 64)) {
-            TMeshFace face;
-            face.layer = layer;
+            std::array<int32_t, 4> face{};
             for (std::size_t k = 0; k < 4; ++k)
-                face.corners[k] = std::isfinite(corners[k]) && std::fabs(corners[k]) <= 1e9
-                                      ? static_cast<int32_t>(std::nearbyint(corners[k]))
-                                      : INT32_MIN;
+                face[k] = std::isfinite(corners[k]) && std::fabs(corners[k]) <= 1e9 ? static_cast<int32_t>(std::nearbyint(corners[k]))
+                                                                                    : INT32_MIN;
             m_meshFaces.push_back(face);
         } else if (m_meshPoints.size() < static_cast<std::size_t>(std::max<int64_t>(0, g_recordLimit.load()))) {
             m_meshPoints.push_back(p);
@@ -626,7 +624,7 @@ void TDxfReader::emitMesh()
 {
     m_mesh = false;
     const std::vector<TRpoint> points = std::move(m_meshPoints);
-    std::vector<TMeshFace> faces = std::move(m_meshFaces);
+    std::vector<std::array<int32_t, 4>> faces = std::move(m_meshFaces);
     m_meshPoints.clear();
     m_meshFaces.clear();
     const int32_t layer = m_polylineLayer;
@@ -643,18 +641,18 @@ void TDxfReader::emitMesh()
         for (int64_t i = 0; i < rows; ++i)
             for (int64_t j = 0; j < columns; ++j) {
                 const auto at = [&](int64_t r, int64_t c) { return static_cast<int32_t>((r % m) * n + (c % n) + 1); };
-                faces.push_back(TMeshFace{{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, layer});
+                faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
             }
     }
     const auto count = static_cast<int64_t>(points.size());
-    for (const TMeshFace &face : faces) {
+    for (const std::array<int32_t, 4> &face : faces) {
         // Its corners as given, up to the first 0 (a triangle names three).
         std::array<TRpoint, 4> corner{};
         uint8_t flags = 0x1F;
         int used = 0;
         bool valid = true;
         for (std::size_t k = 0; k < 4 && valid; ++k) {
-            const int32_t index = face.corners[k];
+            const int32_t index = face[k];
             if (index == 0)
                 break;
             const int64_t at = index == INT32_MIN ? 0 : std::abs(static_cast<int64_t>(index));
@@ -671,7 +669,7 @@ void TDxfReader::emitMesh()
             continue;
         if (used == 2) {
             // Two corners are an edge, shown as one unless hidden.
-            if (face.corners[0] < 0)
+            if (face[0] < 0)
                 continue;
             TEntityRecord r;
             r.setType(etLine);
@@ -685,7 +683,7 @@ void TDxfReader::emitMesh()
             // A triangle's fourth corner is its third: its last edge runs from the third to the
             // first corner, and so is hidden with the third.
             corner[3] = corner[2];
-            if (face.corners[2] < 0)
+            if (face[2] < 0)
                 flags &= static_cast<uint8_t>(~kShapeEdge41);
         }
         TEntityRecord r;

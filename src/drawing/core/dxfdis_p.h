@@ -824,11 +824,9 @@ private:
     bool m_mesh = false;
     int32_t m_meshM = 0, m_meshN = 0; // a polygon mesh's vertex counts (71, 72)
     std::vector<TRpoint> m_meshPoints;
-    struct TMeshFace {
-        std::array<int32_t, 4> corners{}; // 1-based, negative: the edge from it is hidden
-        int32_t layer = 0;
-    };
-    std::vector<TMeshFace> m_meshFaces;
+    // A face's corners by vertex number from 1 (0: none), negative where the edge from that
+    // corner is hidden. The faces are on the mesh's layer.
+    std::vector<std::array<int32_t, 4>> m_meshFaces;
     // A 2D polyline's plane and elevation, in which its vertices lie.
     TOcs m_polylineOcs{};
     double m_polylineElevation = 0;

@@ -3,6 +3,7 @@
 reads from it (<name>.expected), which the reader's tests compare against.
 
 Run with Debian's python3 (python3-ezdxf): /usr/bin/python3 make_fixtures.py
+(with --expected it writes the expectations of the fixtures already there, the files untouched).
 The expected files are written in the reader's terms: one line per record, groups as HEAD/END,
 inserts expanded through ezdxf's virtual entities, polylines through their virtual segments.
 """
