@@ -196,6 +196,19 @@ TEST(VolumesOnTheCadModule, AGivenUpOrEmptyRunWritesNothing)
         EXPECT_TRUE(form->isEnabled());
     }
 
+    // "Applica" with every stretch unticked: said, and nothing computed or written.
+    dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) {
+        FormDriver drive(&d);
+        drive.click(QStringLiteral("Butt_Deselezt"));
+        drive.click(QStringLiteral("Applica"));
+    });
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Nessun tratto scelto: nessun volume calcolato"));
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(form->isEnabled());
+
     // The axis of one section: said, and nothing written.
     dialogs.expectMessage(platform::dialogs::No);
     FormDriver(form).click(QStringLiteral("esci_butt"));

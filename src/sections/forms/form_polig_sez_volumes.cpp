@@ -14,6 +14,7 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/d_sel_sez_volumi.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
@@ -82,15 +83,21 @@ void TFormPg_sez::Butt_calcVolClick()
     // Closed without "Applica" (Esc, the frame's close): the run is given up, nothing written.
     if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
+    // "Applica" with no stretch ticked computes nothing: the files of an earlier run stay.
+    const std::vector<bool> checked = dialog.CheckedStretches();
+    if (std::none_of(checked.begin(), checked.end(), [](bool c) { return c; })) {
+        platform::dialogs::showMessage(this, TranslateText(QStringLiteral("Nessun tratto scelto: nessun volume calcolato")));
+        return;
+    }
     setEnabled(false);
     letVolumeMessagesThrough();
 
     // The drawing's image beside the quantities, for a road and for a network axis alike, once
     // the run has completed.
-    const bool completed = network ? ComputeNetworkQuantities(dialog.CheckedStretches(),
+    const bool completed = network ? ComputeNetworkQuantities(checked,
                                                               std::max(dialog.Lista_Strato_Iniziale()->currentIndex(), 0),
                                                               std::max(dialog.Lista_Strato_Finale()->currentIndex(), 0))
-                                   : ComputeRoadVolumes(dialog.CheckedStretches(), included);
+                                   : ComputeRoadVolumes(checked, included);
     if (!completed)
         return;
     if (m_cad)
