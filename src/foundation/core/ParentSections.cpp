@@ -141,4 +141,17 @@ bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files)
     return true;
 }
 
+bool UpdateFilesTogetherOrGiveUp(const std::vector<TBigIniFile *> &files, const std::function<void()> &giveUp)
+{
+    try {
+        if (UpdateFilesTogether(files))
+            return true;
+    } catch (...) {
+        giveUp();
+        throw;
+    }
+    giveUp();
+    return false;
+}
+
 } // namespace foundation

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -36,5 +37,9 @@ void UndoFileMoves(const TFileMoves &moves);
 // the stores write nothing more. False, nothing written, when the user would not have a file
 // read as damaged written over (TBigIniFile::MayWriteOver).
 bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files);
+// UpdateFilesTogether for a change the window shows already: where the files are not written (the
+// user's no, or a failure, raised on after), `giveUp` first puts the window back as it was. True
+// when written.
+bool UpdateFilesTogetherOrGiveUp(const std::vector<TBigIniFile *> &files, const std::function<void()> &giveUp);
 
 } // namespace foundation

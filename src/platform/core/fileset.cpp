@@ -31,6 +31,18 @@ FileFailure writeFailure(const QString &path, int error)
     return f;
 }
 
+// The file at `target` (the path `path` as the system spells it) gone, or never there; a refusal
+// told in `failure`.
+bool unlinkFile(const QString &path, const QByteArray &target, FileFailure *failure)
+{
+    if (::unlink(target.constData()) != 0 && errno != ENOENT) {
+        if (failure)
+            *failure = writeFailure(path, errno);
+        return false;
+    }
+    return true;
+}
+
 // A copy of the file under `to` where the file system links no file twice.
 bool copyAside(const QByteArray &from, const QByteArray &to, int &error)
 {
@@ -152,15 +164,7 @@ bool FileSet::keepLocked(const QString &path, FileFailure *failure)
 
 bool FileSet::remove(const QString &path, FileFailure *failure)
 {
-    if (!keep(path, failure))
-        return false;
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    if (::unlink(target.constData()) != 0 && errno != ENOENT) {
-        if (failure)
-            *failure = writeFailure(path, errno);
-        return false;
-    }
-    return true;
+    return keep(path, failure) && unlinkFile(path, QFile::encodeName(QFileInfo(path).absoluteFilePath()), failure);
 }
 
 void FileSet::drop(std::vector<Entry> &entries)
@@ -274,24 +278,11 @@ bool removeFile(const QString &path, FileFailure *failure)
         const std::lock_guard lock(g_setsMutex);
         if (!g_sets.empty()) {
             FileSet *set = g_sets.back();
-            if (!set->keepLocked(path, failure))
-                return false;
-            const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-            if (::unlink(target.constData()) != 0 && errno != ENOENT) {
-                if (failure)
-                    *failure = writeFailure(path, errno);
-                return false;
-            }
-            return true;
+            return set->keepLocked(path, failure)
+                   && unlinkFile(path, QFile::encodeName(QFileInfo(path).absoluteFilePath()), failure);
         }
     }
-    const QByteArray target = QFile::encodeName(path);
-    if (::unlink(target.constData()) != 0 && errno != ENOENT) {
-        if (failure)
-            *failure = writeFailure(path, errno);
-        return false;
-    }
-    return true;
+    return unlinkFile(path, QFile::encodeName(path), failure);
 }
 
 } // namespace platform

@@ -259,22 +259,15 @@ void TFormAree::RETURN_BUTTClick()
         MoveContourSections(ini, oldName, c.name);
         // Not written (a failure, told by the caller's box, or a damaged file the user would
         // not have written over): the row goes back to the name its rows are filed under.
-        const auto giveUp = [&] {
+        const bool written = foundation::UpdateFilesTogetherOrGiveUp({&ini}, [&] {
             const std::int32_t group = m_list.RowGroup(r);
             m_list.SetContourRow(r, before);
             m_list.SetRowGroup(r, group);
             m_editor->ShowRowCells(r);
             gridPoligSelectCell(CurrentRow());
-        };
-        try {
-            if (!foundation::UpdateFilesTogether({&ini})) {
-                giveUp();
-                return;
-            }
-        } catch (...) {
-            giveUp();
-            throw;
-        }
+        });
+        if (!written)
+            return;
         m_deleted.clear();
         m_savedCells = m_list.Rows().ContentCells();
     }

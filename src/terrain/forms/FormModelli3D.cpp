@@ -259,23 +259,16 @@ void TFormModelli3D::RETURN_BUTTClick()
     const foundation::TFileMoves moved = foundation::MoveParentFiles(m_fileName, oldName, m.name);
     // Not written (a failure, told by the caller's box, or a damaged file the user would not
     // have written over): the old name back, the files where they were.
-    const auto giveUp = [&] {
+    const bool written = foundation::UpdateFilesTogetherOrGiveUp({&ini}, [&] {
         foundation::UndoFileMoves(moved);
         const std::int32_t group = m_list.RowGroup(r);
         m_list.SetModelRow(r, before);
         m_list.SetRowGroup(r, group);
         m_editor->ShowRowCells(r);
         gridPoligSelectCell(CurrentRow());
-    };
-    try {
-        if (!foundation::UpdateFilesTogether({&ini})) {
-            giveUp();
-            return;
-        }
-    } catch (...) {
-        giveUp();
-        throw;
-    }
+    });
+    if (!written)
+        return;
     m_deleted.clear();
     m_savedCells = m_list.Rows().ContentCells();
     m_rowsWindows.Renamed(oldName, m.name);

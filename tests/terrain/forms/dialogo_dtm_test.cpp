@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <array>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 using terrainforms::TBookDouble;
@@ -117,6 +118,18 @@ void expectNoProduct(FormDriver &drive)
 {
     for (const char *button : kProducts)
         EXPECT_FALSE(drive.find<QToolButton>(QString::fromLatin1(button))->isEnabled()) << button;
+}
+
+// A points book at `enq`: P1..P9 on a 3 x 3 grid 10 m apart, all at `level`, or else rising
+// 4 m a point from 54 m.
+void writeGridBook(const QString &enq, std::optional<double> level = std::nullopt)
+{
+    QByteArray bytes;
+    for (int n = 1; n <= 9; ++n)
+        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3)
+                 + "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n"
+                 + QByteArray::number(level.value_or(50.0 + 4.0 * n), 'f', 3) + "\r\n\r\n\r\n";
+    testsupport::writeBytes(enq, bytes);
 }
 
 // The dialog shown on a points book alone (none of the program's windows), its questions
@@ -372,11 +385,7 @@ TEST(TerrainModelDialog, ContoursOfAModelAtOneLevelSayThereIsNone)
 {
     QTemporaryDir dir;
     const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
-    QByteArray bytes;
-    for (int n = 1; n <= 9; ++n)
-        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3) + "\r\n"
-                 + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n10.000\r\n\r\n\r\n";
-    testsupport::writeBytes(enq, bytes);
+    writeGridBook(enq, 10.0);
     TDialogOnBook on(enq);
     auto &[dialogs, cad, dialog] = on;
     FormDriver drive(&dialog);
@@ -458,12 +467,7 @@ TEST(TerrainModelDialog, AContourRunThatDrawsNothingKeepsTheLastContoursDrawing)
 {
     QTemporaryDir dir;
     const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
-    QByteArray bytes;
-    for (int n = 1; n <= 9; ++n)
-        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3)
-                 + "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n" + QByteArray::number(50.0 + 4.0 * n, 'f', 3)
-                 + "\r\n\r\n\r\n";
-    testsupport::writeBytes(enq, bytes);
+    writeGridBook(enq);
     TDialogOnBook on(enq);
     auto &[dialogs, cad, dialog] = on;
     FormDriver drive(&dialog);
@@ -505,12 +509,7 @@ TEST(TerrainModelDialog, AModelThatCannotBeStoredIsNotBuilt)
 {
     QTemporaryDir dir;
     const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
-    QByteArray bytes;
-    for (int n = 1; n <= 9; ++n)
-        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3)
-                 + "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n" + QByteArray::number(50.0 + 4.0 * n, 'f', 3)
-                 + "\r\n\r\n\r\n";
-    testsupport::writeBytes(enq, bytes);
+    writeGridBook(enq);
     TDialogOnBook on(enq);
     auto &[dialogs, cad, dialog] = on;
     FormDriver drive(&dialog);
@@ -547,12 +546,7 @@ TEST(TerrainModelDialog, AModelIsStoredWithItsLandXmlOrNotAtAll)
 {
     QTemporaryDir dir;
     const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
-    QByteArray bytes;
-    for (int n = 1; n <= 9; ++n)
-        bytes += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3)
-                 + "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n" + QByteArray::number(50.0 + 4.0 * n, 'f', 3)
-                 + "\r\n\r\n\r\n";
-    testsupport::writeBytes(enq, bytes);
+    writeGridBook(enq);
     TDialogOnBook on(enq);
     auto &[dialogs, cad, dialog] = on;
     FormDriver drive(&dialog);
