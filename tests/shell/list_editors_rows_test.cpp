@@ -41,47 +41,6 @@ namespace dialogs = platform::dialogs;
 using testsupport::FormDriver;
 using TTyped = QList<QPair<QString, QString>>;
 
-// Three rows in every list: points P1..P9 (the even ones without a code), stations A, B, C (A
-// with three readings), three traverses (T1 through A, B, C), three offsets, contours and 3D
-// models (the first of each with three vertices), three constrained edges, a boundary of three
-// vertices, three road axes (Strada with three vertices, three crossfall nodes, three grade-line
-// vertices and three sections, S1 with three ground points) and three structural projects (the
-// first outlined through three joints).
-void layOutProject(const QString &base, const QString &ground, const QString &work)
-{
-    layOutRows(base, ground, 3, true);
-    testsupport::writeBytes(base + ".ARE",
-                            areasFile({{"Lotto", "POLIGONO", "d1"}, {"Prato", "POLIGONO", "d2"}, {"Bosco", "POLIGONO", "d3"}}, 3,
-                                      "NERA CONTINUA"));
-    testsupport::writeBytes(base + ".MODELLI3D",
-                            areasFile({{"M", "Modello3D", "d1"}, {"N", "Modello3D", "d2"}, {"O", "Modello3D", "d3"}}, 3, "ROSSA TRATTO"));
-    QByteArray pol = "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                     "NOME2=Canale\r\nTIPO2=Tracciato stradale\r\nNOME3=Fiume\r\nTIPO3=Tracciato stradale\r\n"
-                     "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==200.000,0.000,0.000\r\n"
-                     "VERTICE3==400.000,0.000,0.000\r\n"
-                     "[Canale]\r\nNUM@=2\r\nVERTICE1==0.000,50.000,0.000\r\nVERTICE2==400.000,50.000,0.000\r\n"
-                     "[NODICIGLI@Strada]\r\nNUMERO=3\r\n";
-    for (int n = 1; n <= 3; ++n)
-        pol += QStringLiteral("No@%1=%1\r\nTIPO NODO@%1=Nodo\r\nPROG@%1=%2\r\nPend. sx@%1=-0.025\r\nPend. dx@%1=-0.025\r\n")
-                   .arg(n)
-                   .arg(100.0 * (n - 1) + (n == 3 ? 200 : 0), 0, 'f', 3)
-                   .toLatin1();
-    testsupport::writeBytes(base + ".POL", pol);
-    testsupport::writeBytes(base + ".XSTFORM", "[FormMODCIGLI@Strada]\r\nCONSISTENTE=1\r\n[FormVertici@Strada]\r\nCONSISTENTE=1\r\n");
-    QFile::remove(base + ".LIV");
-    QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=3\r\nUCODICE=3\r\n";
-    const char *projects[] = {"Scuola", "Palestra", "Mensa"};
-    for (int i = 1; i <= 3; ++i)
-        vxk += QStringLiteral("No@%1=%1\r\nPROGETTO@%1=%2\r\nTIPO@%1=STAVIX\r\nDESCRIZIONE@%1=%3\r\nIDCODICE@%1=%1\r\n")
-                   .arg(i)
-                   .arg(structureWithJoints(work, projects[i - 1], 6), q(projects[i - 1]))
-                   .toLatin1();
-    vxk += "[DATIVXK_NRP@@@1]\r\nNUM@=3\r\nEo@=1000.0000\r\nNo@=2000.0000\r\nQo@=100.0000\r\nEx@=1010.0000\r\nNx@=2000.0000\r\n"
-           "QUOTAED@=99.5000\r\nVERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n";
-    testsupport::writeBytes(base + ".TOP_VXK", vxk);
-    structureWithJoints(work, "Officina", 6);
-}
-
 enum TTrait : unsigned {
     kProposalWritten = 1, // "Nuovo" writes its proposal at once and leaves the focus in the grid
                           // (Return there leads to the field): no blank row to give up
@@ -747,7 +706,7 @@ void everyWindow(TGesture g)
     for (const TWindow &t : kWindows) {
         SCOPED_TRACE(t.name);
         // Each window starts from the same project, whatever the windows before it saved.
-        layOutProject(w.BaseName(), ground, work);
+        layOutThreeOfEach(w.BaseName(), ground, work);
         boxes.file.clear();
         std::optional<QStringList> left;
         try {
@@ -829,20 +788,6 @@ const TWindow &windowNamed(const char *name)
     return kWindows[0];
 }
 
-// Lines typed on the CAD window's command line, each ended by Enter, then Esc where `escape`.
-void commandLineKeys(shell::Tmainform &w, const QStringList &lines, bool escape = true)
-{
-    FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
-    for (const QString &typed : lines) {
-        QTest::keyClicks(QApplication::focusWidget(), typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    if (escape)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QCoreApplication::processEvents();
-}
-
 void everyHalfWay(THalfWay h)
 {
     SCOPED_TRACE(halfWayName(h));
@@ -858,7 +803,7 @@ void everyHalfWay(THalfWay h)
             continue;
         SCOPED_TRACE(p.window);
         const TWindow &t = windowNamed(p.window);
-        layOutProject(w.BaseName(), ground, work);
+        layOutThreeOfEach(w.BaseName(), ground, work);
         const QString file = w.BaseName() + q(p.file);
         const QByteArray before = testsupport::readBytes(file);
         QStringList expected;
@@ -1008,7 +953,7 @@ TEST(ListEditorRows, ABaseLineOfOnePointLeavesTheSetOnItsOwn)
     enum { EscThenClose, Close, BothPoints };
     for (const int way : {EscThenClose, Close, BothPoints}) {
         SCOPED_TRACE(way == EscThenClose ? "Esc, then closed" : way == Close ? "closed with Si" : "both points");
-        layOutProject(w.BaseName(), ground, work);
+        layOutThreeOfEach(w.BaseName(), ground, work);
         try {
             QWidget *window = byMenu("MenuSquadri1", "TFormSquadri")(w);
             ASSERT_NE(window, nullptr);
@@ -1055,7 +1000,7 @@ TEST(ListEditorRows, AnOffsetWhosePointTheBookRefusesIsNotFiled)
     enum { Description, BaseLine, Pick };
     for (const int way : {Description, BaseLine, Pick}) {
         SCOPED_TRACE(way == Description ? "a description typed, Esci" : way == BaseLine ? "the base line typed, Esci" : "a pick on P5");
-        layOutProject(w.BaseName(), ground, work);
+        layOutThreeOfEach(w.BaseName(), ground, work);
         const QByteArray before = testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA"));
         try {
             QWidget *window = byMenu("MenuSquadri1", "TFormSquadri")(w);
@@ -1126,7 +1071,7 @@ TEST(ListEditorRows, ADividingLineOfOnePointLeavesTheDirectionAsItWas)
     };
     for (const auto &[way, name] : ways) {
         SCOPED_TRACE(name);
-        layOutProject(w.BaseName(), ground, work);
+        layOutThreeOfEach(w.BaseName(), ground, work);
         try {
             QWidget *window =
                 throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First)(w);
