@@ -16,7 +16,8 @@
 //     TVX_WALK_WINDOWS='sections book' TVX_WALK_SEEDS=17 TVX_WALK_STEPS=<the step> \
 //     QT_QPA_PLATFORM=offscreen build/bin/test_shell --gtest_filter='Walk.SeedsFromTheEnvironment'
 // (TVX_WALK_SEEDS takes a list and ranges, "1,5,20-40"; TVX_WALK_WINDOWS names windows of the
-// table below, comma separated, all when unset; TVX_WALK_STEPS defaults to kCiSteps). A walk
+// table below, comma separated, all when unset; TVX_WALK_STEPS defaults to kCiSteps;
+// TVX_WALK_VERBOSE=1 adds the rows after each gesture to the trail). A walk
 // depends on nothing but its seed: the same seed on the same code takes the same gestures.
 //
 // The gestures each window is walked with are the table's `moves`: a gesture can be taken off a
@@ -452,6 +453,13 @@ bool rawCode(const QString &text)
     return text.contains(raw);
 }
 
+// The window's control of that name is there for a click: shown and enabled.
+bool usable(const QWidget *window, const char *name)
+{
+    const auto *control = window ? window->findChild<QWidget *>(q(name)) : nullptr;
+    return control && control->isVisible() && control->isEnabled();
+}
+
 // --- the walk -------------------------------------------------------------------------------------
 
 struct TWalk {
@@ -542,6 +550,7 @@ struct TWalk {
     }
 
     int steps = 0; // the gestures taken
+    const bool verbose = qEnvironmentVariableIsSet("TVX_WALK_VERBOSE"); // the rows after each gesture in the trail
     void note(const QString &what, bool gesture = true)
     {
         if (gesture)
@@ -565,6 +574,7 @@ struct TWalk {
     void startSegment()
     {
         opened = rows();
+        opened.removeIf(blankOrZero); // a new row being entered is no row yet
         touched.clear();
         everyRowTouched = false;
         identity = parentIdentity();
@@ -684,6 +694,18 @@ struct TWalk {
         saveAnswers.clear();
         saveAnswer = dialogs::Yes;
         const unsigned move = chooseMove();
+        // A gesture on a control the window does not offer now is no gesture.
+        const char *control = move == Nuovo ? "new_butt" : move == Redraw ? "ridis_butt" : move == Invert ? "butt_inverti"
+                              : move == Delete ? "del_butt" : move == Save ? "esci_butt" : move == Type ? t.field : nullptr;
+        if ((control && !usable(window, control)) || !grid()->isVisible() || !grid()->isEnabled())
+            return true;
+        if (move == Book && !usable(window, "Butt_ENQ") && !shown(w, "TFormCoord"))
+            return true;
+        if ((move == RenameParent || move == DeleteParent || (move == OtherParent && !t.parent.combo)) &&
+            !usable(shown(w, t.parent.window), t.parent.grid))
+            return true;
+        if (move == OtherParent && t.parent.combo && !usable(window, t.parent.combo))
+            return true;
         FormDriver drive(window);
         const int n = rowCount();
         QString what = q(moveName(move));
@@ -701,7 +723,13 @@ struct TWalk {
             const int r = pickIn(n);
             note(QStringLiteral("double click on row %1 (%2)").arg(r + 1).arg(rowText(r)));
             touch(r);
-            QTest::mouseDClick(const_cast<QTableView *>(grid())->viewport(), Qt::LeftButton, {}, cellCentre(r));
+            // As the window system gives a double click: press, release, double click, release.
+            QWidget *viewport = const_cast<QTableView *>(grid())->viewport();
+            const QPoint at = cellCentre(r);
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
             break;
         }
         case Click: {
@@ -829,6 +857,8 @@ struct TWalk {
         QCoreApplication::processEvents();
         if (!texts.isEmpty())
             note(QStringLiteral("boxes: %1").arg(texts.join(QStringLiteral(" | ")).simplified()), false);
+        if (verbose && window->isVisible())
+            note(QStringLiteral("rows: %1, row %2 current").arg(rows().join(QStringLiteral(" / "))).arg(currentRow() + 1), false);
         checkBoxes();
         if (!told.isEmpty())
             fail(QStringLiteral("a save told as failed changed the data files: %1").arg(told));
@@ -901,7 +931,14 @@ void walk(const TWalkWindow &t, std::uint32_t seed, int steps)
         ADD_FAILURE() << "window \"" << t.name << "\", seed " << seed << ", step " << k.steps << ": "
                       << k.failure.toStdString() << "\n  replay: TVX_WALK_WINDOWS='" << t.name << "' TVX_WALK_SEEDS=" << seed
                       << " TVX_WALK_STEPS=" << steps << "\n  trail:\n    " << k.trail.join(QStringLiteral("\n    ")).toStdString();
-    closeWindows(w);
+    // Whatever the walk left open is closed, its questions answered No.
+    k.saveAnswer = dialogs::No;
+    for (const char *e : kWindowClasses)
+        if (QWidget *window = shown(w, e)) {
+            if (usable(window, "esci_butt"))
+                FormDriver(window).click(q("esci_butt"));
+            window->hide();
+        }
 }
 
 void walkNamed(const char *name, std::uint32_t seed, int steps = kCiSteps)
