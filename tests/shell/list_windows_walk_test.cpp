@@ -985,25 +985,44 @@ TEST(Walk, SeedsFromTheEnvironment)
     }
 }
 
-// The seeds CI walks, a test each.
+// The seeds CI walks, a test each: one for every window, and each seed that found a fault (the
+// step it was found at in the comment, the steps walked enough to reach it).
 TEST(Walk, ContourVerticesSeed1) { walkNamed("contour vertices", 1); }
+TEST(Walk, ContourVerticesSeed2) { walkNamed("contour vertices", 2); } // 31: a point after a click on another row
 TEST(Walk, ContoursSeed1) { walkNamed("contours", 1); }
+TEST(Walk, ContoursSeed7) { walkNamed("contours", 7); } // 57: a case-only rename, then a rename
 TEST(Walk, ModelVerticesSeed1) { walkNamed("3D model vertices", 1); }
+TEST(Walk, ModelVerticesSeed2) { walkNamed("3D model vertices", 2); } // 31: a point after a click on another row
+TEST(Walk, ModelVerticesSeed11) { walkNamed("3D model vertices", 11, 250); } // 228: a point after the arrow key
 TEST(Walk, ModelsSeed1) { walkNamed("3D models", 1); }
+TEST(Walk, ModelsSeed7) { walkNamed("3D models", 7); } // 57: a case-only rename, then a rename
 TEST(Walk, OffsetsSeed1) { walkNamed("offsets", 1); }
+TEST(Walk, OffsetsSeed8) { walkNamed("offsets", 8); } // 53: an offset filed on the base lines' empty entry
 TEST(Walk, ConstrainedEdgesSeed1) { walkNamed("constrained edges", 1); }
 TEST(Walk, BoundarySeed1) { walkNamed("DTM boundary", 1); }
+TEST(Walk, BoundarySeed33) { walkNamed("DTM boundary", 33); } // 61: a point after a click on another row
 TEST(Walk, SectionEditorSeed1) { walkNamed("section editor", 1); }
 TEST(Walk, AxisSectionsSeed1) { walkNamed("sections of an axis", 1); }
 TEST(Walk, SectionsBookSeed1) { walkNamed("sections book", 1); }
 TEST(Walk, CrossfallNodesSeed1) { walkNamed("crossfall nodes", 1); }
+TEST(Walk, CrossfallNodesSeed12) { walkNamed("crossfall nodes", 12); } // 46: its axis renamed in case only, then deleted
 TEST(Walk, AxisVerticesSeed1) { walkNamed("axis vertices", 1); }
+TEST(Walk, AxisVerticesSeed11) { walkNamed("axis vertices", 11); } // 59: its axis renamed in case only, then deleted
+TEST(Walk, AxisVerticesSeed12) { walkNamed("axis vertices", 12, 250); } // 235: a point after a click on another row
 TEST(Walk, AxesSeed1) { walkNamed("axes", 1); }
+TEST(Walk, AxesSeed5) { walkNamed("axes", 5); } // 27: renamed in case only, then deleted
 TEST(Walk, TraverseVerticesSeed1) { walkNamed("traverse vertices", 1); }
 TEST(Walk, TraversesSeed1) { walkNamed("traverses", 1); }
+TEST(Walk, TraversesSeed2) { walkNamed("traverses", 2); } // 24: a traverse deleted leaves its vertices
 TEST(Walk, StructuralDataSeed1) { walkNamed("structural project data", 1); }
+TEST(Walk, StructuralDataSeed6) { walkNamed("structural project data", 6); } // 10: a point after a click on another row
 TEST(Walk, StructuralProjectsSeed1) { walkNamed("structural projects", 1); }
 TEST(Walk, ReadingsBookSeed1) { walkNamed("readings book", 1); }
-TEST(Walk, StationsSeed1) { walkNamed("stations", 1); }
+TEST(Walk, ReadingsBookSeed5) { walkNamed("readings book", 5, 250); } // 142
+TEST(Walk, StationsSeed1) { walkNamed("stations", 1); } // 32: a station deleted, then No
+TEST(Walk, StationsSeed5) { walkNamed("stations", 5); } // 36: a station renamed, then No
+TEST(Walk, StationsSeed9) { walkNamed("stations", 9, 250); } // 188: a station's orientation picked into another row
 TEST(Walk, GradeLineSeed1) { walkNamed("grade line", 1); }
+TEST(Walk, GradeLineSeed12) { walkNamed("grade line", 12); } // 43: its axis renamed in case only, then deleted
 TEST(Walk, PointsBookSeed1) { walkNamed("points book", 1); }
+TEST(Walk, PointsBookSeed2) { walkNamed("points book", 2, 250); } // 226
