@@ -108,11 +108,13 @@ const char *moveName(unsigned m)
 // How often a gesture is taken, against the others the window has.
 int weightOf(unsigned m)
 {
+    // Saves often enough that a segment (from one read-back to the next) leaves rows no input was
+    // started on, which the read-back then checks.
     switch (m) {
     case Pick: return 6;
-    case Click: case Modify: case Nuovo: return 4;
-    case Type: case Arrows: case Esc: return 3;
-    case Save: return 2;
+    case Click: case Save: return 4;
+    case Modify: case Nuovo: case Arrows: case Esc: return 3;
+    case Type: return 2;
     case FullDisk: return 0; // a way of saving, not a gesture
     default: return 1;
     }
@@ -985,44 +987,47 @@ TEST(Walk, SeedsFromTheEnvironment)
     }
 }
 
-// The seeds CI walks, a test each: one for every window, and each seed that found a fault (the
-// step it was found at in the comment, the steps walked enough to reach it).
+// The seeds CI walks, a test each: seed 1 of every window, and a seed for each fault the walk
+// found in a window (the gesture it was found at in the comment; the steps walked reach it).
 TEST(Walk, ContourVerticesSeed1) { walkNamed("contour vertices", 1); }
-TEST(Walk, ContourVerticesSeed2) { walkNamed("contour vertices", 2); } // 31: a point after a click on another row
+TEST(Walk, ContourVerticesSeed14) { walkNamed("contour vertices", 14); } // 39: a point after another row chosen
 TEST(Walk, ContoursSeed1) { walkNamed("contours", 1); }
-TEST(Walk, ContoursSeed7) { walkNamed("contours", 7); } // 57: a case-only rename, then a rename
+TEST(Walk, ContoursSeed15) { walkNamed("contours", 15); } // 12: renamed in case only, then renamed or deleted
 TEST(Walk, ModelVerticesSeed1) { walkNamed("3D model vertices", 1); }
-TEST(Walk, ModelVerticesSeed2) { walkNamed("3D model vertices", 2); } // 31: a point after a click on another row
-TEST(Walk, ModelVerticesSeed11) { walkNamed("3D model vertices", 11, 250); } // 228: a point after the arrow key
+TEST(Walk, ModelVerticesSeed14) { walkNamed("3D model vertices", 14); } // 39: a point after another row chosen
 TEST(Walk, ModelsSeed1) { walkNamed("3D models", 1); }
-TEST(Walk, ModelsSeed7) { walkNamed("3D models", 7); } // 57: a case-only rename, then a rename
+TEST(Walk, ModelsSeed8) { walkNamed("3D models", 8); } // 42: renamed in case only, then renamed or deleted
 TEST(Walk, OffsetsSeed1) { walkNamed("offsets", 1); }
-TEST(Walk, OffsetsSeed8) { walkNamed("offsets", 8); } // 53: an offset filed on the base lines' empty entry
+TEST(Walk, OffsetsSeed4) { walkNamed("offsets", 4); } // 92: an offset filed on the base lines' empty entry
 TEST(Walk, ConstrainedEdgesSeed1) { walkNamed("constrained edges", 1); }
+TEST(Walk, ConstrainedEdgesSeed12) { walkNamed("constrained edges", 12, 200); } // 154: a point after another row chosen
 TEST(Walk, BoundarySeed1) { walkNamed("DTM boundary", 1); }
-TEST(Walk, BoundarySeed33) { walkNamed("DTM boundary", 33); } // 61: a point after a click on another row
+TEST(Walk, BoundarySeed16) { walkNamed("DTM boundary", 16); } // 21: a point after another row chosen
 TEST(Walk, SectionEditorSeed1) { walkNamed("section editor", 1); }
+TEST(Walk, SectionEditorSeed10) { walkNamed("section editor", 10); } // 47: a point after another row chosen
 TEST(Walk, AxisSectionsSeed1) { walkNamed("sections of an axis", 1); }
+TEST(Walk, AxisSectionsSeed10) { walkNamed("sections of an axis", 10); } // 33: the axis renamed in case only, then deleted
 TEST(Walk, SectionsBookSeed1) { walkNamed("sections book", 1); }
+TEST(Walk, SectionsBookSeed11) { walkNamed("sections book", 11); } // 57: a trace's second point after another row chosen
 TEST(Walk, CrossfallNodesSeed1) { walkNamed("crossfall nodes", 1); }
-TEST(Walk, CrossfallNodesSeed12) { walkNamed("crossfall nodes", 12); } // 46: its axis renamed in case only, then deleted
+TEST(Walk, CrossfallNodesSeed5) { walkNamed("crossfall nodes", 5, 200); } // 185: the axis renamed in case only, then deleted
+TEST(Walk, CrossfallNodesSeed8) { walkNamed("crossfall nodes", 8, 200); } // 163: a point after another row chosen
 TEST(Walk, AxisVerticesSeed1) { walkNamed("axis vertices", 1); }
-TEST(Walk, AxisVerticesSeed11) { walkNamed("axis vertices", 11); } // 59: its axis renamed in case only, then deleted
-TEST(Walk, AxisVerticesSeed12) { walkNamed("axis vertices", 12, 250); } // 235: a point after a click on another row
-TEST(Walk, AxesSeed1) { walkNamed("axes", 1); }
-TEST(Walk, AxesSeed5) { walkNamed("axes", 5); } // 27: renamed in case only, then deleted
+TEST(Walk, AxisVerticesSeed10) { walkNamed("axis vertices", 10, 200); } // 133: the axis renamed in case only, then deleted
+TEST(Walk, AxisVerticesSeed12) { walkNamed("axis vertices", 12); } // 110: a point after another row chosen
+TEST(Walk, AxesSeed1) { walkNamed("axes", 1); } // 7: renamed in case only, then deleted
 TEST(Walk, TraverseVerticesSeed1) { walkNamed("traverse vertices", 1); }
-TEST(Walk, TraversesSeed1) { walkNamed("traverses", 1); }
-TEST(Walk, TraversesSeed2) { walkNamed("traverses", 2); } // 24: a traverse deleted leaves its vertices
+TEST(Walk, TraversesSeed1) { walkNamed("traverses", 1); } // 4: a traverse deleted leaves its vertices
 TEST(Walk, StructuralDataSeed1) { walkNamed("structural project data", 1); }
-TEST(Walk, StructuralDataSeed6) { walkNamed("structural project data", 6); } // 10: a point after a click on another row
+TEST(Walk, StructuralDataSeed13) { walkNamed("structural project data", 13); } // 79: a point after another row chosen
 TEST(Walk, StructuralProjectsSeed1) { walkNamed("structural projects", 1); }
 TEST(Walk, ReadingsBookSeed1) { walkNamed("readings book", 1); }
-TEST(Walk, ReadingsBookSeed5) { walkNamed("readings book", 5, 250); } // 142
-TEST(Walk, StationsSeed1) { walkNamed("stations", 1); } // 32: a station deleted, then No
-TEST(Walk, StationsSeed5) { walkNamed("stations", 5); } // 36: a station renamed, then No
-TEST(Walk, StationsSeed9) { walkNamed("stations", 9, 250); } // 188: a station's orientation picked into another row
+TEST(Walk, ReadingsBookSeed13) { walkNamed("readings book", 13); } // 33: a point after another row chosen
+TEST(Walk, StationsSeed1) { walkNamed("stations", 1); }
+TEST(Walk, StationsSeed2) { walkNamed("stations", 2); } // 82: a point after another row chosen
+TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No
+TEST(Walk, StationsSeed12) { walkNamed("stations", 12); } // 56: a station renamed, then No
 TEST(Walk, GradeLineSeed1) { walkNamed("grade line", 1); }
-TEST(Walk, GradeLineSeed12) { walkNamed("grade line", 12); } // 43: its axis renamed in case only, then deleted
+TEST(Walk, GradeLineSeed10) { walkNamed("grade line", 10); } // 89: the axis renamed in case only, then deleted
 TEST(Walk, PointsBookSeed1) { walkNamed("points book", 1); }
-TEST(Walk, PointsBookSeed2) { walkNamed("points book", 2, 250); } // 226
+TEST(Walk, PointsBookSeed4) { walkNamed("points book", 4); } // 31: a point after another row chosen
