@@ -82,6 +82,10 @@ enum TMove : unsigned {
 };
 constexpr unsigned kMoveCount = 16;
 
+// The ways a save on a full disk is tried, one drawn for each where there are more (another way
+// added changes the gestures every seed takes after its first such save).
+const testsupport::UnwritableFolder::Way kFullDisks[] = {testsupport::UnwritableFolder::Way::FullDisk};
+
 const char *moveName(unsigned m)
 {
     switch (m) {
@@ -843,7 +847,7 @@ struct TWalk {
             diskFull = (t.moves & FullDisk) && saveAnswer == dialogs::Yes && pickIn(3) == 0;
             note(QStringLiteral("Esci, save answered %1%2").arg(answerName(), diskFull ? q(" on a full disk") : QString()));
             if (diskFull) {
-                const testsupport::UnwritableFolder full(work, testsupport::UnwritableFolder::Way::FullDisk);
+                const testsupport::UnwritableFolder full(work, kFullDisks[std::size(kFullDisks) > 1 ? pickIn(static_cast<int>(std::size(kFullDisks))) : 0]);
                 drive.click(q("esci_butt"));
                 QCoreApplication::processEvents();
                 if (full.isActive() && !texts.filter(q("Impossibile")).isEmpty())
