@@ -625,6 +625,10 @@ struct TWalk {
                 FormDriver(list).pickCell(q(t.parent.grid), 1, r);
                 FormDriver(list).click(q(t.parent.button));
                 window = shown(w, editorClass().toLatin1().constData());
+                if (!window) {
+                    fail(QStringLiteral("the window did not open again on its parent; boxes: %1").arg(texts.join(u'|')));
+                    return;
+                }
             }
         }
         const QStringList now = rows();
