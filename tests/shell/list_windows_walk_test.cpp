@@ -973,10 +973,33 @@ std::vector<std::uint32_t> seedsOf(const QString &text)
 
 } // namespace
 
-// Every window with an edit bar over a grid is walked.
+// Every window with an edit bar over a grid is walked: the table's entries open them all.
 TEST(Walk, TheTableHasEveryListWindow)
 {
-    EXPECT_EQ(std::size(kWalkWindows), std::size(kWindowClasses));
+    TOnProject on(layOutThreeOfEach);
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    QStringList opened, expected;
+    const dialogs::Provider previous = dialogs::setProvider([&](const dialogs::Request &r) {
+        dialogs::Answer a;
+        a.accepted = true;
+        a.button = r.buttons & dialogs::No ? dialogs::No : dialogs::Ok;
+        return a;
+    });
+    for (const TWalkWindow &t : kWalkWindows) {
+        try {
+            if (QWidget *window = t.open(w))
+                opened << QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        closeWindows(w); // its questions answered No
+    }
+    dialogs::setProvider(previous);
+    for (const char *c : kWindowClasses)
+        expected << q(c);
+    opened.sort();
+    expected.sort();
+    EXPECT_EQ(opened.join(u' ').toStdString(), expected.join(u' ').toStdString());
 }
 
 // More seeds, by hand (see the top of the file).
