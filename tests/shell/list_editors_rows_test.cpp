@@ -41,6 +41,9 @@ namespace dialogs = platform::dialogs;
 using testsupport::FormDriver;
 using TTyped = QList<QPair<QString, QString>>;
 
+// Three rows in every list (`layOutThreeOfEach`).
+constexpr auto layOutProject = layOutThreeOfEach;
+
 enum TTrait : unsigned {
     kProposalWritten = 1, // "Nuovo" writes its proposal at once and leaves the focus in the grid
                           // (Return there leads to the field): no blank row to give up
@@ -706,7 +709,7 @@ void everyWindow(TGesture g)
     for (const TWindow &t : kWindows) {
         SCOPED_TRACE(t.name);
         // Each window starts from the same project, whatever the windows before it saved.
-        layOutThreeOfEach(w.BaseName(), ground, work);
+        layOutProject(w.BaseName(), ground, work);
         boxes.file.clear();
         std::optional<QStringList> left;
         try {
@@ -803,7 +806,7 @@ void everyHalfWay(THalfWay h)
             continue;
         SCOPED_TRACE(p.window);
         const TWindow &t = windowNamed(p.window);
-        layOutThreeOfEach(w.BaseName(), ground, work);
+        layOutProject(w.BaseName(), ground, work);
         const QString file = w.BaseName() + q(p.file);
         const QByteArray before = testsupport::readBytes(file);
         QStringList expected;
@@ -953,7 +956,7 @@ TEST(ListEditorRows, ABaseLineOfOnePointLeavesTheSetOnItsOwn)
     enum { EscThenClose, Close, BothPoints };
     for (const int way : {EscThenClose, Close, BothPoints}) {
         SCOPED_TRACE(way == EscThenClose ? "Esc, then closed" : way == Close ? "closed with Si" : "both points");
-        layOutThreeOfEach(w.BaseName(), ground, work);
+        layOutProject(w.BaseName(), ground, work);
         try {
             QWidget *window = byMenu("MenuSquadri1", "TFormSquadri")(w);
             ASSERT_NE(window, nullptr);
@@ -1000,7 +1003,7 @@ TEST(ListEditorRows, AnOffsetWhosePointTheBookRefusesIsNotFiled)
     enum { Description, BaseLine, Pick };
     for (const int way : {Description, BaseLine, Pick}) {
         SCOPED_TRACE(way == Description ? "a description typed, Esci" : way == BaseLine ? "the base line typed, Esci" : "a pick on P5");
-        layOutThreeOfEach(w.BaseName(), ground, work);
+        layOutProject(w.BaseName(), ground, work);
         const QByteArray before = testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA"));
         try {
             QWidget *window = byMenu("MenuSquadri1", "TFormSquadri")(w);
@@ -1071,7 +1074,7 @@ TEST(ListEditorRows, ADividingLineOfOnePointLeavesTheDirectionAsItWas)
     };
     for (const auto &[way, name] : ways) {
         SCOPED_TRACE(name);
-        layOutThreeOfEach(w.BaseName(), ground, work);
+        layOutProject(w.BaseName(), ground, work);
         try {
             QWidget *window =
                 throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First)(w);
