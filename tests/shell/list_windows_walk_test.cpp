@@ -11,17 +11,19 @@
 //  - a save told as failed leaves every data file as it was;
 //  - no crash, no hang, no box that names an internal call or a hex status.
 //
-// Replaying a seed: a failure prints the window, the seed, the step and the gestures that led
-// there. Run the same walk again with
-//     TVX_WALK_WINDOWS='sections book' TVX_WALK_SEEDS=17 TVX_WALK_STEPS=<the step> \
+// Replaying a seed: a failure prints the window, the seed, the step, the gestures that led there
+// and the line that walks it again, as
+//     TVX_WALK_WINDOWS='sections book' TVX_WALK_SEEDS=11 TVX_WALK_STEPS=120 \
 //     QT_QPA_PLATFORM=offscreen build/bin/test_shell --gtest_filter='Walk.SeedsFromTheEnvironment'
 // (TVX_WALK_SEEDS takes a list and ranges, "1,5,20-40"; TVX_WALK_WINDOWS names windows of the
 // table below, comma separated, all when unset; TVX_WALK_STEPS defaults to kCiSteps;
-// TVX_WALK_VERBOSE=1 adds the rows after each gesture to the trail). A walk
-// depends on nothing but its seed: the same seed on the same code takes the same gestures.
+// TVX_WALK_VERBOSE=1 adds the rows after each gesture to the trail). More seeds by hand: the same
+// line with a range of seeds and more steps. A walk depends on nothing but its seed: the same seed
+// on the same code takes the same gestures.
 //
 // The gestures each window is walked with are the table's `moves`: a gesture can be taken off a
-// window there (a fix that did not land) without touching the walk.
+// window there (a fix that did not land) without touching the walk; the seeds of that window
+// then take other gestures.
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
 #include "list_windows.h"
