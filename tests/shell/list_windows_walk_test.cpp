@@ -578,13 +578,17 @@ struct TWalk {
         failure = what;
     }
 
-    // The segment starts: what the window shows and the files hold now.
-    void startSegment()
+    // The segment starts: what the window shows and the files hold now. A window that stayed
+    // open may go on with an input started before (a save that failed, another parent refused):
+    // its rows stay touched until the window is opened anew.
+    void startSegment(bool openedAnew)
     {
         opened = rows();
         opened.removeIf(blankOrZero); // a new row being entered is no row yet
-        touched.clear();
-        everyRowTouched = false;
+        if (openedAnew) {
+            touched.clear();
+            everyRowTouched = false;
+        }
         identity = parentIdentity();
         saved = dataFiles(work);
     }
@@ -647,7 +651,7 @@ struct TWalk {
         for (const QString &row : now)
             if (blankOrZero(row) && !laidOut.contains(row))
                 fail(QStringLiteral("a blank or zero row is filed: \"%1\"").arg(row));
-        startSegment();
+        startSegment(true);
     }
 
     QString editorClass() const { return window ? QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1) : QString(); }
@@ -892,7 +896,7 @@ struct TWalk {
             readBack(move == Save && !answeredNo);
         } else if (parentIdentity() != identity || answeredNo || answeredYes || diskFull || move == DeleteParent) {
             // Another parent, or the rows saved or given up in place: a new start.
-            startSegment();
+            startSegment(false);
         } else if (move == RenameParent) {
             saved = dataFiles(work);
         }
@@ -914,7 +918,7 @@ void walk(const TWalkWindow &t, std::uint32_t seed, int steps)
     if (k.openWindow()) {
         for (const QString &row : k.rows())
             k.laidOut.insert(row);
-        k.startSegment();
+        k.startSegment(true);
         int step = 0;
         try {
             for (; step < steps && k.step(); ++step) {
