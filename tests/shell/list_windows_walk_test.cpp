@@ -495,6 +495,7 @@ struct TWalk {
     QString identity;
     QMap<QString, QByteArray> saved;
     QSet<QString> laidOut; // the rows of the project as laid out: a row of zeros there is the user's
+    bool listPending = false; // a rename or delete in the parent's list since the list last opened a parent
 
     TWalk(const TWalkWindow &window, std::uint32_t s, shell::Tmainform &main, const QString &folder)
         : t(window), seed(s), w(main), work(folder), rng(s)
@@ -586,6 +587,7 @@ struct TWalk {
         opened = rows();
         opened.removeIf(blankOrZero); // a new row being entered is no row yet
         if (openedAnew) {
+            listPending = false;
             touched.clear();
             everyRowTouched = false;
         }
@@ -882,7 +884,14 @@ struct TWalk {
         const bool closed = !window->isVisible();
         const bool answeredNo = saveAnswers.contains(q("No"));
         const bool answeredYes = saveAnswers.contains(q("Si"));
-        if (answeredNo && move != DeleteParent && move != RenameParent) {
+        // A rename or delete in the parent's list may be written by the list when its button
+        // opens another parent: not the rows given up.
+        const bool listWrites = move == OtherParent && listPending;
+        if (move == RenameParent || move == DeleteParent)
+            listPending = true;
+        else if (move == OtherParent)
+            listPending = false;
+        if (answeredNo && move != DeleteParent && move != RenameParent && !listWrites) {
             const QString changed = changedFiles(saved, dataFiles(work));
             if (!changed.isEmpty())
                 fail(QStringLiteral("after No the data files are not as they were before the changes given up: %1").arg(changed));
