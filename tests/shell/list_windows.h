@@ -352,6 +352,61 @@ inline ::testing::AssertionResult sameDrawing(const QStringList &drawn, const QS
                                          << "\nas the files hold them, not drawn: " << missing.join(QStringLiteral(" | ")).toStdString();
 }
 
+// Lines typed on the CAD window's command line, each ended by Enter, then Esc where `escape`.
+inline void commandLineKeys(shell::Tmainform &w, const QStringList &lines, bool escape = true)
+{
+    testsupport::FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
+    for (const QString &typed : lines) {
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    if (escape)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
+// Three rows in every list: points P1..P9 (the even ones without a code), stations A, B, C (A
+// with three readings), three traverses (T1 through A, B, C), three offsets, contours and 3D
+// models (the first of each with three vertices), three constrained edges, a boundary of three
+// vertices, three road axes (Strada with three vertices, three crossfall nodes, three grade-line
+// vertices and three sections, S1 with three ground points) and three structural projects (the
+// first outlined through three joints).
+inline void layOutThreeOfEach(const QString &base, const QString &ground, const QString &work)
+{
+    layOutRows(base, ground, 3, true);
+    testsupport::writeBytes(base + ".ARE",
+                            areasFile({{"Lotto", "POLIGONO", "d1"}, {"Prato", "POLIGONO", "d2"}, {"Bosco", "POLIGONO", "d3"}}, 3,
+                                      "NERA CONTINUA"));
+    testsupport::writeBytes(base + ".MODELLI3D",
+                            areasFile({{"M", "Modello3D", "d1"}, {"N", "Modello3D", "d2"}, {"O", "Modello3D", "d3"}}, 3, "ROSSA TRATTO"));
+    QByteArray pol = "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                     "NOME2=Canale\r\nTIPO2=Tracciato stradale\r\nNOME3=Fiume\r\nTIPO3=Tracciato stradale\r\n"
+                     "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==200.000,0.000,0.000\r\n"
+                     "VERTICE3==400.000,0.000,0.000\r\n"
+                     "[Canale]\r\nNUM@=2\r\nVERTICE1==0.000,50.000,0.000\r\nVERTICE2==400.000,50.000,0.000\r\n"
+                     "[NODICIGLI@Strada]\r\nNUMERO=3\r\n";
+    for (int n = 1; n <= 3; ++n)
+        pol += QStringLiteral("No@%1=%1\r\nTIPO NODO@%1=Nodo\r\nPROG@%1=%2\r\nPend. sx@%1=-0.025\r\nPend. dx@%1=-0.025\r\n")
+                   .arg(n)
+                   .arg(100.0 * (n - 1) + (n == 3 ? 200 : 0), 0, 'f', 3)
+                   .toLatin1();
+    testsupport::writeBytes(base + ".POL", pol);
+    testsupport::writeBytes(base + ".XSTFORM", "[FormMODCIGLI@Strada]\r\nCONSISTENTE=1\r\n[FormVertici@Strada]\r\nCONSISTENTE=1\r\n");
+    QFile::remove(base + ".LIV");
+    QByteArray vxk = "[PROGETTISTAVIX]\r\nNUM@=3\r\nUCODICE=3\r\n";
+    const char *projects[] = {"Scuola", "Palestra", "Mensa"};
+    for (int i = 1; i <= 3; ++i)
+        vxk += QStringLiteral("No@%1=%1\r\nPROGETTO@%1=%2\r\nTIPO@%1=STAVIX\r\nDESCRIZIONE@%1=%3\r\nIDCODICE@%1=%1\r\n")
+                   .arg(i)
+                   .arg(structureWithJoints(work, projects[i - 1], 6), q(projects[i - 1]))
+                   .toLatin1();
+    vxk += "[DATIVXK_NRP@@@1]\r\nNUM@=3\r\nEo@=1000.0000\r\nNo@=2000.0000\r\nQo@=100.0000\r\nEx@=1010.0000\r\nNx@=2000.0000\r\n"
+           "QUOTAED@=99.5000\r\nVERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\n";
+    testsupport::writeBytes(base + ".TOP_VXK", vxk);
+    structureWithJoints(work, "Officina", 6);
+}
+
 // Counts the CAD window's "input ended" codes (253) sent to a receiver.
 struct TEndCounter : QObject {
     int ends = 0;
