@@ -24,6 +24,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
 #include "shell/d_Sel_Tracciamenti.h"
 
 #include <QApplication>
@@ -109,35 +110,45 @@ bool haveStations(Tmainform &w, const QString &stz)
     return false;
 }
 
-// The survey of the project replaced by a field book from one of its sources. The survey is
-// deleted only once the book is there and reads.
-void importFieldBook(Tmainform &w, TFieldBookSource source)
+// The CAD window's plan drawn again from the survey's files, after a save that had let it go
+// failed: the project's drawing with every station and its readings as filed.
+void redrawFiledSurvey(Tmainform &w, survey::TFormStazioni *stations, survey::TFormBattute *readings)
 {
-    auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
-    auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
-    if (!stations || !readings || !w.ProjectOpen())
-        return;
-    if (platform::dialogs::messageBox(&w, tr("VERRA CANCELLATO IL RILIEVO ESISTENTE continuare ?"), QString(),
-                                      platform::dialogs::Icon::Warning, platform::dialogs::Yes | platform::dialogs::No)
-        != platform::dialogs::Yes)
-        return;
-    QString book = w.BaseName() + QStringLiteral(".$XX");
-    if (source == TFieldBookSource::Tacheometer) {
-        if (!survey::RunTacheometerInput(book, w.BaseName() + QStringLiteral(".$$T"), &w))
+    platform::handlers::guarded(&w, [&] {
+        newDrawing(w);
+        const QString stz = w.BaseName() + QStringLiteral(".STZ");
+        if (!QFileInfo::exists(stz))
             return;
-    } else if (source == TFieldBookSource::Recorder) {
-        if (!survey::ImportRecorderFile(book, &w))
-            return;
-    } else {
-        book = chooseHandheldFile(w);
-        if (book.isEmpty())
-            return;
+        bindQuietStations(w, stations);
+        readings->ResetForFile(stz, stations, true, nullptr);
+        readings->DrawSurveyScheme(false);
+        stations->ResetForFile(QString(), nullptr, true);
+    });
+}
+
+// True when the exception being handled is the user's cancel (the CAD window's drawing kept at
+// its save question): nothing was let go.
+bool cancelledByUser()
+{
+    try {
+        throw;
+    } catch (const platform::EOleSysError &e) {
+        return e.status() == platform::E_ABORT;
+    } catch (...) {
+        return false;
     }
+}
+
+// The field book filed as the project's survey in place of the old one: true when filed, false
+// when refused (told). The survey is deleted only once the book is there and reads; a write that
+// fails throws, with every file of the survey as it was and the plan drawn from them again.
+bool fileFieldBook(Tmainform &w, survey::TFormStazioni *stations, survey::TFormBattute *readings, const QString &book)
+{
     QString error;
     const auto lines = platform::readTextLines(book, &error);
     if (!lines) {
         w.ShowError(tr("Libretto di campagna non leggibile, il rilievo esistente non viene cancellato") + QStringLiteral(" : ") + error);
-        return;
+        return false;
     }
     // Nothing is deleted when nothing would come in.
     const survey::TFieldBookStations found = survey::CountFieldBookStations(*lines);
@@ -147,7 +158,7 @@ void importFieldBook(Tmainform &w, TFieldBookSource source)
                                         : tr("righe di stazione senza nome o con valori non leggibili") + QStringLiteral(": ")
                                               + QString::number(found.lines))
                     + u'\n' + tr("Il rilievo esistente non viene cancellato"));
-        return;
+        return false;
     }
     // The old survey goes and the new one is filed as one save: a failure anywhere (a nearly
     // full disk) leaves the old survey's files as they were and nothing of the new one.
@@ -166,12 +177,43 @@ void importFieldBook(Tmainform &w, TFieldBookSource source)
         readings->ResetForFile(stz, stations, false, nullptr);
         readings->ReadFieldBook(book);
     } catch (...) {
-        // The editors let the survey that was not filed go.
+        // The editors let the survey that was not filed go; the plan, let go with the old
+        // survey, shows it again as its files hold it.
         files.rollBack();
         stations->ResetForFile(QString(), nullptr, true);
+        readings->ResetForFile(QString(), nullptr, true, nullptr);
+        if (!cancelledByUser())
+            redrawFiledSurvey(w, stations, readings);
         throw;
     }
     files.commit();
+    return true;
+}
+
+// The survey of the project replaced by a field book from one of its sources. The recorder's
+// window files it on leaving, and stays with its conversion when the survey cannot be filed.
+void importFieldBook(Tmainform &w, TFieldBookSource source)
+{
+    auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+    auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
+    if (!stations || !readings || !w.ProjectOpen())
+        return;
+    if (platform::dialogs::messageBox(&w, tr("VERRA CANCELLATO IL RILIEVO ESISTENTE continuare ?"), QString(),
+                                      platform::dialogs::Icon::Warning, platform::dialogs::Yes | platform::dialogs::No)
+        != platform::dialogs::Yes)
+        return;
+    QString book = w.BaseName() + QStringLiteral(".$XX");
+    if (source == TFieldBookSource::Tacheometer) {
+        if (!survey::RunTacheometerInput(book, w.BaseName() + QStringLiteral(".$$T"), &w) || !fileFieldBook(w, stations, readings, book))
+            return;
+    } else if (source == TFieldBookSource::Recorder) {
+        if (!survey::ImportRecorderFile(book, &w, [&] { return fileFieldBook(w, stations, readings, book); }))
+            return;
+    } else {
+        book = chooseHandheldFile(w);
+        if (book.isEmpty() || !fileFieldBook(w, stations, readings, book))
+            return;
+    }
     QCoreApplication::processEvents();
     readings->show();
     QCoreApplication::processEvents();

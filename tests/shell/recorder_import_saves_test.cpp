@@ -1,6 +1,6 @@
 // The recorder import on a disk that refuses its writes, as a user meets it: a recorder file
-// converted ("File convertito - Ok"), then "Esci". The field book that cannot be written keeps the
-// recorder window with its conversion; a survey that cannot be filed whole leaves the old one.
+// converted ("File convertito - Ok"), then "Esci". A field book or a survey that cannot be written
+// keeps the recorder window with its conversion and leaves the old survey as it was.
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
 #include "support/core/testsupport.h"
@@ -100,7 +100,7 @@ TEST(RecorderImportSaves, TheRecorderWindowStaysWithItsConversionWhenItsFieldBoo
                 EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok"));
                 EXPECT_TRUE(p.surveyAsItWas());
             }
-            p.dialogs.expectMessage(); // the station count, once the window is closed
+            p.dialogs.expectMessage(); // the station count
             f.click("esci_butt");
         });
         EXPECT_TRUE(p.dialogs.allUsed());
@@ -114,34 +114,65 @@ TEST(RecorderImportSaves, TheRecorderWindowStaysWithItsConversionWhenItsFieldBoo
 
 // Mended: with a little room left the field book was written, then the old survey was deleted
 // (stations, readings, points book, contours, offsets) and the drawing's files could not be
-// written: one box, and nothing of either survey was left. The survey is replaced whole or not
-// at all: the old one stays until the new one is filed.
+// written: one box, and nothing of either survey was left. Then the old survey was kept, but the
+// window was gone with its conversion, the written field book stayed and the plan was left empty.
+// The survey is replaced whole or not at all: the old one stays, drawn again from its files, the
+// field book of the failed save goes, and the window keeps the conversion for the next "Esci".
 TEST(RecorderImportSaves, OnANearlyFullDiskTheOldSurveyStaysUntilTheNewOneIsFiled)
 {
     TRecorderProject p;
     // The drawing the new survey starts from, as large as a real one: more than the old survey's
-    // files free when they go.
+    // files free when they go, and more than the room the field book leaves.
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     testsupport::writeBytes(p.fx.data.filePath(exe + ".DIS"), QByteArray(64 * 1024, 'D'));
     const QString folder = QFileInfo(p.base).absolutePath();
     if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
         GTEST_SKIP() << "no way to fill the disk here";
-    bool failed = false;
-    {
-        const testsupport::UnwritableFolder nearlyFull(folder, Way::OnePageLeft);
-        const qsizetype told = p.dialogs.messages().size();
-        p.import([&](QDialog &, FormDriver &f) {
+    const QString book = p.base + ".$XX";
+    ASSERT_FALSE(QFileInfo::exists(book));
+    p.import([&](QDialog &d, FormDriver &f) {
+        {
+            const testsupport::UnwritableFolder nearlyFull(folder, Way::OnePageLeft);
+            const qsizetype told = p.dialogs.messages().size();
+            const qsizetype drawn = p.fx.cad.Calls.size();
             p.dialogs.expectMessage();
             f.click("esci_butt");
-        });
-        const QStringList boxes = p.dialogs.messages().mid(told + 2);
-        failed = !boxes.isEmpty() && boxes.last().contains("Impossibile scrivere il file");
-        ASSERT_TRUE(failed) << boxes.join(u'|').toStdString();
-        EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
-        EXPECT_TRUE(p.surveyAsItWas());
-        EXPECT_FALSE(QFileInfo::exists(p.base + ".^STAZ##S1"));
-        if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
-            EXPECT_FALSE(readings->isVisible());
+            ASSERT_TRUE(p.dialogs.allUsed());
+            const QStringList boxes = p.dialogs.messages().mid(told);
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+            EXPECT_TRUE(boxes.last().contains("Impossibile scrivere il file")) << boxes.last().toStdString();
+            ASSERT_TRUE(d.isVisible()) << "the recorder window closed after its import failed";
+            EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok"));
+            EXPECT_TRUE(p.surveyAsItWas());
+            EXPECT_FALSE(QFileInfo::exists(book)) << "the field book of the failed save stayed";
+            EXPECT_FALSE(QFileInfo::exists(p.base + ".^STAZ##S1"));
+            if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
+                EXPECT_FALSE(readings->isVisible());
+            // The plan the import let go shows the old survey again, from its files: the
+            // station OLD and its reading P1 on a new drawing.
+            const QStringList calls = p.fx.cad.Calls.mid(drawn);
+            qsizetype plan = -1;
+            for (qsizetype i = 0; i < calls.size(); ++i)
+                if (calls[i].startsWith("Nuovo_disegno("))
+                    plan = i;
+            ASSERT_GE(plan, 0) << calls.join(u'\n').toStdString();
+            const QStringList after = calls.mid(plan);
+            EXPECT_FALSE(after.filter("Traccia_simbolo_danome(\"STAZIONE\"").filter("\"OLD\"").isEmpty()) << after.join(u'\n').toStdString();
+            EXPECT_FALSE(after.filter("\"P1\"").isEmpty()) << after.join(u'\n').toStdString();
+            EXPECT_TRUE(after.filter("\"S1\"").isEmpty()) << after.join(u'\n').toStdString();
+        }
+        // With room again the same conversion is filed whole.
+        p.dialogs.expectMessage(); // the station count
+        f.click("esci_butt");
+    });
+    EXPECT_TRUE(p.dialogs.allUsed());
+    EXPECT_TRUE(p.dialogs.messages().last().contains("Trovate n. 1 Stazioni")) << p.dialogs.messages().last().toStdString();
+    EXPECT_TRUE(testsupport::readBytes(p.base + ".STZ").startsWith("1\r\nS1\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(p.base + ".^STAZ##S1"));
+    EXPECT_FALSE(QFileInfo::exists(p.base + ".^STAZ##OLD"));
+    if (QWidget *readings = p.w.Editors().Editor("TFormBattute")) {
+        EXPECT_TRUE(readings->isVisible());
+        readings->hide();
     }
     p.dialogs.expectMessage(platform::dialogs::Yes);
 }

@@ -249,7 +249,7 @@ TNetworkResult SolveStationNetwork(TStationList &stations, TReadingBook &reading
     return result;
 }
 
-void DrawSurveyScheme(TStationList &stations, TReadingBook &readings, const TNetworkHost &host)
+void DrawSurveyScheme(TStationList &stations, TReadingBook &readings, const TNetworkHost &host, bool saveDrawing)
 {
     say(host, tr("TRACCIAMENTO RILIEVO"));
     const int n = stations.StationCount();
@@ -265,7 +265,7 @@ void DrawSurveyScheme(TStationList &stations, TReadingBook &readings, const TNet
         stations.DrawStationByName(station.name, 0);
         readings.ClearReadings();
     }
-    if (kelvast::IComKelvast *cad = readings.Cad()) {
+    if (kelvast::IComKelvast *cad = readings.Cad(); cad && saveDrawing) {
         const QString dxf = CompanionDxfName(stations.FileName(), QStringLiteral("Rilievo"));
         cadCheck(cad->Salva_disegno(dxf), "Salva_disegno");
         cadCheck(cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");

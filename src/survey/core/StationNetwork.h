@@ -51,9 +51,10 @@ struct TNetworkResult {
 TNetworkResult SolveStationNetwork(TStationList &stations, TReadingBook &readings, int origin,
                                    const TNetworkHost &host);
 
-// Draws every active station (positive number) with its readings and saves the drawing as the
-// project's "Rilievo" DXF, which joins the server's list of DXF files.
-void DrawSurveyScheme(TStationList &stations, TReadingBook &readings, const TNetworkHost &host);
+// Draws every active station (positive number) with its readings and, unless told not to (a plan
+// drawn again without writing), saves the drawing as the project's "Rilievo" DXF, which joins
+// the server's list of DXF files.
+void DrawSurveyScheme(TStationList &stations, TReadingBook &readings, const TNetworkHost &host, bool saveDrawing = true);
 
 // Draws the chain of fiducial readings (layer 3) and a line between each two stations of which
 // the earlier one reads the later one (layer 19), at the points book's coordinates.

@@ -5,6 +5,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/U_Stato_form.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
@@ -278,11 +279,20 @@ void Tdialogo_rec::esci_buttClick()
                                dialogs::Yes | dialogs::No)
                != dialogs::Yes)
         return;
-    // The conversion is written before the window goes: a field book that cannot be written
-    // (told in its box) keeps the window with the conversion, to leave again once there is room.
-    if (m_converted && !SaveFieldBook())
-        return;
+    // The conversion is written and filed before the window goes, as one save: a write that
+    // fails anywhere (told in its box) leaves every file as it was, the field book too, and keeps
+    // the window with the conversion, to leave again once there is room.
+    bool filed = false;
+    if (m_converted) {
+        platform::FileSet files;
+        const platform::FileSetScope saving(files);
+        if (!SaveFieldBook())
+            return;
+        filed = !m_filing || m_filing();
+        files.commit();
+    }
     m_bookWritten = m_converted;
+    m_filed = filed;
     done(m_converted ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -295,15 +305,16 @@ bool Tdialogo_rec::SaveFieldBook()
     return false;
 }
 
-bool ImportRecorderFile(const QString &fieldBook, QWidget *owner)
+bool ImportRecorderFile(const QString &fieldBook, QWidget *owner, Tdialogo_rec::TFiling filing)
 {
     Tdialogo_rec dialog(owner);
     dialog.SetFieldBook(fieldBook);
+    dialog.SetFiling(std::move(filing));
     const bool converted = dialogs::execDialog(dialog) == QDialog::Accepted;
     // The book is written whatever the outcome, so a cancelled import leaves it empty; a
-    // converted one was written on leaving.
+    // converted one was written (and filed) on leaving.
     if (converted && dialog.BookWritten())
-        return true;
+        return dialog.Filed();
     return dialog.SaveFieldBook() && converted;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -34,6 +35,14 @@ public:
     bool SaveFieldBook();
     // "Esci" wrote the converted field book.
     bool BookWritten() const { return m_bookWritten; }
+    // What files the written field book into the project, run by "Esci" after the book's write
+    // and before the window goes: true when the survey is filed, false when it is refused (told
+    // by the filing); a write that fails throws. The book and everything the filing wrote are
+    // then put back as they were and the window stays with its conversion.
+    using TFiling = std::function<bool()>;
+    void SetFiling(TFiling filing) { m_filing = std::move(filing); }
+    // "Esci" filed the survey (true also when no filing was given).
+    bool Filed() const { return m_filed; }
 
 private:
     void FormCreate();
@@ -53,6 +62,8 @@ private:
     bool m_serial = false;
     bool m_converted = false;
     bool m_bookWritten = false;
+    bool m_filed = false;
+    TFiling m_filing;
     int m_model = -1;
     TRecorderLines m_input;
     TRecorderLines m_output;
@@ -61,7 +72,7 @@ private:
 };
 
 // Runs the dialog on the field book; true when it closed after a conversion, the book then
-// holding the converted lines.
-bool ImportRecorderFile(const QString &fieldBook, QWidget *owner = nullptr);
+// holding the converted lines (and `filing`, when given, having filed them: see SetFiling).
+bool ImportRecorderFile(const QString &fieldBook, QWidget *owner = nullptr, Tdialogo_rec::TFiling filing = {});
 
 } // namespace survey

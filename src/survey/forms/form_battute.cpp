@@ -987,13 +987,13 @@ void TFormBattute::SolveStationNetwork(int origin)
     unbindAll();
 }
 
-void TFormBattute::DrawSurveyScheme()
+void TFormBattute::DrawSurveyScheme(bool saveDrawing)
 {
     if (!m_stations)
         return;
     {
         foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-        survey::DrawSurveyScheme(m_stations->List(), m_book, networkHost());
+        survey::DrawSurveyScheme(m_stations->List(), m_book, networkHost(), saveDrawing);
     }
     unbindAll();
 }

@@ -77,7 +77,7 @@ public:
     // The computations over every station (the editors are unbound at their end).
     void ComputePointBook(TFormCoord *pointsBook);
     void SolveStationNetwork(int origin);
-    void DrawSurveyScheme();
+    void DrawSurveyScheme(bool saveDrawing = true);
     void DrawStationLinks();
 
     void Edit_ricevKeyPress(int key);
