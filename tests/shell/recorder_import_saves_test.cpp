@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace shelltest;
 using testsupport::FormDriver;
@@ -116,63 +118,82 @@ TEST(RecorderImportSaves, TheRecorderWindowStaysWithItsConversionWhenItsFieldBoo
 // (stations, readings, points book, contours, offsets) and the drawing's files could not be
 // written: one box, and nothing of either survey was left. Then the old survey was kept, but the
 // window was gone with its conversion, the written field book stayed and the plan was left empty.
-// The survey is replaced whole or not at all: the old one stays, drawn again from its files, the
-// field book of the failed save goes, and the window keeps the conversion for the next "Esci".
-TEST(RecorderImportSaves, OnANearlyFullDiskTheOldSurveyStaysUntilTheNewOneIsFiled)
+// The survey is replaced whole or not at all, whichever of its writes fails (the drawing's files
+// on a nearly full disk, or the new station's readings file, last of all): the old one stays,
+// drawn again from its files, the field book of the failed save goes, and the window keeps the
+// conversion for the next "Esci".
+TEST(RecorderImportSaves, WhenTheSurveyCannotBeFiledTheOldOneStaysAndTheWindowKeepsItsConversion)
 {
-    TRecorderProject p;
-    // The drawing the new survey starts from, as large as a real one: more than the old survey's
-    // files free when they go, and more than the room the field book leaves.
-    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    testsupport::writeBytes(p.fx.data.filePath(exe + ".DIS"), QByteArray(64 * 1024, 'D'));
-    const QString folder = QFileInfo(p.base).absolutePath();
-    if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
-        GTEST_SKIP() << "no way to fill the disk here";
-    const QString book = p.base + ".$XX";
-    ASSERT_FALSE(QFileInfo::exists(book));
-    p.import([&](QDialog &d, FormDriver &f) {
-        {
-            const testsupport::UnwritableFolder nearlyFull(folder, Way::OnePageLeft);
-            const qsizetype told = p.dialogs.messages().size();
-            const qsizetype drawn = p.fx.cad.Calls.size();
-            p.dialogs.expectMessage();
-            f.click("esci_butt");
-            ASSERT_TRUE(p.dialogs.allUsed());
-            const QStringList boxes = p.dialogs.messages().mid(told);
-            ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
-            EXPECT_TRUE(boxes.last().contains("Impossibile scrivere il file")) << boxes.last().toStdString();
-            ASSERT_TRUE(d.isVisible()) << "the recorder window closed after its import failed";
-            EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok"));
-            EXPECT_TRUE(p.surveyAsItWas());
-            EXPECT_FALSE(QFileInfo::exists(book)) << "the field book of the failed save stayed";
-            EXPECT_FALSE(QFileInfo::exists(p.base + ".^STAZ##S1"));
-            if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
-                EXPECT_FALSE(readings->isVisible());
-            // The plan the import let go shows the old survey again, from its files: the
-            // station OLD and its reading P1 on a new drawing.
-            const QStringList calls = p.fx.cad.Calls.mid(drawn);
-            qsizetype plan = -1;
-            for (qsizetype i = 0; i < calls.size(); ++i)
-                if (calls[i].startsWith("Nuovo_disegno("))
-                    plan = i;
-            ASSERT_GE(plan, 0) << calls.join(u'\n').toStdString();
-            const QStringList after = calls.mid(plan);
-            EXPECT_FALSE(after.filter("Traccia_simbolo_danome(\"STAZIONE\"").filter("\"OLD\"").isEmpty()) << after.join(u'\n').toStdString();
-            EXPECT_FALSE(after.filter("\"P1\"").isEmpty()) << after.join(u'\n').toStdString();
-            EXPECT_TRUE(after.filter("\"S1\"").isEmpty()) << after.join(u'\n').toStdString();
+    enum class Failing { DrawingOnANearlyFullDisk, ReadingsFile };
+    for (const Failing failing : {Failing::DrawingOnANearlyFullDisk, Failing::ReadingsFile}) {
+        SCOPED_TRACE(failing == Failing::ReadingsFile ? "readings file" : "drawing on a nearly full disk");
+        TRecorderProject p;
+        const QString folder = QFileInfo(p.base).absolutePath();
+        const QString readingsFile = p.base + ".^STAZ##S1";
+        if (failing == Failing::DrawingOnANearlyFullDisk) {
+            // The drawing the new survey starts from, as large as a real one: more than the old
+            // survey's files free when they go, and more than the room the field book leaves.
+            const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+            testsupport::writeBytes(p.fx.data.filePath(exe + ".DIS"), QByteArray(64 * 1024, 'D'));
+            if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
+                GTEST_SKIP() << "no way to fill the disk here";
         }
-        // With room again the same conversion is filed whole.
-        p.dialogs.expectMessage(); // the station count
-        f.click("esci_butt");
-    });
-    EXPECT_TRUE(p.dialogs.allUsed());
-    EXPECT_TRUE(p.dialogs.messages().last().contains("Trovate n. 1 Stazioni")) << p.dialogs.messages().last().toStdString();
-    EXPECT_TRUE(testsupport::readBytes(p.base + ".STZ").startsWith("1\r\nS1\r\n"));
-    EXPECT_TRUE(QFileInfo::exists(p.base + ".^STAZ##S1"));
-    EXPECT_FALSE(QFileInfo::exists(p.base + ".^STAZ##OLD"));
-    if (QWidget *readings = p.w.Editors().Editor("TFormBattute")) {
-        EXPECT_TRUE(readings->isVisible());
-        readings->hide();
+        const QString book = p.base + ".$XX";
+        ASSERT_FALSE(QFileInfo::exists(book));
+        p.import([&](QDialog &d, FormDriver &f) {
+            {
+                std::optional<testsupport::UnwritableFolder> nearlyFull;
+                if (failing == Failing::DrawingOnANearlyFullDisk)
+                    nearlyFull.emplace(folder, Way::OnePageLeft);
+                else // a folder where the readings file goes: it cannot be put in place
+                    ASSERT_TRUE(QDir().mkdir(readingsFile));
+                const qsizetype told = p.dialogs.messages().size();
+                const qsizetype drawn = p.fx.cad.Calls.size();
+                // One box naming the failed write, after the new survey's station count when the
+                // failure comes once its stations were counted.
+                const qsizetype expected = failing == Failing::ReadingsFile ? 2 : 1;
+                for (qsizetype i = 0; i < expected; ++i)
+                    p.dialogs.expectMessage();
+                f.click("esci_butt");
+                ASSERT_TRUE(p.dialogs.allUsed());
+                const QStringList boxes = p.dialogs.messages().mid(told);
+                ASSERT_EQ(boxes.size(), expected) << boxes.join(u'|').toStdString();
+                EXPECT_TRUE(boxes.last().contains("Impossibile scrivere il file")) << boxes.last().toStdString();
+                ASSERT_TRUE(d.isVisible()) << "the recorder window closed after its import failed";
+                EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok"));
+                EXPECT_TRUE(p.surveyAsItWas());
+                EXPECT_FALSE(QFileInfo::exists(book)) << "the field book of the failed save stayed";
+                EXPECT_FALSE(QFileInfo(readingsFile).isFile());
+                if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
+                    EXPECT_FALSE(readings->isVisible());
+                // The plan the import let go shows the old survey again, from its files: the
+                // station OLD and its reading P1 on a new drawing.
+                const QStringList calls = p.fx.cad.Calls.mid(drawn);
+                qsizetype plan = -1;
+                for (qsizetype i = 0; i < calls.size(); ++i)
+                    if (calls[i].startsWith("Nuovo_disegno("))
+                        plan = i;
+                ASSERT_GE(plan, 0) << calls.join(u'\n').toStdString();
+                const QStringList after = calls.mid(plan);
+                EXPECT_FALSE(after.filter("Traccia_simbolo_danome(\"STAZIONE\"").filter("\"OLD\"").isEmpty()) << after.join(u'\n').toStdString();
+                EXPECT_FALSE(after.filter("\"P1\"").isEmpty()) << after.join(u'\n').toStdString();
+                EXPECT_TRUE(after.filter("\"S1\"").isEmpty()) << after.join(u'\n').toStdString();
+                if (failing == Failing::ReadingsFile)
+                    QDir().rmdir(readingsFile);
+            }
+            // With room again the same conversion is filed whole.
+            p.dialogs.expectMessage(); // the station count
+            f.click("esci_butt");
+        });
+        EXPECT_TRUE(p.dialogs.allUsed());
+        EXPECT_TRUE(p.dialogs.messages().last().contains("Trovate n. 1 Stazioni")) << p.dialogs.messages().last().toStdString();
+        EXPECT_TRUE(testsupport::readBytes(p.base + ".STZ").startsWith("1\r\nS1\r\n"));
+        EXPECT_TRUE(QFileInfo(readingsFile).isFile());
+        EXPECT_FALSE(QFileInfo::exists(p.base + ".^STAZ##OLD"));
+        if (QWidget *readings = p.w.Editors().Editor("TFormBattute")) {
+            EXPECT_TRUE(readings->isVisible());
+            readings->hide();
+        }
+        p.dialogs.expectMessage(platform::dialogs::Yes);
     }
-    p.dialogs.expectMessage(platform::dialogs::Yes);
 }
