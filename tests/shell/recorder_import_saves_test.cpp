@@ -197,3 +197,31 @@ TEST(RecorderImportSaves, WhenTheSurveyCannotBeFiledTheOldOneStaysAndTheWindowKe
         p.dialogs.expectMessage(platform::dialogs::Yes);
     }
 }
+
+// A user who keeps the CAD window's drawing at its save question (Annulla) stops the import
+// before anything is let go: no box, the window keeps its conversion, the field book of the
+// stopped save goes, the survey and the plan stay as they were; the next "Esci" imports.
+TEST(RecorderImportSaves, TheDrawingKeptAtItsSaveQuestionKeepsTheWindowTheSurveyAndThePlan)
+{
+    TRecorderProject p;
+    p.import([&](QDialog &d, FormDriver &f) {
+        const qsizetype told = p.dialogs.messages().size();
+        const qsizetype drawn = p.fx.cad.Calls.size();
+        p.fx.cad.FailNthCall("Nuovo_disegno", int(p.fx.cad.CountOf("Nuovo_disegno")) + 1, platform::E_ABORT);
+        f.click("esci_butt");
+        EXPECT_EQ(p.dialogs.messages().size(), told) << p.dialogs.messages().mid(told).join(u'|').toStdString();
+        ASSERT_TRUE(d.isVisible()) << "the recorder window closed after the drawing was kept";
+        EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok"));
+        EXPECT_TRUE(p.surveyAsItWas());
+        EXPECT_FALSE(QFileInfo::exists(p.base + ".$XX"));
+        const QStringList calls = p.fx.cad.Calls.mid(drawn);
+        EXPECT_EQ(calls.filter("Nuovo_disegno(").size(), 1) << calls.join(u'\n').toStdString();
+        p.dialogs.expectMessage(); // the station count
+        f.click("esci_butt");
+    });
+    EXPECT_TRUE(p.dialogs.allUsed());
+    EXPECT_TRUE(testsupport::readBytes(p.base + ".STZ").startsWith("1\r\nS1\r\n"));
+    if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
+        readings->hide();
+    p.dialogs.expectMessage(platform::dialogs::Yes);
+}
