@@ -10,6 +10,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "list_windows.h"
 #include "program_on_module.h"
 
 #include <QAction>
@@ -21,7 +22,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace shell;
 using testsupport::FormDriver;
@@ -168,4 +171,63 @@ TEST(AxesOnTheCadModule, AClickOnAnAxisInTheDrawingSelectsItsRow)
     EXPECT_EQ(list->Grid()->Row(), 2);
     EXPECT_EQ(FormDriver(list).text(QStringLiteral("Edit_Nome")), QStringLiteral("Nord"));
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
+}
+
+// Mended: "Ritraccia" in the list of "Sequenza vertici" left the plan without the axes (the list
+// drew its own empty group of each row in place of the drawing from the vertices), and a rename
+// that could not be written (a read-only project) took the axis's drawing with it. "Ritraccia"
+// shows every axis as it was drawn; a rename given up leaves the drawing as it was.
+TEST(AxesOnTheCadModule, RitracciaAndARenameGivenUpKeepEveryAxisDrawn)
+{
+    shelltest::TProgramOnModule program;
+    shell::Tmainform &w = program.w;
+    testsupport::ScriptedDialogs &dialogs = program.dialogs;
+    ASSERT_TRUE(program.Start("strada"));
+    QTemporaryDir saves; // the drawings read back, out of the project's folder made read-only
+    ASSERT_TRUE(saves.isValid());
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Sud\r\nTIPO1=Poligonale\r\nNOME2=Nord\r\nTIPO2=Poligonale\r\n"
+                            "[Sud]\r\nNUM@=3\r\nVERTICE1==0,0,0\r\nVERTICE2==100,0,0\r\nVERTICE3==100,80,0\r\n"
+                            "[Nord]\r\nNUM@=2\r\nVERTICE1==0,200,0\r\nVERTICE2==100,200,0\r\n");
+    w.findChild<QAction *>(QStringLiteral("Vertici1"))->trigger();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    ASSERT_TRUE(list && list->isVisible());
+    const QString line = QString::number(drawing::etLine) + u'/';
+    const auto axisLines = [&] {
+        QStringList lines;
+        for (const QString &e : shelltest::listwindows::drawnEntities(w, saves.path()))
+            if (e.startsWith(line))
+                lines << e;
+        return lines.join(u'|').toStdString();
+    };
+    const std::string drawn = axisLines();
+    // Both axes: Sud's two legs, Nord's one.
+    ASSERT_GE(std::count(drawn.begin(), drawn.end(), '|'), 2) << drawn;
+
+    FormDriver drive(list);
+    drive.click(QStringLiteral("ridis_butt"));
+    EXPECT_EQ(axisLines(), drawn);
+    drive.click(QStringLiteral("ridis_butt"));
+    EXPECT_EQ(axisLines(), drawn);
+
+    // Sud renamed in a project that cannot be written: the box tells why, the row keeps its
+    // name and the plan its axes.
+    drive.pickCell(QStringLiteral("gridPolig"), 1, 1);
+    {
+        const testsupport::UnwritableFolder unwritable(program.folders.work.path(), testsupport::UnwritableFolder::Way::ReadOnly);
+        if (!unwritable.isActive())
+            GTEST_SKIP() << "no way to make the folder unwritable here";
+        drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Variante"));
+        dialogs.expectMessage(platform::dialogs::Yes); // the rename question
+        dialogs.expectMessage();                       // the write failed
+        drive.pressKey(Qt::Key_Return);
+        EXPECT_TRUE(dialogs.allUsed());
+        const QStringList told = dialogs.messages();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told.last().startsWith(QStringLiteral("Impossibile scrivere il file"))) << told.last().toStdString();
+        EXPECT_EQ(list->GetAxisRow(1).name, QStringLiteral("Sud"));
+        EXPECT_EQ(axisLines(), drawn);
+    }
+    drive.click(QStringLiteral("ridis_butt"));
+    EXPECT_EQ(axisLines(), drawn);
 }

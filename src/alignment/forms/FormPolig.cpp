@@ -314,7 +314,7 @@ void TFormPolig::RETURN_BUTTClick()
     SetAxisRow(row, record);
     ui->gridPolig->setFocus();
     m_receiver->Listen();
-    m_list.SetGroup(row, drawRow(m_list.Group(row), false));
+    m_list.SetGroup(row, redrawRow(row));
     if (renamed)
         carryName(row, before, record.name);
 }
@@ -458,9 +458,21 @@ std::int32_t TFormPolig::drawRow(std::int32_t oldHandle, bool deleteOnly)
     return m_editor->RedrawGroupAsBlock(oldHandle, deleteOnly, m_editor->RedrawingList(), kAxisGroup, kAxisLayer);
 }
 
+std::int32_t TFormPolig::redrawRow(int row)
+{
+    // The list's own drawing of an axis is an empty group: drawn in place of the vertex editor's
+    // drawing of the axis, it would only take the axis off the plan. A row holding that drawing
+    // keeps it (a rename too: the vertex editor draws the axis anew when it next opens it).
+    const std::int32_t head = m_list.Group(row);
+    QString group;
+    if (head > 0 && m_cad && m_cad->estrai_nome_gruppo_da_testa(head, &group) == platform::S_OK && group == kDrawnAxisGroup)
+        return head;
+    return drawRow(head, false);
+}
+
 void TFormPolig::RedrawAll(bool zoom)
 {
-    m_editor->RedrawListRows(ui->ProgressBar1, zoom, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
+    m_editor->RedrawListRows(ui->ProgressBar1, zoom, [this](int r) { m_list.SetGroup(r, redrawRow(r)); });
 }
 
 // --- window ----------------------------------------------------------------------------------

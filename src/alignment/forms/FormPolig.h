@@ -94,6 +94,8 @@ private:
     std::vector<std::pair<QString, QStringList>> filesOfAxes() const;
 
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
+    // Row `row` drawn again, its group returned: the list's empty group, or the axis's drawing kept.
+    std::int32_t redrawRow(int row);
     void alignPanel();
     void check(int32_t status, const char *member);
 
