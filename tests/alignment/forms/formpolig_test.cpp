@@ -182,7 +182,8 @@ TEST(TFormPolig, RenamingANamedRowAsksAndADuplicateNameIsRefusedWhateverItsCase)
         EXPECT_EQ(f.drive->focused()->objectName(), QStringLiteral("Edit_Nome"));
     }
 
-    // Renamed on Yes: the old group goes, a new one comes, as the golden log shows.
+    // Renamed on Yes: the group is read for whose drawing it is (an empty group of the list, not
+    // the vertex editor's drawing), so the old group goes and a new one comes, as the golden log shows.
     f.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("Fognatura"));
     dialogs.expectMessage(platform::dialogs::Yes);
     f.cad.Calls.clear();
