@@ -758,6 +758,56 @@ TEST(ChangesByPicksOnTheCadModule, NuovoAfterHalfABaseLineShowsTheBaseLineItMeas
     EXPECT_TRUE(file.contains("[SQUADRO@P1 , P2]\r\nNUM@=4\r\nV1@=P1\r\nV2@=P2")) << file.toStdString();
 }
 
+// Mended: in "Squadri", the arrow key onto the base lines' empty entry, "Nuovo" and a point typed
+// made an offset at distance 0, offset 0 that "Sì" filed under "[SQUADRO@ , ]", a set the list
+// does not hold. Without a base line "Nuovo" is refused; a base line with one point only (typed in
+// its field) is filed under no name, its slot left empty.
+TEST(ChangesByPicksOnTheCadModule, NoOffsetIsMadeOrFiledWithoutABaseLine)
+{
+    for (const bool halfBaseLine : {false, true}) {
+        SCOPED_TRACE(halfBaseLine ? "one point of the base line typed" : "no base line");
+        lw::TOnProject on;
+        ASSERT_TRUE(on.started);
+        shell::Tmainform &w = on.program.w;
+        layOutThreeRows(w.BaseName(), w.CurrentLayerName());
+        const QByteArray before = testsupport::readBytes(w.BaseName() + ".TOPOGRAFIA");
+        TYesBoxes boxes;
+        try {
+            QWidget *window = lw::byMenu("MenuSquadri1", "TFormSquadri")(w);
+            ASSERT_NE(window, nullptr);
+            FormDriver drive(window);
+            auto *grid = drive.find<QAbstractItemView>(QStringLiteral("gridMisure"));
+            drive.find<QComboBox>(QStringLiteral("Lista_strati"))->setFocus(Qt::TabFocusReason);
+            drive.pressKey(Qt::Key_Down);
+            ASSERT_EQ(drive.find<QComboBox>(QStringLiteral("Lista_strati"))->currentIndex(), 1);
+            EXPECT_EQ(grid->model()->rowCount(), 0);
+            if (halfBaseLine)
+                drive.setText(QStringLiteral("Edit_VERTICE1"), QStringLiteral("P3"));
+            boxes.texts.clear();
+            drive.click(QStringLiteral("new_butt"));
+            EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Nessuna linea base: selezionare prima i vertici dello squadro")});
+            EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("new_butt"))->isChecked());
+            lw::typePoint(w, {1065, 2030});
+            EXPECT_EQ(gridRows(grid).join(u" / ").toStdString(), "");
+            boxes.texts.clear();
+            drive.click(QStringLiteral("esci_butt"));
+            EXPECT_FALSE(window->isVisible());
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        lw::closeWindows(w);
+        const QByteArray file = testsupport::readBytes(w.BaseName() + ".TOPOGRAFIA");
+        if (!halfBaseLine) {
+            EXPECT_EQ(boxes.texts.join(u'|').toStdString(), "") << "nothing changed, nothing asked";
+            EXPECT_EQ(file.toStdString(), before.toStdString());
+        } else {
+            EXPECT_FALSE(file.contains(" , ]")) << file.toStdString();
+            EXPECT_TRUE(file.contains("SQUADRO@1=______________")) << file.toStdString();
+            EXPECT_TRUE(file.contains("SQUADRO@0=P1 , P2")) << file.toStdString();
+            EXPECT_TRUE(file.contains("[SQUADRO@P1 , P2]\r\nNUM@=3")) << file.toStdString();
+        }
+    }
+}
+
 // Mended: after a save of the points book that failed on a full disk, the CAD window's command
 // line read "Salvataggio del disegno : .../.rilievo##Pianoquotato.DXF.tvx-XXXXXX.DXF", the hidden
 // name the drawing is written under first, as if it had been saved. A failed save does not read as

@@ -197,6 +197,16 @@ TBaseLine TFormSquadri::BaseLine() const
     return TBaseLine(pa, pb, m_set.angle);
 }
 
+bool TFormSquadri::hasBaseLine() const
+{
+    return !m_set.v1.isEmpty() && !m_set.v2.isEmpty();
+}
+
+void TFormSquadri::refuseWithoutBaseLine()
+{
+    dialogs::showError(this, tx("Nessuna linea base: selezionare prima i vertici dello squadro"));
+}
+
 // --- sets and file ---------------------------------------------------------------------------
 
 void TFormSquadri::LoadOffsetSet(bool draw)
@@ -238,10 +248,18 @@ void TFormSquadri::SaveOffsetSet(bool closing)
     platform::FileSet files;
     const platform::FileSetScope writing(files);
     foundation::TBigIniFile ini(m_fileName);
-    TOffsetRows::SaveNames(ini, SetNames());
-    m_set.Save(ini, ui->Lista_strati->itemText(m_current));
+    QStringList names = SetNames();
+    // A set is filed under its base line's two points: without both it has no name, and its slot
+    // keeps what the file holds for it.
+    const bool named = hasBaseLine();
+    if (!named)
+        names[m_current] = TOffsetRows::LoadNames(ini).value(m_current, TOffsetRows::EmptySlot());
+    TOffsetRows::SaveNames(ini, names);
+    if (named)
+        m_set.Save(ini, names[m_current]);
     ini.UpdateFile();
-    StoreOffsetListing();
+    if (named)
+        StoreOffsetListing();
     files.commit();
     m_savedState = savedState();
 }
@@ -387,6 +405,12 @@ void TFormSquadri::new_buttClick()
         StopPointInput();
         return;
     }
+    // Offsets are measured on the set's base line: with none chosen there is nothing to measure on.
+    if (!hasBaseLine()) {
+        ui->new_butt->setChecked(false);
+        refuseWithoutBaseLine();
+        return;
+    }
     m_editor->InsertBlankRow();
     proposeOffset();
     ui->Edit_Tx->setText(m_book ? m_book->NewPointDefaults().description : QString());
@@ -498,6 +522,10 @@ void TFormSquadri::AppendDropped(const std::vector<int> &bookRows)
 {
     if (!m_book)
         return;
+    if (!hasBaseLine()) {
+        refuseWithoutBaseLine();
+        return;
+    }
     const TBaseLine line = BaseLine();
     for (int row : bookRows) {
         const foundation::TSurveyPoint p = m_book->GetPointRow(row);

@@ -64,6 +64,9 @@ private:
     // The window's close once the save question is answered (not Annulla).
     bool FormClose(foundation::TSaveAnswer answer);
 
+    // The set's base line has both its points named (it may still lack them in the points book).
+    bool hasBaseLine() const;
+    void refuseWithoutBaseLine();
     void new_buttClick();
     // A new offset's proposal in the bar: the next free name, distance and offset 0.
     void proposeOffset();
