@@ -438,10 +438,11 @@ void TFormDatiStavix::Modifica1Click()
 {
     if (currentRow() < 1 || currentRow() > vertexCount())
         return;
-    // One vertex changed: its point is no new vertex's.
+    // One vertex changed: its point is no new vertex's. It belongs to the row it started on:
+    // another row chosen ends the input, that row as filed.
     m_outlineRunning = false;
     startInput(kModeOutline, kNodeSnap, 0, 1, kDatiVertex, TranslateText(QStringLiteral("Sagoma edificio")),
-               TranslateText(QStringLiteral("Modifica vertice")));
+               TranslateText(QStringLiteral("Modifica vertice")), true);
 }
 
 void TFormDatiStavix::pickSistemaRifClick()
@@ -458,12 +459,15 @@ void TFormDatiStavix::pickQuotaEdificioClick()
                TranslateText(QStringLiteral("Punto")) + QStringLiteral(" <Z>"));
 }
 
-void TFormDatiStavix::startInput(int mode, int snap, int band, int points, int code, const QString &command, const QString &prompts)
+void TFormDatiStavix::startInput(int mode, int snap, int band, int points, int code, const QString &command, const QString &prompts,
+                                 bool ownRow)
 {
     m_mode = mode;
     m_modeCode = code;
     m_received = 0;
-    if (m_cad)
+    if (m_cad && ownRow)
+        m_editor->StartRowInput(snap, band, points, code, command, prompts, [this] { EndInput(); });
+    else if (m_cad)
         m_editor->StartPointInput(snap, band, points, code, command, prompts);
 }
 
@@ -512,9 +516,9 @@ void TFormDatiStavix::Edit_ricevKeyPress(int code)
     switch (code) {
     case kDatiVertex: {
         const int k = NearestJoint(m_joints, at.x, at.y);
-        // A joint of the outline's input of new vertices goes into a row opened for it (a
-        // vertex changed into its own row).
-        if (k == 0 || (m_outlineRunning && m_editor->PointRow() < 1))
+        // A joint of the outline's input of new vertices goes into a row opened for it, a vertex
+        // changed into its own row (none once another row chosen ended that input).
+        if (k == 0 || (m_outlineRunning ? m_editor->PointRow() < 1 : m_editor->RowInputPoint() < 1))
             break;
         ui->Edit_VERTICE->setText(QString::number(k));
         RETURN_BUTTClick();
@@ -564,6 +568,7 @@ void TFormDatiStavix::Edit_ricevKeyPress(int code)
         m_modeCode = 0;
         m_received = 0;
         m_outlineRunning = false;
+        m_rowLife->EndRowInput();
         sweepBlankRows();
         m_editor->Listen(kDatiPick);
         break;

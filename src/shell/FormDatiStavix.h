@@ -93,7 +93,9 @@ private:
     void gridVertSelectCell(int row);
     void Edit_ricevKeyPress(int code);
 
-    void startInput(int mode, int snap, int band, int points, int code, const QString &command, const QString &prompts);
+    // ownRow: the input changes the current row and belongs to it (TGridEditor::StartRowInput).
+    void startInput(int mode, int snap, int band, int points, int code, const QString &command, const QString &prompts,
+                    bool ownRow = false);
     void EndInput();
     void refreshGrid();
     void selectRow(int row);

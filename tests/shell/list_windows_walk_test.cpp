@@ -1069,6 +1069,7 @@ TEST(Walk, StructuralDataSeed13) { walkNamed("structural project data", 13); } /
 TEST(Walk, StructuralProjectsSeed1) { walkNamed("structural projects", 1); }
 TEST(Walk, ReadingsBookSeed1) { walkNamed("readings book", 1); }
 TEST(Walk, ReadingsBookSeed13) { walkNamed("readings book", 13); } // 33: a point after another row chosen
+TEST(Walk, ReadingsBookSeed6) { walkNamed("readings book", 6); } // 76: a double click on a row below a new one, the book closed, a point
 TEST(Walk, StationsSeed1) { walkNamed("stations", 1); }
 TEST(Walk, StationsSeed2) { walkNamed("stations", 2); } // 82: a point after another row chosen
 TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No

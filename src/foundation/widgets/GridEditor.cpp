@@ -796,13 +796,19 @@ bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code
     // Another input takes the place of a row's own.
     if (m_life)
         m_life->EndRowInput();
+    beginCadInput(snap, mouseShape, points, code, command, prompts);
+    return true;
+}
+
+void TGridEditor::beginCadInput(int snap, int mouseShape, int points, int code, const QString &command,
+                                const QString &prompts) const
+{
     if (kelvast::IComKelvast *cad = Cad()) {
         m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
                 "Inizia_Input_Punti");
         OwnCadInput();
         pointInputOf() = const_cast<TGridEditor *>(this);
     }
-    return true;
 }
 
 void TGridEditor::EndPointInput() const
@@ -820,11 +826,16 @@ void TGridEditor::EndPointInput() const
 bool TGridEditor::StartRowInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts,
                                 std::function<void()> ended)
 {
-    const int row = m_life ? m_life->Current() : 0;
-    if (!StartPointInput(snap, mouseShape, points, code, command, prompts))
+    if (CadSwitchedOff())
         return false;
-    if (m_life)
-        m_life->StartRowInput(points, std::move(ended), row);
+    // The input belongs to its row before the CAD window starts it: the events that run meanwhile
+    // (the sweep of a new row given up by the double click's press, a redraw) move the row and
+    // the input with it, never the input onto another row.
+    if (m_life) {
+        m_life->EndRowInput();
+        m_life->StartRowInput(points, std::move(ended));
+    }
+    beginCadInput(snap, mouseShape, points, code, command, prompts);
     return true;
 }
 

@@ -471,6 +471,9 @@ private:
     // Confirms what the edit bar holds unconfirmed (see SetConfirmKeys); false keeps the window open.
     bool confirmEditBarOnClose();
     void endCadInputOnClosing() const;
+    // The CAD window's point input started into the receiver (the part of StartPointInput that
+    // leaves a row's own input alone).
+    void beginCadInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
     // The CAD input this editor owns given up (Esci_Sequenza_input) and the editor told its end.
     void giveUpCadInput() const;
     // Another editor's point input runs, its window shown: its receiver stays the CAD window's.
