@@ -483,6 +483,7 @@ struct TWalk {
     // No as the seed says, messages OK, choosers closed.
     int saveAnswer = dialogs::Yes;
     QStringList saveAnswers; // the answers the save question got in this gesture
+    bool storedAtOnce = false; // "Sì" to a question that says its changes are stored at once (a station's rename)
     QStringList texts;       // every box's text in this gesture
     dialogs::Provider previous;
 
@@ -514,6 +515,8 @@ struct TWalk {
                 saveAnswers << (answer == dialogs::Yes ? q("Si") : answer == dialogs::No ? q("No") : q("Annulla"));
             } else {
                 answer = rng() % 3 ? dialogs::Yes : dialogs::No;
+                if (answer == dialogs::Yes && r.text.contains(QStringLiteral("memorizzate automaticamente")))
+                    storedAtOnce = true;
             }
             if (answer == dialogs::Cancel) { // Annulla, or Esc where the box has no such button
                 a.button = dialogs::escapeButton(r.buttons);
@@ -710,6 +713,7 @@ struct TWalk {
     {
         texts.clear();
         saveAnswers.clear();
+        storedAtOnce = false;
         saveAnswer = dialogs::Yes;
         const unsigned move = chooseMove();
         // A gesture on a control the window does not offer now is no gesture.
@@ -883,7 +887,9 @@ struct TWalk {
 
         const bool closed = !window->isVisible();
         const bool answeredNo = saveAnswers.contains(q("No"));
-        const bool answeredYes = saveAnswers.contains(q("Si"));
+        // A change whose question says it is stored at once is the window's save the user agreed
+        // to: the files it writes are the new start, as after "Sì" to the save question.
+        const bool answeredYes = saveAnswers.contains(q("Si")) || storedAtOnce;
         // A rename or delete in the parent's list may be written by the list when its button
         // opens another parent: not the rows given up.
         const bool listWrites = move == OtherParent && listPending;
