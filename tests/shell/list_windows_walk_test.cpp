@@ -1077,7 +1077,9 @@ TEST(Walk, ReadingsBookSeed1) { walkNamed("readings book", 1); }
 TEST(Walk, ReadingsBookSeed13) { walkNamed("readings book", 13); } // 33: a point after another row chosen
 TEST(Walk, StationsSeed1) { walkNamed("stations", 1); }
 TEST(Walk, StationsSeed2) { walkNamed("stations", 2); } // 82: a point after another row chosen
-TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No
+TEST(Walk, StationsSeed4) { walkNamed("stations", 4, 200); } // 118: a double click after "Nuovo", then the change's points
+TEST(Walk, StationsSeed7) { walkNamed("stations", 7, 200); } // 36: a rename's save after a delete, then No
+TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No; 44: a rename's save, then No
 TEST(Walk, StationsSeed12) { walkNamed("stations", 12); } // 56: a station renamed, then No
 TEST(Walk, GradeLineSeed1) { walkNamed("grade line", 1); }
 TEST(Walk, GradeLineSeed10) { walkNamed("grade line", 10); } // 89: the axis renamed in case only, then deleted
