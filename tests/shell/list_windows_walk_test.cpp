@@ -734,6 +734,7 @@ struct TWalk {
         bool diskFull = false;
         QMap<QString, QByteArray> before = dataFiles(work);
         QString told; // the data files changed under a failed save, while the disk is full
+        int typedRow = -1; // the row a value was typed into
         switch (move) {
         case Nuovo:
             note(what);
@@ -806,7 +807,7 @@ struct TWalk {
             }
             break;
         case Type: {
-            const int r = currentRow();
+            const int r = typedRow = currentRow();
             const QString value = q(t.values[static_cast<std::size_t>(pickIn(static_cast<int>(t.values.size())))]);
             note(QStringLiteral("%1 typed in %2 on row %3 (%4), Return").arg(value, q(t.field)).arg(r + 1).arg(rowText(r)));
             touch(r);
@@ -877,6 +878,10 @@ struct TWalk {
             return true;
         }
         QCoreApplication::processEvents();
+        // The row typed into stays the input's under the text it has now (a name typed renames
+        // it, and a change by picks started on it may go on there).
+        if (move == Type && rowCount() == n)
+            touch(typedRow);
         if (!texts.isEmpty())
             note(QStringLiteral("boxes: %1").arg(texts.join(QStringLiteral(" | ")).simplified()), false);
         if (verbose && window->isVisible())
@@ -1077,6 +1082,7 @@ TEST(Walk, ReadingsBookSeed1) { walkNamed("readings book", 1); }
 TEST(Walk, ReadingsBookSeed13) { walkNamed("readings book", 13); } // 33: a point after another row chosen
 TEST(Walk, StationsSeed1) { walkNamed("stations", 1); }
 TEST(Walk, StationsSeed2) { walkNamed("stations", 2); } // 82: a point after another row chosen
+TEST(Walk, StationsSeed2Long) { walkNamed("stations", 2, 200); } // 187: a station renamed while its change by picks runs
 TEST(Walk, StationsSeed4) { walkNamed("stations", 4, 200); } // 118: a double click after "Nuovo", then the change's points
 TEST(Walk, StationsSeed7) { walkNamed("stations", 7, 200); } // 36: a rename's save after a delete, then No
 TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No; 44: a rename's save, then No
