@@ -483,6 +483,7 @@ struct TWalk {
     // No as the seed says, messages OK, choosers closed.
     int saveAnswer = dialogs::Yes;
     QStringList saveAnswers; // the answers the save question got in this gesture
+    bool storedAtOnce = false; // "Sì" to a question that says its changes are stored at once (a station's rename)
     QStringList texts;       // every box's text in this gesture
     dialogs::Provider previous;
 
@@ -514,6 +515,8 @@ struct TWalk {
                 saveAnswers << (answer == dialogs::Yes ? q("Si") : answer == dialogs::No ? q("No") : q("Annulla"));
             } else {
                 answer = rng() % 3 ? dialogs::Yes : dialogs::No;
+                if (answer == dialogs::Yes && r.text.contains(QStringLiteral("memorizzate automaticamente")))
+                    storedAtOnce = true;
             }
             if (answer == dialogs::Cancel) { // Annulla, or Esc where the box has no such button
                 a.button = dialogs::escapeButton(r.buttons);
@@ -710,6 +713,7 @@ struct TWalk {
     {
         texts.clear();
         saveAnswers.clear();
+        storedAtOnce = false;
         saveAnswer = dialogs::Yes;
         const unsigned move = chooseMove();
         // A gesture on a control the window does not offer now is no gesture.
@@ -730,6 +734,7 @@ struct TWalk {
         bool diskFull = false;
         QMap<QString, QByteArray> before = dataFiles(work);
         QString told; // the data files changed under a failed save, while the disk is full
+        int typedRow = -1; // the row a value was typed into
         switch (move) {
         case Nuovo:
             note(what);
@@ -802,7 +807,7 @@ struct TWalk {
             }
             break;
         case Type: {
-            const int r = currentRow();
+            const int r = typedRow = currentRow();
             const QString value = q(t.values[static_cast<std::size_t>(pickIn(static_cast<int>(t.values.size())))]);
             note(QStringLiteral("%1 typed in %2 on row %3 (%4), Return").arg(value, q(t.field)).arg(r + 1).arg(rowText(r)));
             touch(r);
@@ -873,6 +878,10 @@ struct TWalk {
             return true;
         }
         QCoreApplication::processEvents();
+        // The row typed into stays the input's under the text it has now (a name typed renames
+        // it, and a change by picks started on it may go on there).
+        if (move == Type && rowCount() == n)
+            touch(typedRow);
         if (!texts.isEmpty())
             note(QStringLiteral("boxes: %1").arg(texts.join(QStringLiteral(" | ")).simplified()), false);
         if (verbose && window->isVisible())
@@ -883,7 +892,9 @@ struct TWalk {
 
         const bool closed = !window->isVisible();
         const bool answeredNo = saveAnswers.contains(q("No"));
-        const bool answeredYes = saveAnswers.contains(q("Si"));
+        // A change whose question says it is stored at once is the window's save the user agreed
+        // to: the files it writes are the new start, as after "Sì" to the save question.
+        const bool answeredYes = saveAnswers.contains(q("Si")) || storedAtOnce;
         // A rename or delete in the parent's list may be written by the list when its button
         // opens another parent: not the rows given up.
         const bool listWrites = move == OtherParent && listPending;
@@ -1072,7 +1083,10 @@ TEST(Walk, ReadingsBookSeed13) { walkNamed("readings book", 13); } // 33: a poin
 TEST(Walk, ReadingsBookSeed6) { walkNamed("readings book", 6); } // 76: a double click on a row below a new one, the book closed, a point
 TEST(Walk, StationsSeed1) { walkNamed("stations", 1); }
 TEST(Walk, StationsSeed2) { walkNamed("stations", 2); } // 82: a point after another row chosen
-TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No
+TEST(Walk, StationsSeed2Long) { walkNamed("stations", 2, 200); } // 187: a station renamed while its change by picks runs
+TEST(Walk, StationsSeed4) { walkNamed("stations", 4, 200); } // 118: a double click after "Nuovo", then the change's points
+TEST(Walk, StationsSeed7) { walkNamed("stations", 7, 200); } // 36: a rename's save after a delete, then No
+TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No; 44: a rename's save, then No
 TEST(Walk, StationsSeed12) { walkNamed("stations", 12); } // 56: a station renamed, then No
 TEST(Walk, GradeLineSeed1) { walkNamed("grade line", 1); }
 TEST(Walk, GradeLineSeed10) { walkNamed("grade line", 10); } // 89: the axis renamed in case only, then deleted

@@ -538,6 +538,11 @@ void TFormStazioni::cad_buttClick()
 void TFormStazioni::startInput(int mode)
 {
     kelvast::IComKelvast *cad = m_list.Cad();
+    // A new row given up by the station chosen (the press of a double click) goes first: the
+    // CAD window's command started next lets it go, and the rows moving up then would leave
+    // "Modifica Stazione" on the station below the one chosen.
+    if (mode == 2)
+        m_rowLife->Target();
     if (mode == 2 && m_list.CurrentRow() < 1)
         return;
     m_mode = mode;
