@@ -199,7 +199,8 @@ TBaseLine TFormSquadri::BaseLine() const
 
 bool TFormSquadri::hasBaseLine() const
 {
-    return !m_set.v1.isEmpty() && !m_set.v2.isEmpty();
+    // A window bound to no project files no set: its offsets are the user's scratch, refused nothing.
+    return (!m_set.v1.isEmpty() && !m_set.v2.isEmpty()) || m_fileName.isEmpty();
 }
 
 void TFormSquadri::refuseWithoutBaseLine()
