@@ -759,13 +759,14 @@ QString TFormVertici_aree::DivideFailureText(bool pole, const TDivideFailure &fa
                       .arg(failure.meetings);
         break;
     default:
-        if (failure.gapFrom >= 0)
+        if (failure.gapFrom >= 0 && failure.gapTo - failure.gapFrom >= 0.001)
             why = tx("nessuna retta per il polo stacca tra %1 e %2 mq")
                       .arg(QString::number(failure.gapFrom, 'f', 3), QString::number(failure.gapTo, 'f', 3));
         else if (failure.nearest >= 0)
             why = tx("la retta per il polo che più vi si avvicina stacca %1 mq").arg(QString::number(failure.nearest, 'f', 3));
         else
-            why = tx("la ricerca della parallela non ha raggiunto quest'area");
+            why = pole ? tx("la ricerca della dividente per il polo non ha raggiunto quest'area")
+                       : tx("la ricerca della parallela non ha raggiunto quest'area");
         break;
     }
     return which + why;
