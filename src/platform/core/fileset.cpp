@@ -226,9 +226,15 @@ bool FileSet::keepLocked(const QString &path, FileFailure *failure)
 
 bool FileSet::record(const Entry &entry, int &error)
 {
+    // One journal for the whole action: a set inside another writes in the outermost set's, so
+    // that the action's end is the removal of one file (in each folder it touches).
+    FileSet *owner = this;
+    if (std::find(g_sets.begin(), g_sets.end(), this) != g_sets.end())
+        owner = g_sets.front();
+    std::vector<Journal> &journals = owner->m_journals;
     const QByteArray folder = folderPartOf(entry.target);
-    auto journal = std::find_if(m_journals.begin(), m_journals.end(), [&](const Journal &j) { return j.folder == folder; });
-    if (journal == m_journals.end()) {
+    auto journal = std::find_if(journals.begin(), journals.end(), [&](const Journal &j) { return j.folder == folder; });
+    if (journal == journals.end()) {
         Journal j{folder, QByteArray(), -1};
         for (int attempt = 0; attempt < 100 && j.fd < 0; ++attempt) {
             j.path = folder + '/' + kJournalPrefix + randomTail();
@@ -256,8 +262,8 @@ bool FileSet::record(const Entry &entry, int &error)
         }
         syncFolderOf(j.path);
         fileStep("journal", j.path);
-        m_journals.push_back(j);
-        journal = m_journals.end() - 1;
+        journals.push_back(j);
+        journal = journals.end() - 1;
     }
     const QByteArray line = namePartOf(entry.target) + '\0' + (entry.backup.isEmpty() ? QByteArray() : namePartOf(entry.backup))
                             + '\0' + (entry.existed ? '1' : '0') + '\0' + QByteArray::number(nextRecordNumber()) + '\0';
