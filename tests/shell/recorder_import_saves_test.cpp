@@ -1,6 +1,8 @@
 // The recorder import on a disk that refuses its writes, as a user meets it: a recorder file
 // converted ("File convertito - Ok"), then "Esci". A field book or a survey that cannot be written
 // keeps the recorder window with its conversion and leaves the old survey as it was.
+#include "crash_walk.h"
+#include "shell/ProjectFiles.h"
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
 #include "support/core/testsupport.h"
@@ -12,6 +14,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -169,15 +174,21 @@ TEST(RecorderImportSaves, WhenTheSurveyCannotBeFiledTheOldOneStaysAndTheWindowKe
                 // The plan the import let go shows the old survey again, from its files: the
                 // station OLD and its reading P1 on a new drawing.
                 const QStringList calls = p.fx.cad.Calls.mid(drawn);
+                // (A disk too full for the action's journal stops it before the plan is let go.)
                 qsizetype plan = -1;
                 for (qsizetype i = 0; i < calls.size(); ++i)
                     if (calls[i].startsWith("Nuovo_disegno("))
                         plan = i;
-                ASSERT_GE(plan, 0) << calls.join(u'\n').toStdString();
-                const QStringList after = calls.mid(plan);
-                EXPECT_FALSE(after.filter("Traccia_simbolo_danome(\"STAZIONE\"").filter("\"OLD\"").isEmpty()) << after.join(u'\n').toStdString();
-                EXPECT_FALSE(after.filter("\"P1\"").isEmpty()) << after.join(u'\n').toStdString();
-                EXPECT_TRUE(after.filter("\"S1\"").isEmpty()) << after.join(u'\n').toStdString();
+                if (failing == Failing::ReadingsFile)
+                    ASSERT_GE(plan, 0) << calls.join(u'\n').toStdString();
+                if (plan >= 0) {
+                    const QStringList after = calls.mid(plan);
+                    EXPECT_FALSE(after.filter("Traccia_simbolo_danome(\"STAZIONE\"").filter("\"OLD\"").isEmpty()) << after.join(u'\n').toStdString();
+                    EXPECT_FALSE(after.filter("\"P1\"").isEmpty()) << after.join(u'\n').toStdString();
+                    EXPECT_TRUE(after.filter("\"S1\"").isEmpty()) << after.join(u'\n').toStdString();
+                } else {
+                    EXPECT_TRUE(calls.filter("\"S1\"").isEmpty()) << calls.join(u'\n').toStdString();
+                }
                 if (failing == Failing::ReadingsFile)
                     QDir().rmdir(readingsFile);
             }
@@ -223,5 +234,106 @@ TEST(RecorderImportSaves, TheDrawingKeptAtItsSaveQuestionKeepsTheWindowTheSurvey
     EXPECT_TRUE(testsupport::readBytes(p.base + ".STZ").startsWith("1\r\nS1\r\n"));
     if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
         readings->hide();
+    p.dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// Mended: the program killed while the import's station count was up left the old stations,
+// readings and drawing only as hidden copies beside the new files, and the next "Apri Progetto"
+// deleted the copies: no stations, no readings. The import is one action whose journal the
+// opening undoes; the walk kills it after each of its file operations in turn.
+TEST(RecorderImportSaves, AnImportKilledAtItsStationCountLeavesTheOldSurveyToTheNextOpening)
+{
+    TRecorderProject p;
+    const QString folder = QFileInfo(p.base).absolutePath();
+    const QString stem = QFileInfo(p.base).fileName();
+    const QMap<QString, QByteArray> before = shelltest::crashwalk::projectFiles(folder);
+    QTemporaryDir killed;
+    bool boxShown = false;
+    {
+        shelltest::crashwalk::TCrashWalk walk(folder);
+        // While the box is up the disk holds what a kill there leaves.
+        const platform::dialogs::Provider scripted = platform::dialogs::setProvider({});
+        platform::dialogs::setProvider([&](const platform::dialogs::Request &r) {
+            if (r.text.contains(QStringLiteral("Trovate n. 1 Stazioni")) && !boxShown) {
+                boxShown = true;
+                const QMap<QString, QByteArray> files = testsupport::folderFiles(folder);
+                for (auto f = files.cbegin(); f != files.cend(); ++f)
+                    testsupport::writeBytes(killed.filePath(f.key()), f.value());
+            }
+            return scripted(r);
+        });
+        p.import([&](QDialog &, FormDriver &f) {
+            p.dialogs.expectMessage(); // the station count
+            f.click("esci_butt");
+        });
+        platform::dialogs::setProvider(scripted);
+        walk.stop();
+        EXPECT_TRUE(p.dialogs.allUsed());
+        EXPECT_TRUE(testsupport::readBytes(p.base + ".STZ").startsWith("1\r\nS1\r\n"));
+        EXPECT_GT(walk.steps(), 5);
+        EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "") << "written outside the import's action";
+        EXPECT_TRUE(walk.wholeAfterEveryKill(before, shelltest::crashwalk::projectFiles(folder), stem));
+    }
+    ASSERT_TRUE(boxShown);
+    if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
+        readings->hide();
+    // The project killed at the box, opened.
+    const QString killedBase = killed.filePath(stem);
+    ASSERT_TRUE(QFileInfo::exists(killedBase + ".TOP"));
+    // The lock a killed program leaves names a process that is gone; this one's is alive.
+    QFile::remove(shell::ProjectLockFile(killedBase));
+    EXPECT_TRUE(p.w.OpenProject(killedBase + ".TOP")) << p.dialogs.messages().join(u'|').toStdString();
+    for (const auto &[ext, bytes] : p.survey)
+        EXPECT_EQ(testsupport::readBytes(killedBase + ext), bytes) << ext.toStdString();
+    EXPECT_EQ(shelltest::crashwalk::projectFiles(killed.path()), before);
+}
+
+// Mended: the readings window's first save after an import, on a nearly full disk, replaced the
+// readings file and then failed at the listing: the readings were new, the listing old, and the
+// next "Chiudi" closed without asking, the window taking the failed save for done. The save is
+// one action now: it fails whole, the window stays with the value typed, and asks again.
+TEST(RecorderImportSaves, TheReadingsWindowsFirstSaveAfterTheImportIsWholeOnANearlyFullDisk)
+{
+    TRecorderProject p;
+    const QString folder = QFileInfo(p.base).absolutePath();
+    if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
+        GTEST_SKIP() << "no way to fill the disk here";
+    p.import([&](QDialog &, FormDriver &f) {
+        p.dialogs.expectMessage(); // the station count
+        f.click("esci_butt");
+    });
+    ASSERT_TRUE(p.dialogs.allUsed());
+    QWidget *readings = p.w.Editors().Editor("TFormBattute");
+    ASSERT_NE(readings, nullptr);
+    readings->show();
+    FormDriver drive(readings);
+    drive.pickCell("gridbattute", 1, 1);
+    drive.setText("Edit_Dist", "12");
+    drive.pressKey(Qt::Key_Return);
+    const QMap<QString, QByteArray> before = shelltest::crashwalk::projectFiles(folder);
+    bool failed = false;
+    {
+        const testsupport::UnwritableFolder nearlyFull(folder, Way::OnePageLeft);
+        ASSERT_TRUE(nearlyFull.isActive());
+        const qsizetype told = p.dialogs.messages().size();
+        p.dialogs.expectMessage(platform::dialogs::Yes); // Vuoi salvare le modifiche ?
+        p.dialogs.expectMessage();                       // Impossibile scrivere il file ...
+        drive.click("esci_butt");
+        failed = readings->isVisible();
+        if (failed) {
+            ASSERT_EQ(p.dialogs.messages().size(), told + 2) << p.dialogs.messages().mid(told).join(u'|').toStdString();
+            EXPECT_TRUE(p.dialogs.messages().last().contains("Impossibile scrivere il file")) << p.dialogs.messages().last().toStdString();
+            EXPECT_EQ(shelltest::crashwalk::differences(before, shelltest::crashwalk::projectFiles(folder)).toStdString(), "");
+        }
+    }
+    ASSERT_TRUE(failed) << "the save fitted on the nearly full disk";
+    const qsizetype told = p.dialogs.messages().size();
+    p.dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click("esci_butt");
+    ASSERT_EQ(p.dialogs.messages().size(), told + 1) << "closed without asking";
+    EXPECT_TRUE(p.dialogs.messages().last().contains("Vuoi salvare le modifiche"));
+    EXPECT_FALSE(readings->isVisible());
+    const QString saved = QString::fromLatin1(testsupport::readBytes(p.base + ".^STAZ##S1"));
+    EXPECT_TRUE(saved.contains(QRegularExpression("\r\nA1\r\n(.*\r\n){2}12.000\r\n"))) << saved.toStdString();
     p.dialogs.expectMessage(platform::dialogs::Yes);
 }

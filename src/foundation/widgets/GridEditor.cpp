@@ -981,13 +981,16 @@ bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, cons
     if (answer == TSaveAnswer::Save && changed())
         // The failure told once, by the handlers' reporter. One save, whole or not at all: the
         // files it wrote before the one that failed are put back as they were.
-        return guarded(QApplication::activeWindow(), [&save] {
-            platform::FileSet files;
-            const platform::FileSetScope writing(files);
-            save();
-            files.commit();
-        });
+        return guarded(QApplication::activeWindow(), [&save] { RunSaveAction(save); });
     return true;
+}
+
+void RunSaveAction(const std::function<void()> &save)
+{
+    platform::FileSet files;
+    const platform::FileSetScope writing(files);
+    save();
+    files.commit();
 }
 
 TSaveAnswer TGridEditor::AskSaveChanges(bool asQuestion) const

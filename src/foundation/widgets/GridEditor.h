@@ -96,6 +96,10 @@ TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion = 
 // and so is the save: the files it wrote before the one that failed are put back as they were
 // (platform::FileSet).
 bool SaveOnAnswer(TSaveAnswer answer, const std::function<bool()> &changed, const std::function<void()> &save);
+// A window's save as one action of the file set, for a save that is no answer to the question
+// (a rename saved at once, a save before an import): every file it wrote is put back as it was
+// when it throws, and the exception goes on to the caller. SaveOnAnswer runs its saves here.
+void RunSaveAction(const std::function<void()> &save);
 
 // Another parent chosen while the window stays (another axis, section, contour, model, baseline,
 // layer, station): what the window hands the one path that lets the parent it shows go.

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <ctime>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -105,6 +108,57 @@ void syncFolderOf(const QByteArray &path)
     ::close(fd);
 }
 
+QByteArray randomTail()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray tail;
+    for (int i = 0; i < 6; ++i)
+        tail += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+    return tail;
+}
+
+// The order of the journals' records, across sets and their journals: the clock's nanoseconds,
+// never the same twice, so that a record made later is put back first.
+quint64 nextRecordNumber()
+{
+    static std::atomic<quint64> last{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const quint64 clock = quint64(now.tv_sec) * 1000000000ull + quint64(now.tv_nsec);
+    quint64 prev = last.load();
+    quint64 next = 0;
+    do
+        next = std::max(prev + 1, clock);
+    while (!last.compare_exchange_weak(prev, next));
+    return next;
+}
+
+bool writeAllTo(int fd, const QByteArray &bytes, int &error)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+QByteArray folderPartOf(const QByteArray &path)
+{
+    const qsizetype at = path.lastIndexOf('/');
+    return at <= 0 ? QByteArray("/") : path.left(at);
+}
+
+QByteArray namePartOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 } // namespace
 
 FileSet::~FileSet()
@@ -127,18 +181,14 @@ bool FileSet::keepLocked(const QString &path, FileFailure *failure)
     struct stat st{};
     e.existed = ::lstat(target.constData(), &st) == 0;
     if (e.existed) {
-        // Beside the target under a name the clean-up of killed saves knows as a family's old
-        // copy: a program killed before the end leaves the new files, and the copy goes at the
-        // next opening.
+        // Beside the target under a name the clean-up of killed saves knows as an old copy: one
+        // that no journal names (its action ended) goes at the next opening; one that the journal
+        // of an action that never ended names takes its target's place again.
         const QFileInfo info(path);
         const QByteArray prefix = QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName()) + ".tvx-";
-        static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         int error = 0;
         for (int attempt = 0; attempt < 100 && e.backup.isEmpty(); ++attempt) {
-            QByteArray name = prefix;
-            for (int i = 0; i < 6; ++i)
-                name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
-            name += "-old";
+            QByteArray name = prefix + randomTail() + "-old";
             markLiveName(name);
             if (::link(target.constData(), name.constData()) == 0
                 || ((errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) && copyAside(target, name, error))) {
@@ -158,13 +208,93 @@ bool FileSet::keepLocked(const QString &path, FileFailure *failure)
             return false;
         }
     }
+    // On the disk before the target may change: a kill from here on puts the target back.
+    int error = 0;
+    if (!record(e, error)) {
+        if (!e.backup.isEmpty()) {
+            ::unlink(e.backup.constData());
+            unmarkLiveName(e.backup);
+        }
+        if (failure)
+            *failure = writeFailure(path, error);
+        return false;
+    }
+    fileStep("keep", target);
     m_entries.push_back(std::move(e));
     return true;
 }
 
+bool FileSet::record(const Entry &entry, int &error)
+{
+    // One journal for the whole action: a set inside another writes in the outermost set's, so
+    // that the action's end is the removal of one file (in each folder it touches).
+    FileSet *owner = this;
+    if (std::find(g_sets.begin(), g_sets.end(), this) != g_sets.end())
+        owner = g_sets.front();
+    std::vector<Journal> &journals = owner->m_journals;
+    const QByteArray folder = folderPartOf(entry.target);
+    auto journal = std::find_if(journals.begin(), journals.end(), [&](const Journal &j) { return j.folder == folder; });
+    if (journal == journals.end()) {
+        Journal j{folder, QByteArray(), -1};
+        for (int attempt = 0; attempt < 100 && j.fd < 0; ++attempt) {
+            j.path = folder + '/' + kJournalPrefix + randomTail();
+            // This process's own before the name exists: no tidy takes it for a dead set's.
+            markLiveName(j.path);
+            j.fd = ::open(j.path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (j.fd < 0) {
+                error = errno;
+                unmarkLiveName(j.path);
+                if (error != EEXIST)
+                    return false;
+            }
+        }
+        if (j.fd < 0)
+            return false;
+        // Held while the set lives: another program's tidy tells a running action by it.
+        ::flock(j.fd, LOCK_EX);
+        if (!writeAllTo(j.fd, QByteArray(kJournalHead), error) || (::fsync(j.fd) != 0 && errno != EINVAL)) {
+            if (error == 0)
+                error = errno;
+            ::close(j.fd);
+            ::unlink(j.path.constData());
+            unmarkLiveName(j.path);
+            return false;
+        }
+        syncFolderOf(j.path);
+        fileStep("journal", j.path);
+        journals.push_back(j);
+        journal = journals.end() - 1;
+    }
+    const QByteArray line = namePartOf(entry.target) + '\0' + (entry.backup.isEmpty() ? QByteArray() : namePartOf(entry.backup))
+                            + '\0' + (entry.existed ? '1' : '0') + '\0' + QByteArray::number(nextRecordNumber()) + '\0';
+    if (!writeAllTo(journal->fd, line, error))
+        return false;
+    if (::fsync(journal->fd) != 0 && errno != EINVAL) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+void FileSet::endJournals()
+{
+    for (const Journal &j : m_journals) {
+        ::unlink(j.path.constData());
+        syncFolderOf(j.path);
+        ::close(j.fd);
+        unmarkLiveName(j.path);
+        fileStep("end", j.path);
+    }
+    m_journals.clear();
+}
+
 bool FileSet::remove(const QString &path, FileFailure *failure)
 {
-    return keep(path, failure) && unlinkFile(path, QFile::encodeName(QFileInfo(path).absoluteFilePath()), failure);
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (!keep(path, failure) || !unlinkFile(path, target, failure))
+        return false;
+    fileStep("remove", target);
+    return true;
 }
 
 void FileSet::drop(std::vector<Entry> &entries)
@@ -173,6 +303,7 @@ void FileSet::drop(std::vector<Entry> &entries)
         if (!e.backup.isEmpty()) {
             ::unlink(e.backup.constData());
             unmarkLiveName(e.backup);
+            fileStep("drop", e.backup);
         }
     entries.clear();
 }
@@ -188,21 +319,19 @@ void FileSet::commit()
             break;
         }
     if (outer) {
-        for (Entry &e : m_entries) {
-            const bool known = std::any_of(outer->m_entries.begin(), outer->m_entries.end(),
-                                           [&](const Entry &o) { return o.target == e.target; });
-            if (known) {
-                if (!e.backup.isEmpty()) {
-                    ::unlink(e.backup.constData());
-                    unmarkLiveName(e.backup);
-                }
-            } else {
-                outer->m_entries.push_back(std::move(e));
-            }
-        }
+        // Its records and copies become the outer set's as they are, journals too: put back
+        // last first, a file both kept comes back as the outer set found it. Nothing is written,
+        // so a kill meets the same journals either way.
+        for (Entry &e : m_entries)
+            outer->m_entries.push_back(std::move(e));
         m_entries.clear();
+        for (Journal &j : m_journals)
+            outer->m_journals.push_back(j);
+        m_journals.clear();
         return;
     }
+    // The end on the disk first: from here on a kill keeps the new files.
+    endJournals();
     drop(m_entries);
 }
 
@@ -234,19 +363,37 @@ void addPutBackListener(PutBackListener listener)
 
 void FileSet::rollBackLocked()
 {
-    if (m_entries.empty())
-        return;
+    bool whole = true;
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         if (!it->backup.isEmpty()) {
-            if (::rename(it->backup.constData(), it->target.constData()) == 0)
+            if (::rename(it->backup.constData(), it->target.constData()) == 0) {
                 unmarkLiveName(it->backup);
+                fileStep("put back", it->target);
+            } else {
+                whole = false;
+            }
         } else if (!it->existed) {
-            ::unlink(it->target.constData());
+            if (::unlink(it->target.constData()) == 0)
+                fileStep("put back", it->target);
+            else if (errno != ENOENT)
+                whole = false;
         }
     }
     for (const Entry &e : m_entries)
         syncFolderOf(e.target);
-    // A copy that could not be put back (the folder refused the rename) stays where it lies.
+    if (whole) {
+        endJournals();
+    } else {
+        // A copy that could not be put back (the folder refused the rename) stays where it lies,
+        // and so does the journal that names it: the next tidy of the folder tries again.
+        for (const Journal &j : m_journals) {
+            ::close(j.fd);
+            unmarkLiveName(j.path);
+        }
+        m_journals.clear();
+        for (const Entry &e : m_entries)
+            unmarkLiveName(e.backup);
+    }
     m_entries.clear();
 }
 
@@ -264,6 +411,12 @@ FileSetScope::~FileSetScope()
         g_sets.erase(std::next(it).base());
 }
 
+bool fileSetScopeOpen()
+{
+    const std::lock_guard lock(g_setsMutex);
+    return !g_sets.empty();
+}
+
 bool keepInOpenFileSet(const QString &path, FileFailure *failure)
 {
     const std::lock_guard lock(g_setsMutex);
@@ -278,11 +431,19 @@ bool removeFile(const QString &path, FileFailure *failure)
         const std::lock_guard lock(g_setsMutex);
         if (!g_sets.empty()) {
             FileSet *set = g_sets.back();
-            return set->keepLocked(path, failure)
-                   && unlinkFile(path, QFile::encodeName(QFileInfo(path).absoluteFilePath()), failure);
+            const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+            if (!set->keepLocked(path, failure) || !unlinkFile(path, target, failure))
+                return false;
+            fileStep("remove", target);
+            return true;
         }
     }
-    return unlinkFile(path, QFile::encodeName(path), failure);
+    noteWrite(path);
+    const QByteArray target = QFile::encodeName(path);
+    if (!unlinkFile(path, target, failure))
+        return false;
+    fileStep("remove", target);
+    return true;
 }
 
 } // namespace platform

@@ -20,6 +20,13 @@ namespace platform {
 //
 // A set committed while another set is held by a scope around it hands what it kept to that
 // set: the outer action decides for both.
+//
+// What a set keeps survives a kill: before a kept file can be replaced, a journal beside it (one
+// hidden file in each folder the action touches) names the file and its old copy, on the disk.
+// The action's end removes the journal before the copies go, so that a finished action is never
+// undone; the next tidy of the folder (every opening of a project, every save) puts back the
+// files of a journal no running set holds: a kill loses the action in progress, never what was
+// there before it.
 class FileSet
 {
 public:
@@ -48,10 +55,19 @@ private:
         QByteArray target, backup;
         bool existed = false;
     };
+    // The set's journal in one folder (see safefile_p.h): held open and locked while the set
+    // lives.
+    struct Journal {
+        QByteArray folder, path;
+        int fd = -1;
+    };
     bool keepLocked(const QString &path, FileFailure *failure);
+    bool record(const Entry &entry, int &error);
+    void endJournals();
     void drop(std::vector<Entry> &entries);
     void rollBackLocked();
     std::vector<Entry> m_entries;
+    std::vector<Journal> m_journals;
 };
 
 // While it lives, the set is the one every put in place of this process keeps its targets in
@@ -67,6 +83,9 @@ public:
 private:
     FileSet &m_set;
 };
+
+// True while a scope holds a set on this process (a file put in place now is part of an action).
+bool fileSetScopeOpen();
 
 // What a save calls before it puts a file in place: kept in the set a scope holds, if any.
 // True when there is none.

@@ -32,6 +32,8 @@ namespace {
 
 TextTranslator g_translator = nullptr;
 FamilyStepHook g_familyStep = nullptr;
+std::atomic<FileStepHook> g_fileStep{nullptr};
+std::atomic<LoneWriteHook> g_loneWrite{nullptr};
 
 QString folderOf(const QString &path)
 {
@@ -472,6 +474,28 @@ void setFamilyStepHook(FamilyStepHook hook)
     g_familyStep = hook;
 }
 
+void setFileStepHook(FileStepHook hook)
+{
+    g_fileStep = hook;
+}
+
+void fileStep(const char *what, const QByteArray &path)
+{
+    if (const FileStepHook hook = g_fileStep.load())
+        hook(what, QFile::decodeName(path));
+}
+
+void setLoneWriteHook(LoneWriteHook hook)
+{
+    g_loneWrite = hook;
+}
+
+void noteWrite(const QString &path)
+{
+    if (const LoneWriteHook hook = g_loneWrite.load(); hook && !fileSetScopeOpen())
+        hook(path);
+}
+
 QString familyMarkerPath(const QString &path)
 {
     return QFile::decodeName(encodedTempPrefix(path) + kFamilyTag);
@@ -531,6 +555,105 @@ QByteArray leftoverTarget(const QByteArray &name)
     return name.mid(1, at - 1);
 }
 
+struct TJournalRecord {
+    QByteArray target, backup;
+    bool existed = false;
+    quint64 number = 0;
+};
+
+// The whole records of a journal's bytes (one cut short by a kill is left out: its file was
+// never changed).
+std::vector<TJournalRecord> decodeJournal(const QByteArray &folder, const QByteArray &bytes)
+{
+    std::vector<TJournalRecord> records;
+    const QByteArray head(kJournalHead);
+    if (!bytes.startsWith(head))
+        return records;
+    QList<QByteArray> fields = bytes.mid(head.size()).split('\0');
+    fields.removeLast(); // what follows the last NUL: empty, or a record cut short
+    for (qsizetype i = 0; i + 3 < fields.size(); i += 4) {
+        bool ok = false;
+        const quint64 number = fields[i + 3].toULongLong(&ok);
+        if (fields[i].isEmpty() || fields[i].contains('/') || fields[i + 1].contains('/') || !ok)
+            break;
+        records.push_back({folder + '/' + fields[i], fields[i + 1].isEmpty() ? QByteArray() : folder + '/' + fields[i + 1],
+                           fields[i + 2] == "1", number});
+    }
+    return records;
+}
+
+QByteArray readWhole(int fd)
+{
+    QByteArray bytes;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buf, n);
+        if (bytes.size() > (qsizetype(64) << 20))
+            break;
+    }
+    return bytes;
+}
+
+// Puts back the files of the actions that never ended in one folder: every journal that no live
+// set holds (not this process's, not locked by a running program) is undone, its records last
+// first, then removed. The old copies the journals of running sets name go into `held`.
+void rollBackDeadJournals(const QByteArray &folder, const std::vector<QByteArray> &names, std::vector<QByteArray> &held)
+{
+    const QByteArray prefix(kJournalPrefix);
+    std::vector<TJournalRecord> records;
+    std::vector<std::pair<QByteArray, int>> dead;
+    for (const QByteArray &name : names) {
+        if (!name.startsWith(prefix) || !isRandomTail(name.mid(prefix.size())))
+            continue;
+        const QByteArray full = folder + '/' + name;
+        const int fd = isLive(full) ? -1 : lockedDescriptor(full);
+        if (fd < 0) {
+            // A running action's: its copies are not leftovers.
+            const int reader = ::open(full.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (reader >= 0) {
+                for (const TJournalRecord &r : decodeJournal(folder, readWhole(reader)))
+                    if (!r.backup.isEmpty())
+                        held.push_back(r.backup);
+                ::close(reader);
+            }
+            continue;
+        }
+        const std::vector<TJournalRecord> found = decodeJournal(folder, readWhole(fd));
+        records.insert(records.end(), found.begin(), found.end());
+        dead.emplace_back(full, fd);
+    }
+    if (dead.empty())
+        return;
+    std::sort(records.begin(), records.end(), [](const TJournalRecord &a, const TJournalRecord &b) { return a.number > b.number; });
+    bool whole = true;
+    for (const TJournalRecord &r : records) {
+        if (!r.backup.isEmpty() && existsNoFollow(r.backup)) {
+            if (::rename(r.backup.constData(), r.target.constData()) != 0)
+                whole = false;
+        } else if (!r.existed) {
+            if (::unlink(r.target.constData()) != 0 && errno != ENOENT)
+                whole = false;
+        }
+    }
+    syncFolder(folderOfEncoded(folder + "/x"));
+    // A folder that refused a name keeps the journals for a later try.
+    for (const auto &[path, fd] : dead) {
+        if (whole)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+    if (!whole)
+        for (const TJournalRecord &r : records)
+            if (!r.backup.isEmpty())
+                held.push_back(r.backup);
+    syncFolder(folderOfEncoded(folder + "/x"));
+}
+
 // Carries out the markers and removes the leftovers of the targets `wanted` names in one folder.
 // Names a save of this process holds are left alone.
 void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteArray &target)> &wanted)
@@ -544,6 +667,10 @@ void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteAr
     for (const QByteArray &name : names)
         if (name.endsWith(familySuffix) && !isLive(folder + '/' + name))
             finishFamily(folder + '/' + name);
+    // Then the actions that never ended, whose families were parts of them: their files back as
+    // they were before the action.
+    std::vector<QByteArray> held;
+    rollBackDeadJournals(folder, names, held);
     for (const QByteArray &name : names) {
         const QByteArray target = leftoverTarget(name);
         if (target.isEmpty() || !wanted(target))
@@ -555,9 +682,10 @@ void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteAr
         if (kind == TLeftover::Temporary) {
             removeIfUnheld(full);
         } else if (kind == TLeftover::OldCopy) {
-            // The old copy of a family's file: kept while the save that made it runs.
+            // The old copy of a family's file: kept while the save that made it runs, or while
+            // the action whose journal names it runs.
             const QByteArray temp = full.left(full.size() - 4);
-            if (isLive(temp))
+            if (isLive(temp) || std::find(held.begin(), held.end(), full) != held.end())
                 continue;
             const int fd = existsNoFollow(temp) ? lockedDescriptor(temp) : -2;
             if (fd == -1)
@@ -912,6 +1040,8 @@ bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *f
 
 bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *failure)
 {
+    for (StagedFile *f : files)
+        noteWrite(f->m_path);
     if (files.size() > 1)
         return commitFamily(files, failure);
     // An action writing several files keeps each target as it was before it is replaced.
@@ -975,6 +1105,7 @@ bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *f
             return false;
         }
         done.push_back({f, how});
+        fileStep("put in place", target);
     }
     // Every new file is in place: the old contents go, and the folders are flushed so the new
     // names are on the disk.
@@ -1078,6 +1209,7 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
         return failWith(first, e);
     }
     syncFolder(folderOf(first->m_path));
+    fileStep("marker", marker);
     if (g_familyStep)
         g_familyStep(0);
 
@@ -1099,6 +1231,7 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
             return failWith(f, err);
         }
         ++done;
+        fileStep("put in place", entry.target);
         if (g_familyStep)
             g_familyStep(static_cast<int>(done));
     }
@@ -1115,6 +1248,7 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
     ::unlink(marker.constData());
     ::close(markerFd);
     syncFolder(folderOf(first->m_path));
+    fileStep("marker gone", marker);
     return true;
 }
 

@@ -140,6 +140,22 @@ void tidyAfterKilledSavesOfFamily(const QString &base);
 using FamilyStepHook = void (*)(int step);
 void setFamilyStepHook(FamilyStepHook hook);
 
+// Tests: called after every file operation that changes what a folder holds or what it will
+// hold after a kill (a new file put in place, a file removed, an old copy kept or dropped, a
+// journal record or a family marker on the disk), with the operation's kind and its path. A
+// crash walk copies the folder there: the copy is what a kill at that moment leaves. nullptr (the
+// default) calls nothing.
+using FileStepHook = void (*)(const char *what, const QString &path);
+void setFileStepHook(FileStepHook hook);
+
+// Called when a file is put in place or removed while no file set scope is open (a write that is
+// no part of an action), with its path. Tests list such writers; nullptr (the default) calls
+// nothing.
+using LoneWriteHook = void (*)(const QString &path);
+void setLoneWriteHook(LoneWriteHook hook);
+// Calls the hook above when no scope is open (for writers of their own that replace a file).
+void noteWrite(const QString &path);
+
 // Waits until the replaced files that saves left to a thread of their own are removed. Until
 // then each lies beside its target under a temporary name, locked, so that no clean-up takes it
 // for a killed save's; one that a killed program left is removed like any other leftover. A

@@ -1336,7 +1336,9 @@ bool TFormCoord::FormClose()
     EndCadInput();
     kelvast::IComKelvast *cad = m_book.GetCad();
     m_editor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save) {
+    // The book and its drawing: one action, as every window's save (a failure told once keeps
+    // the window with its rows).
+    if (!foundation::SaveOnAnswer(answer, [] { return true; }, [&] {
         // The drawing and the book are one family: the drawing is written under a temporary
         // name of its own and takes its place with the book's files, so that a save stopped
         // anywhere leaves both old or both new, never a drawing of other points than the book's.
@@ -1374,7 +1376,8 @@ bool TFormCoord::FormClose()
                 }
             throw;
         }
-    }
+    }))
+        return false;
     ResetForFile(QString(), m_book.Locked());
     // Binding to no file pressed the CAD button again: the closed book neither listens to the
     // CAD window nor leaves its cross there.

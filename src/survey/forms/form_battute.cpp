@@ -230,7 +230,7 @@ void TFormBattute::showNoReading()
 
 bool TFormBattute::changed() const
 {
-    return m_book.Modified() || (m_stations && m_stations->List().Modified())
+    return m_saveUnfinished || m_book.Modified() || (m_stations && m_stations->List().Modified())
            || (m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified());
 }
 
@@ -397,6 +397,7 @@ void TFormBattute::alignEditBar()
 
 void TFormBattute::ClearReadings()
 {
+    m_saveUnfinished = false;
     m_book.ClearReadings();
     syncGrid();
 }
@@ -466,6 +467,16 @@ void TFormBattute::LoadReadings(bool draw)
         setCurrentRow(1);
     if (draw)
         DrawAllReadingsAnew(true);
+}
+
+void TFormBattute::saveAll()
+{
+    // Unfinished until the last file is written: a failure on the way leaves it set.
+    m_saveUnfinished = true;
+    SaveReadings();
+    if (m_stations)
+        m_stations->SaveStations();
+    m_saveUnfinished = false;
 }
 
 void TFormBattute::SaveReadings()
@@ -595,10 +606,7 @@ void TFormBattute::ComboStazioneChange()
         // bar holds unconfirmed is confirmed first (a refusal keeps it, and the station), then
         // the question; Annulla keeps the station and its rows, the chooser going back to it.
         const bool letGo = m_editor->LetParentGo({[this] { return changed(); },
-                                                  [this] {
-                                                      SaveReadings();
-                                                      m_stations->SaveStations();
-                                                  },
+                                                  [this] { saveAll(); },
                                                   {},
                                                   [this] {
                                                       const QSignalBlocker block(ui->ComboStazione);
@@ -1043,13 +1051,13 @@ bool TFormBattute::FormClose()
         [this] { return changed() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard; });
     if (answer == foundation::TSaveAnswer::Keep)
         return false;
+    // One action, as every window's save: the readings, their listing and the stations whole or
+    // not at all; a save that failed (told once) keeps the window with its rows, still to save.
+    if (!foundation::SaveOnAnswer(answer, [] { return true; }, [this] { saveAll(); }))
+        return false;
+    m_saveUnfinished = false;
     EndCadInput();
     m_editor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save) {
-        SaveReadings();
-        if (m_stations)
-            m_stations->SaveStations();
-    }
     if (m_points) {
         m_points->hide();
         m_points->ResetForFile(QString(), false);

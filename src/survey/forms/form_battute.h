@@ -107,6 +107,8 @@ private:
     // What a save on closing or on a station change would write differs from the files: the
     // readings, the stations list (corrected stations) or the points book shown from here.
     bool changed() const;
+    // The readings, with the points book and the stations they go with: one action.
+    void saveAll();
     TSurveyReading GetEditedReading() const;
     foundation::TCadPoint targetAt(int row) const;
     void alignEditBar();
@@ -150,6 +152,9 @@ private:
     QString m_defaultDescription;
     int m_mode = 0;
     bool m_newPoint = false;
+    // A save of the window that did not end: its files were put back as they were, so the rows
+    // are still the user's to save, whatever the books took for saved on the way.
+    bool m_saveUnfinished = false;
 };
 
 } // namespace survey

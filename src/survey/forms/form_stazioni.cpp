@@ -451,7 +451,7 @@ bool TFormStazioni::ConfirmStation()
         ui->gridStazioni->setFocus();
     m_list.SetHandle(row, m_list.DrawStation(s, m_list.Handle(row), false));
     if (renamed)
-        SaveStations();
+        foundation::RunSaveAction([this] { SaveStations(); });
     return true;
 }
 
@@ -481,7 +481,7 @@ void TFormStazioni::butt_caricaLibrettoSecondarioClick()
                                      + tx("salvataggio automatico  delle modifiche fin ad ora apportate")
                                      + QStringLiteral("\n") + tx("Vuoi effettuare l importazione ?")))
         return;
-    SaveStations();
+    foundation::RunSaveAction([this] { SaveStations(); });
     const QString file =
         dialogs::openFileName(this, QString(), QStringLiteral("Import"), tx("Progetto Viatrix") + QStringLiteral(" (*.TOP)"));
     if (file.isEmpty())
@@ -681,10 +681,11 @@ bool TFormStazioni::FormClose()
         [&] { return !m_quiet && changed ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard; });
     if (answer == foundation::TSaveAnswer::Keep)
         return false;
+    // The stations and the points book shown from here: one action, as every window's save.
+    if (!foundation::SaveOnAnswer(answer, [] { return true; }, [this] { SaveStations(); }))
+        return false;
     EndCadInput();
     m_editor->ReleaseCad();
-    if (answer == foundation::TSaveAnswer::Save)
-        SaveStations();
     if (m_points) {
         m_points->hide();
         m_points->ResetForFile(QString(), false);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <optional>
 #include <stdexcept>
 
 using namespace platform;
@@ -118,4 +120,99 @@ TEST(FileSet, OutsideAScopeNothingIsKept)
     EXPECT_TRUE(unused.isEmpty());
     ASSERT_TRUE(removeFile(a));
     EXPECT_TRUE(namesInFolder(dir.path()).isEmpty());
+}
+
+namespace {
+
+// The files a kill walk works on: the project PRJ with A, C and D (old); the action rewrites A
+// (inside a smaller action of its own), makes B, removes C and writes D and E as one family.
+const QMap<QString, QByteArray> kOldFiles = {{"PRJ.A", "old A"}, {"PRJ.C", "old C"}, {"PRJ.D", "old D"}};
+const QMap<QString, QByteArray> kNewFiles = {{"PRJ.A", "new A"}, {"PRJ.B", "new B"}, {"PRJ.D", "new D\r\n"}, {"PRJ.E", "new E\r\n"}};
+
+int g_stepsLeft = -1;
+int g_steps = 0;
+
+void killAtStep(const char *, const QString &)
+{
+    ++g_steps;
+    if (g_stepsLeft > 0 && --g_stepsLeft == 0)
+        ::raise(SIGKILL);
+}
+
+// The action in a child killed after its `killAt`-th file operation (never when 0): answers the
+// number of operations when it ran to its end.
+std::optional<QByteArray> runKilledAt(const QString &folder, int killAt)
+{
+    return testsupport::runInChild(
+        [&] {
+            g_stepsLeft = killAt;
+            g_steps = 0;
+            setFileStepHook(killAtStep);
+            FileSet files;
+            const FileSetScope scope(files);
+            {
+                FileSet inner;
+                const FileSetScope innerScope(inner);
+                if (!writeFileAtomic(folder + "/PRJ.A", QByteArray("new A")))
+                    return QByteArray("A failed");
+                inner.commit();
+            }
+            if (!writeFileAtomic(folder + "/PRJ.B", QByteArray("new B")) || !removeFile(folder + "/PRJ.C")
+                || !writeTextFamily({{folder + "/PRJ.D", {"new D"}}, {folder + "/PRJ.E", {"new E"}}}))
+                return QByteArray("failed");
+            files.commit();
+            return QByteArray::number(g_steps);
+        },
+        {});
+}
+
+} // namespace
+
+// The action killed after each of its file operations in turn, then the folder tidied as the
+// next opening of the project does: it holds the old files whole, or (once the action recorded
+// its end) the new files whole, and nothing hidden is left. Before the journal, a kill after the
+// first file left the new A beside the old C and D, and the old copies went at the opening.
+TEST(FileSet, AnActionKilledAtAnyStepLeavesTheOldFilesOrTheNewOnesWhole)
+{
+    int steps = 0;
+    {
+        QTemporaryDir dir;
+        for (auto f = kOldFiles.cbegin(); f != kOldFiles.cend(); ++f)
+            writeBytes(dir.filePath(f.key()), f.value());
+        const std::optional<QByteArray> ran = runKilledAt(dir.path(), 0);
+        ASSERT_TRUE(ran.has_value());
+        steps = ran->toInt();
+        ASSERT_GT(steps, 8) << ran->toStdString();
+        EXPECT_EQ(testsupport::folderFiles(dir.path()), kNewFiles);
+    }
+    bool sawOld = false, sawNew = false;
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE(k);
+        QTemporaryDir dir;
+        for (auto f = kOldFiles.cbegin(); f != kOldFiles.cend(); ++f)
+            writeBytes(dir.filePath(f.key()), f.value());
+        EXPECT_FALSE(runKilledAt(dir.path(), k).has_value()) << "not killed";
+        tidyAfterKilledSavesOfFamily(dir.filePath("PRJ"));
+        const QMap<QString, QByteArray> after = testsupport::folderFiles(dir.path());
+        EXPECT_TRUE(after == kOldFiles || after == kNewFiles) << QStringList(after.keys()).join(u' ').toStdString();
+        sawOld = sawOld || after == kOldFiles;
+        sawNew = sawNew || after == kNewFiles;
+    }
+    EXPECT_TRUE(sawOld && sawNew);
+}
+
+// A journal left by a kill is no running action's only when no program holds it: the tidy of a
+// folder while the action runs leaves its old copies and its journal alone.
+TEST(FileSet, ATidyWhileTheActionRunsLeavesItsCopies)
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("PRJ.A"), "old A");
+    {
+        FileSet files;
+        const FileSetScope scope(files);
+        ASSERT_TRUE(writeFileAtomic(dir.filePath("PRJ.A"), QByteArray("new A")));
+        tidyAfterKilledSavesOfFamily(dir.filePath("PRJ"));
+        EXPECT_EQ(testsupport::folderFiles(dir.path()).size(), 3); // the file, its copy, the journal
+    }
+    EXPECT_EQ(testsupport::folderFiles(dir.path()), (QMap<QString, QByteArray>{{"PRJ.A", "old A"}}));
 }

@@ -1,0 +1,46 @@
+// Every window's save as one action of the file set, killed at each of its file operations: the
+// project opened again holds its old files whole or its new files whole, and no file of the
+// project is put in place or removed outside the action.
+#include "crash_walk.h"
+#include "save_cases.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace shelltest::savecases;
+using shelltest::crashwalk::projectFiles;
+using shelltest::crashwalk::TCrashWalk;
+
+} // namespace
+
+// Mended: the readings window saved its readings, their listing and the stations on closing
+// outside any action, so a failure at the listing left the readings file replaced and the
+// window taking its rows for saved; a kill half-way through any save left some files new and
+// some old.
+TEST(CrashWalk, EveryWindowsSaveIsOneActionWholeAfterAKillAtAnyStep)
+{
+    TSaveProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString folder = QFileInfo(w.BaseName()).absolutePath();
+    const QString stem = QFileInfo(w.BaseName()).fileName();
+    std::size_t worked = 0;
+    onEachEditor(
+        on, [](const TSaveCase &) { return true; },
+        [&](const TSaveCase &t, const TConfirmed &typed) {
+            const QMap<QString, QByteArray> before = projectFiles(folder);
+            TCrashWalk walk(folder);
+            on.boxes.question = dialogs::Yes;
+            closeBy(TClose::Button, typed.editor);
+            walk.stop();
+            ASSERT_FALSE(typed.editor->isVisible());
+            EXPECT_TRUE(savedIn(w, t.file, t.saved));
+            EXPECT_GT(walk.steps(), 0);
+            EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "") << "written outside the save's action";
+            EXPECT_TRUE(walk.wholeAfterEveryKill(before, projectFiles(folder), stem));
+            ++worked;
+        });
+    EXPECT_EQ(worked, std::size(kEditors));
+}
