@@ -21,6 +21,7 @@
 #include "survey/forms/d_input_tacheometro.h"
 #include "survey/core/FieldBookImport.h"
 #include "survey/forms/d_registratori.h"
+#include "survey/forms/ImportLinesBox.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
@@ -160,6 +161,10 @@ bool fileFieldBook(Tmainform &w, survey::TFormStazioni *stations, survey::TFormB
                     + u'\n' + tr("Il rilievo esistente non viene cancellato"));
         return false;
     }
+    // What the book holds that will not come in is shown before the old survey goes: given up
+    // there, the survey stays as it is.
+    if (!survey::ConfirmLeftOutLines(&w, survey::AccountFieldBook(*lines)))
+        return false;
     // The old survey goes and the new one is filed as one save: a failure anywhere (a nearly
     // full disk) leaves the old survey's files as they were and nothing of the new one.
     platform::FileSet files;

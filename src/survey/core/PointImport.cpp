@@ -453,6 +453,15 @@ int TDxfFilter::GetEntity(int index, TEntityRecord &record) const
     return LayerActive(r->layer()) ? r->absType() : 0;
 }
 
+int TDxfFilter::PolylineEnd() const
+{
+    const int last = EntityCount() - 1;
+    for (int i = std::max(m_polylineCursor, 0) + 1; i <= last; ++i)
+        if (const TEntityRecord *r = m_list->RecordAt(i); r && r->absType() == drawing::etGroupEnd)
+            return i;
+    return last;
+}
+
 int TDxfFilter::NextDiscretizedPolyline()
 {
     const int last = EntityCount() - 1;
@@ -529,13 +538,49 @@ bool TDxfFilter::NextBlockInsertion(TRpoint &point)
     return false;
 }
 
-int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice)
+namespace {
+
+// The kind of a drawing entity, as the DXF import names the entities it does not use.
+QString entityKindName(int kind)
+{
+    switch (kind) {
+    case 0: return QStringLiteral("entita' su un layer non attivo");
+    case drawing::etLine: return QStringLiteral("linea non richiesta");
+    case drawing::etText: return QStringLiteral("testo non richiesto");
+    case drawing::etShape: return QStringLiteral("faccia o arco non richiesti");
+    case drawing::etNode: return QStringLiteral("punto non richiesto");
+    case drawing::etPlacement: return QStringLiteral("inserimento di blocco non richiesto");
+    case drawing::etGroupHead:
+    case drawing::etGroupEnd: return QStringLiteral("gruppo non richiesto");
+    default: return QStringLiteral("entita' non richiesta");
+    }
+}
+
+// Why the book refused a point offered (offerPoint's refusal), as the text imports name it.
+QString refusalText(int refusal, const QString &clash)
+{
+    switch (refusal) {
+    case 1:
+        return clash.isEmpty() ? QStringLiteral("punto gia' presente nel libretto nella stessa posizione")
+                               : QStringLiteral("punto gia' presente nel libretto nella stessa posizione: ") + clash;
+    case 2: return QStringLiteral("nome gia' presente nel libretto");
+    default: return QStringLiteral("punto non leggibile");
+    }
+}
+
+} // namespace
+
+int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice, foundation::TLineAccount *account)
 {
     prepareImport(book);
     filter.ResetCursors();
     TImportRun run(book);
     int added = 0;
     const int count = filter.EntityCount();
+    // What became of each entity: the entities are the account's lines.
+    foundation::TLineAccount own;
+    foundation::TLineAccount &entities = account ? *account : own;
+    entities.Reset(count);
     TEntityRecord record;
     for (int i = 0; i < count && choice.pointItem > 0; ++i) {
         const int kind = filter.GetEntity(i, record);
@@ -558,30 +603,59 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
             QString text = record.text();
             text.replace(u',', u'.');
             double q = 0;
-            if (!TryTextToFloat(TrimControls(text), q))
+            if (!TryTextToFloat(TrimControls(text), q)) {
+                entities.LeftOut(i, QStringLiteral("quota non leggibile"));
                 continue;
+            }
             o.Q = q;
         } else {
             continue;
         }
-        if (!offerPoint(book, o, acceptance).isEmpty())
+        QString clash;
+        int refusal = 0;
+        const int unnamed = book.UnnamedLeftOut;
+        if (!offerPoint(book, o, acceptance, &clash, &refusal).isEmpty()) {
             ++added;
+            entities.Read(i);
+        } else if (book.UnnamedLeftOut != unnamed)
+            entities.LeftOut(i, QStringLiteral("nessun nome libero per il punto"));
+        else
+            entities.LeftOut(i, refusalText(refusal, clash));
     }
 
     terrain::TConstrainedEdges edges;
+    // The vertices of the entity being read that the book refused, with why: a vertex on the
+    // place of an earlier point is no point of its own (an edge still reaches that point), and
+    // the entity is named among those left out for it.
+    QStringList refused;
+    int vertexNumber = 0;
     // A vertex is named after the point it clashes with, or the row it made.
     auto vertex = [&](const TRpoint &p) {
+        ++vertexNumber;
         TOffered o;
         o.E = p.x;
         o.N = p.y;
         o.Q = p.z;
         QString clash;
-        const QString made = offerPoint(book, o, TAcceptance::CoordinatesOnly, &clash);
+        int refusal = 0;
+        const int unnamed = book.UnnamedLeftOut;
+        const QString made = offerPoint(book, o, TAcceptance::CoordinatesOnly, &clash, &refusal);
         if (!made.isEmpty()) {
             ++added;
             return made;
         }
+        refused << QStringLiteral("vertice ") + QString::number(vertexNumber) + QStringLiteral(": ")
+                       + (book.UnnamedLeftOut != unnamed ? QStringLiteral("nessun nome libero per il punto") : refusalText(refusal, clash));
         return clash;
+    };
+    // Entity i read: whole, or left out in the vertices the book refused.
+    auto entityDone = [&](int i) {
+        if (refused.isEmpty())
+            entities.Read(i);
+        else
+            entities.LeftOut(i, refused.join(QStringLiteral("; ")));
+        refused.clear();
+        vertexNumber = 0;
     };
     auto edge = [&](const QString &a, const QString &b) {
         if (choice.constraints && !a.isEmpty() && !b.isEmpty())
@@ -594,6 +668,7 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                 const QString a = vertex(record.p1());
                 const QString b = vertex(record.p2());
                 edge(a, b);
+                entityDone(i);
             }
         break;
     case 2:
@@ -605,6 +680,12 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                     edge(previous, name);
                 previous = name;
             }
+            // The polyline's group head carries its verdict; its pieces were read with it.
+            const int head = filter.PolylineHead();
+            entityDone(head);
+            for (int i = head + 1; i < count && filter.GetEntity(i, record) != drawing::etGroupEnd; ++i)
+                entities.Read(i);
+            entities.Read(filter.PolylineEnd());
             if (book.Host.processMessages)
                 book.Host.processMessages();
         }
@@ -619,12 +700,15 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                 edge(a, b);
                 edge(b, c);
                 edge(c, a);
+                entityDone(i);
             }
         break;
     case 4: {
         TRpoint p;
         for (int k = 1; filter.NextBlockInsertion(p); ++k) {
             vertex(p);
+            entityDone(filter.BlockHead());
+            entities.Read(filter.BlockHead() + 1);
             if (k % 1000 == 0 && book.Host.processMessages)
                 book.Host.processMessages();
         }
@@ -638,6 +722,11 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                                                      : book.FileName().left(book.FileName().size() - info.suffix().size() - 1);
         edges.SaveEdges(base + QStringLiteral(".VIN"));
     }
+    // Every other entity is of a kind the import was not asked for, or on a layer left out.
+    for (int i = 0; i < count; ++i)
+        if (entities.VerdictOf(i) == foundation::TLineAccount::TVerdict::None)
+            entities.Unused(i, entityKindName(filter.GetEntity(i, record)));
+    entities.Close();
     run.drawAll();
     return added;
 }

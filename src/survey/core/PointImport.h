@@ -3,6 +3,7 @@
 // polylines cut at a step, faces and block insertions, optionally with constrained edges).
 #pragma once
 
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/TOPOGTYPES.h"
 
 #include <QString>
@@ -80,6 +81,11 @@ public:
     // The insertion point of the next insertion of BlockName on an active layer.
     bool NextBlockInsertion(TRpoint &point);
     void ResetCursors();
+    // The group head of the polyline given last, and its group end.
+    int PolylineHead() const { return m_polylineCursor; }
+    int PolylineEnd() const;
+    // The group head of the block insertion given last (its placement follows it).
+    int BlockHead() const { return m_blockCursor; }
 
 private:
     std::unique_ptr<drawing::TDXFList> m_list;
@@ -96,7 +102,10 @@ struct TDxfImportChoice {
     bool constraints = false;
 };
 // The DXF import of a loaded filter. With constraints the edges replace those of the points
-// file's ".VIN". All points are drawn with zoom at the end.
-int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice);
+// file's ".VIN". All points are drawn with zoom at the end. `account` (the entities in the
+// filter's order are its lines) receives what became of each entity: read, of a kind or on a
+// layer not asked for, or left out with why (a point, or a vertex of a line or face, that the
+// book refused: on the place of an earlier point, a name taken).
+int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice, foundation::TLineAccount *account = nullptr);
 
 } // namespace survey

@@ -1,4 +1,5 @@
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/ImportLinesBox.h"
 
 #include "ui_formE_N_Q.h"
 
@@ -1174,8 +1175,19 @@ void TFormCoord::importDxf(const QString &file)
     QCoreApplication::processEvents();
     if (dialogs::execDialog(filter) != QDialog::Accepted)
         return;
-    TWaitCursor wait;
-    ImportDxf(m_book, filter.Filter(), filter.Choice());
+    foundation::TLineAccount entities;
+    int added = 0;
+    {
+        TWaitCursor wait;
+        added = ImportDxf(m_book, filter.Filter(), filter.Choice(), &entities);
+    }
+    // The entities the import was asked for and did not bring in are named, as the text
+    // imports name their lines.
+    if (entities.LeftOutCount() > 0)
+        dialogs::showWarning(this, tx("Punti importati") + QStringLiteral(": ") + QString::number(added) + QStringLiteral("\r\n")
+                                       + tx("Entita' del file non importate") + QStringLiteral(": ")
+                                       + QString::number(entities.LeftOutCount()) + QStringLiteral("\r\n") + file + QStringLiteral("\r\n")
+                                       + LeftOutLinesText(entities, 30, QStringLiteral("Entita'")).replace(u'\n', QStringLiteral("\r\n")));
 }
 
 // --- selection tools --------------------------------------------------------------------------
