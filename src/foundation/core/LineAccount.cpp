@@ -109,6 +109,10 @@ qsizetype TLineAccount::Close()
     if (none > 0) {
         LeftOutUnmarked(0, Lines() - 1, QString::fromLatin1(UnexaminedText));
         qCWarning(lcLineAccount) << none << "lines of an import were examined by no reader";
+        // The tests run strict: a reader that leaves a line without its verdict stops them.
+        if (qEnvironmentVariableIsSet("TERRAVOX_STRICT_LINE_ACCOUNTS"))
+            qFatal("TLineAccount: %lld of %lld lines examined by no reader", static_cast<long long>(none),
+                   static_cast<long long>(Lines()));
     }
     m_closedUnexamined = none;
     return none;

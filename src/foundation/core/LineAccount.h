@@ -51,7 +51,8 @@ public:
     bool AddsUp() const;
     // Gives each line without a verdict the verdict "riga non esaminata" (left out), so that
     // nothing is taken as read that no reader looked at; returns how many there were (a reader
-    // that leaves any is at fault, and the tests say so).
+    // that leaves any is at fault: with TERRAVOX_STRICT_LINE_ACCOUNTS set, as the tests run,
+    // it stops the program).
     qsizetype Close();
 
     std::vector<TLeftOut> LeftOutLines() const;

@@ -99,24 +99,36 @@ QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, 
 // Offers the point of the file's line `line` (from 0): true when the book took it; a point it
 // refused is counted in *leftOut by the reason (a point left out for want of a free name is
 // the book's own count, UnnamedLeftOut).
-bool offerLine(TPointBook &book, const TOffered &o, qsizetype line, TImportLeftOut *leftOut)
+bool offerLine(TPointBook &book, const TOffered &o, qsizetype line, TImportLeftOut &leftOut)
 {
     int refusal = 0;
     const int unnamed = book.UnnamedLeftOut;
-    if (!offerPoint(book, o, TAcceptance::Strict, nullptr, &refusal).isEmpty())
+    if (!offerPoint(book, o, TAcceptance::Strict, nullptr, &refusal).isEmpty()) {
+        leftOut.lines.Read(line);
         return true;
-    if (leftOut && book.UnnamedLeftOut == unnamed) {
-        const int number = static_cast<int>(line) + 1;
-        (refusal == 1 ? leftOut->placeTaken : refusal == 2 ? leftOut->nameTaken : leftOut->unreadable).push_back(number);
     }
+    leftOut.lines.LeftOut(line, QString::fromUtf8(book.UnnamedLeftOut != unnamed ? NoFreeNameText
+                                                  : refusal == 1                 ? PlaceTakenText
+                                                  : refusal == 2                 ? NameTakenText
+                                                                                 : UnreadableLineText));
     return false;
 }
 
 // A line that gives no point, unless it holds nothing at all.
-void lineUnread(const TmParser &parser, qsizetype line, TImportLeftOut *leftOut)
+void lineUnread(const TmParser &parser, qsizetype line, TImportLeftOut &leftOut)
 {
-    if (leftOut && !TrimControls(parser[line]).trimmed().isEmpty())
-        leftOut->unreadable.push_back(static_cast<int>(line) + 1);
+    if (TrimControls(parser[line]).trimmed().isEmpty())
+        leftOut.lines.Unused(line, QStringLiteral("riga vuota"));
+    else
+        leftOut.lines.LeftOut(line, QString::fromUtf8(UnreadableLineText));
+}
+
+// The account of a reader: the caller's, or one of its own; sized to the file's lines.
+TImportLeftOut &accountOf(TImportLeftOut *leftOut, TImportLeftOut &own, qsizetype lines)
+{
+    TImportLeftOut &a = leftOut ? *leftOut : own;
+    a.lines.Reset(lines);
+    return a;
 }
 
 void prepareImport(TPointBook &book)
@@ -213,6 +225,16 @@ QChar GuessSeparator(const QStringList &lines, const QString &fileName)
     return QChar();
 }
 
+std::vector<int> TImportLeftOut::For(const char *reason) const
+{
+    const QString wanted = QString::fromUtf8(reason);
+    std::vector<int> numbers;
+    for (const foundation::TLineAccount::TLeftOut &line : lines.LeftOutLines())
+        if (line.reason == wanted)
+            numbers.push_back(static_cast<int>(line.line));
+    return numbers;
+}
+
 int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order, TImportLeftOut *leftOut)
 {
     prepareImport(book);
@@ -226,6 +248,8 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
     };
     const int *c = columns[std::clamp(order, 0, kTextOrders - 1)];
     int added = 0;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, parser.size());
     TImportRun run(book, true);
     {
         for (qsizetype i = 0; i < parser.size(); ++i) {
@@ -233,7 +257,7 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
             parser.SplitLine(i);
             TOffered o;
             if (!parser.FieldFloat(c[1], o.E) || !parser.FieldFloat(c[2], o.N) || !parser.FieldFloat(c[3], o.Q)) {
-                lineUnread(parser, i, leftOut);
+                lineUnread(parser, i, account);
                 continue;
             }
             o.name = cleanText(parser.FieldText(c[0]));
@@ -247,10 +271,11 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
                 const int code = book.Codes().IndexOf(parser.FieldText(c[4]));
                 o.code = code < 0 ? 0 : code;
             }
-            if (offerLine(book, o, i, leftOut))
+            if (offerLine(book, o, i, account))
                 ++added;
         }
     }
+    account.lines.Close();
     run.drawAll();
     return added;
 }
@@ -260,6 +285,8 @@ int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
     prepareImport(book);
     TmParser parser = loadLines(book, file, u' ');
     int added = 0;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, parser.size());
     TImportRun run(book, true);
     {
         for (qsizetype i = 0; i < parser.size(); ++i) {
@@ -267,7 +294,7 @@ int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             parser.SplitLine(i);
             TOffered o;
             if (!parser.FieldFloat(1, o.E) || !parser.FieldFloat(3, o.N) || !parser.FieldFloat(5, o.Q)) {
-                lineUnread(parser, i, leftOut);
+                lineUnread(parser, i, account);
                 continue;
             }
             o.name = parser.FieldText(0);
@@ -280,10 +307,11 @@ int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             }
             o.description = parser.FieldText(9);
             o.giveDescription = true;
-            if (offerLine(book, o, i, leftOut))
+            if (offerLine(book, o, i, account))
                 ++added;
         }
     }
+    account.lines.Close();
     run.drawAll();
     return added;
 }
@@ -316,6 +344,8 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
     TmParser parser = loadLines(book, file, u' ');
     QString name;
     int added = 0;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, parser.size());
     TImportRun run(book, true);
     for (qsizetype i = 0; i < parser.size(); ++i) {
         run.step(i, parser.size());
@@ -347,8 +377,15 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             }
         }
         // A line without the three coordinates (a station or a plain reading) gives no point.
-        if (found != 7)
+        if (found != 7) {
+            if (TrimControls(parser[i]).trimmed().isEmpty())
+                account.lines.Unused(i, QStringLiteral("riga vuota"));
+            else if (found == 0)
+                account.lines.Unused(i, QStringLiteral("riga senza coordinate"));
+            else
+                account.lines.LeftOut(i, QString::fromUtf8(IncompleteCoordinatesText));
             continue;
+        }
         o.name = name;
         o.checkName = name;
         o.giveName = true;
@@ -357,9 +394,10 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             o.giveCode = true;
             o.code = 1;
         }
-        if (offerLine(book, o, i, leftOut))
+        if (offerLine(book, o, i, account))
             ++added;
     }
+    account.lines.Close();
     run.drawAll();
     return added;
 }
@@ -560,11 +598,9 @@ QString entityKindName(int kind)
 QString refusalText(int refusal, const QString &clash)
 {
     switch (refusal) {
-    case 1:
-        return clash.isEmpty() ? QStringLiteral("punto gia' presente nel libretto nella stessa posizione")
-                               : QStringLiteral("punto gia' presente nel libretto nella stessa posizione: ") + clash;
-    case 2: return QStringLiteral("nome gia' presente nel libretto");
-    default: return QStringLiteral("punto non leggibile");
+    case 1: return QString::fromUtf8(PlaceTakenText) + (clash.isEmpty() ? QString() : QStringLiteral(": ") + clash);
+    case 2: return QString::fromUtf8(NameTakenText);
+    default: return QString::fromUtf8(UnreadableLineText);
     }
 }
 
@@ -618,7 +654,7 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
             ++added;
             entities.Read(i);
         } else if (book.UnnamedLeftOut != unnamed)
-            entities.LeftOut(i, QStringLiteral("nessun nome libero per il punto"));
+            entities.LeftOut(i, QString::fromUtf8(NoFreeNameText));
         else
             entities.LeftOut(i, refusalText(refusal, clash));
     }
@@ -644,8 +680,19 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
             ++added;
             return made;
         }
+        // A vertex shared with the point already there (the same elevation too, as the book
+        // writes it) is that point: nothing of it is lost.
+        if (refusal == 1 && book.UnnamedLeftOut == unnamed) {
+            double E = 0, N = 0, Q = 0;
+            const int row = book.RowOfPointName(clash);
+            if (row >= 1) {
+                book.GetPointENQ(row, E, N, Q);
+                if (threeDecimals(Q) == threeDecimals(p.z))
+                    return clash;
+            }
+        }
         refused << QStringLiteral("vertice ") + QString::number(vertexNumber) + QStringLiteral(": ")
-                       + (book.UnnamedLeftOut != unnamed ? QStringLiteral("nessun nome libero per il punto") : refusalText(refusal, clash));
+                       + (book.UnnamedLeftOut != unnamed ? QString::fromUtf8(NoFreeNameText) : refusalText(refusal, clash));
         return clash;
     };
     // Entity i read: whole, or left out in the vertices the book refused.

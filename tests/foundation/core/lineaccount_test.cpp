@@ -1,5 +1,6 @@
 #include "foundation/core/LineAccount.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using foundation::TLineAccount;
@@ -23,6 +24,14 @@ TEST(LineAccount, VerdictsAddUpAndLeftOutLinesAreNamed)
     EXPECT_EQ(a.VerdictOf(2), TLineAccount::TVerdict::LeftOut);
 
     a.Read(3);
+    // The tests run strict, where a reader that leaves lines unexamined stops the run: this
+    // account is closed so on purpose.
+    const QByteArray strict = qgetenv("TERRAVOX_STRICT_LINE_ACCOUNTS");
+    qunsetenv("TERRAVOX_STRICT_LINE_ACCOUNTS");
+    const auto restore = qScopeGuard([&] {
+        if (!strict.isNull())
+            qputenv("TERRAVOX_STRICT_LINE_ACCOUNTS", strict);
+    });
     EXPECT_EQ(a.Close(), 2);
     EXPECT_TRUE(a.AddsUp());
     EXPECT_EQ(a.UnexaminedCount(), 2);

@@ -516,7 +516,23 @@ TEST(PointImport, DxfFaceCornerOnAnEarlierPointIsNamed)
     ASSERT_EQ(left.size(), 1u);
     drawing::TEntityRecord record;
     EXPECT_EQ(filter.GetEntity(static_cast<int>(left[0].line) - 1, record), drawing::etShape);
-    EXPECT_EQ(left[0].reason, "vertice 3: punto gia' presente nel libretto nella stessa posizione: " + f.book.Cell(1, colName));
+    EXPECT_EQ(left[0].reason, "vertice 3: Punto già presente nel libretto nella stessa posizione: " + f.book.Cell(1, colName));
     EXPECT_EQ(entities.ReadCount(), 1); // the point
     EXPECT_EQ(entities.UnusedKinds().count("testo non richiesto"), 1u);
+}
+
+// A GSI line with some coordinates but not all three is named among the lines left out; a line
+// without coordinates is no point record, and every line has its verdict.
+TEST(PointImport, GsiLineWithPartOfItsCoordinatesIsNamed)
+{
+    TImportFixture f;
+    const QString file = f.file("PUNTI.GSI", "110001+00000P01 81..00+00100000 82..00+00200000 83..00+00010000\r\n"
+                                             "110002+00000P02 81..00+00110000 82..00+00200000\r\n"
+                                             "410001+00000001 42....+000000S1\r\n");
+    TImportLeftOut leftOut;
+    EXPECT_EQ(ImportGsi(f.book, file, &leftOut), 1);
+    EXPECT_EQ(leftOut.For(IncompleteCoordinatesText), std::vector<int>{2});
+    EXPECT_EQ(leftOut.lines.UnexaminedCount(), 0);
+    EXPECT_TRUE(leftOut.lines.AddsUp());
+    EXPECT_EQ(leftOut.lines.UnusedKinds().count("riga senza coordinate"), 1u);
 }

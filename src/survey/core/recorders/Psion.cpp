@@ -21,6 +21,11 @@ bool psion1(TRecorderConverter &c)
     };
     while (i < in.size()) {
         c.step(static_cast<int>(i));
+        // The last block is taken as nine lines: a tenth line of it left alone is its end.
+        if (i == in.size() - 1 && i > 0) {
+            c.Unused("riga di chiusura dell'ultimo blocco");
+            break;
+        }
         double height = 0.0;
         if (stations.starts(word(i).toUpper(), number(word(i + 1), height) ? &height : nullptr))
             c.WriteStationLine();
