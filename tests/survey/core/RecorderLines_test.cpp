@@ -60,6 +60,22 @@ TEST(RecorderLines, EveryModelNamesItsBadReadingLine)
     }
 }
 
+// In a keyword file every line of the reading left out is named: those before the bad value
+// that opened it, the value, and the values after it.
+TEST(RecorderLines, AKeywordReadingLeftOutNamesAllItsLines)
+{
+    TRecorderConverter c;
+    c.input = QStringList{"ST P1", "HS 1.5", "PN P101", "AZ 12.5", "ZN 99", "DT 10", "PN P102", "HP 1.3", "AZ 1x.5", "ZN 99",
+                          "DT 10", "PN P103", "AZ 20", "ZN 98", "DT 12"};
+    ASSERT_TRUE(c.Convert(1));
+    QStringList left;
+    for (const auto &line : c.account.LeftOutLines())
+        left << QString::number(line.line) + u' ' + line.reason;
+    EXPECT_EQ(left, (QStringList{"7 riga di una lettura scartata", "8 riga di una lettura scartata", "9 numeri non leggibili",
+                                 "10 valore fuori da una lettura", "11 valore fuori da una lettura"}));
+    EXPECT_EQ(c.account.ReadCount(), 10);
+}
+
 // A file whose every line reads leaves none out, and the blank lines are no records.
 TEST(RecorderLines, AWholeFileLeavesNothingOut)
 {

@@ -131,6 +131,15 @@ bool SameInstrumentHeight(double a, double b);
 struct Keywords {
     TRecorderConverter &c;
     int state = 0;
+    // The line the open record started on.
+    qsizetype opened = 0;
+    // The open record is dropped: the lines read for it are left out with the line being read.
+    void drop(const char *reason)
+    {
+        c.Skip(reason);
+        c.account.LeftOutUnmarked(opened, c.Line() - 1, QString::fromLatin1("riga di una lettura scartata"));
+        state = 0;
+    }
     // The line being read opens the record: what was open before is written without it.
     void station()
     {
@@ -138,6 +147,7 @@ struct Keywords {
             c.WriteReadingLine(false);
         c.StartStation();
         state = 1;
+        opened = c.Line();
     }
     void reading()
     {
@@ -147,6 +157,7 @@ struct Keywords {
             c.WriteReadingLine(false);
         c.StartReading();
         state = 2;
+        opened = c.Line();
     }
     // The instrument height of the open station. Given once a reading is open (the station's
     // readings under way), another height is a new set-up of the station: the open reading is
@@ -171,8 +182,9 @@ struct Keywords {
         double v = 0.0;
         if (!f.real(index, v)) {
             if (state == 1)
-                state = 0;
-            c.Skip(UnreadableNumbersText);
+                drop(UnreadableNumbersText);
+            else
+                c.Skip(UnreadableNumbersText);
             return;
         }
         height(v / divisor);
@@ -189,8 +201,7 @@ struct Keywords {
         }
         double v = 0.0;
         if (!f.real(index, v)) {
-            state = 0;
-            c.Skip(UnreadableNumbersText);
+            drop(UnreadableNumbersText);
             return;
         }
         set(v);

@@ -63,8 +63,7 @@ bool pentaxR325(TRecorderConverter &c)
                    && (key == QLatin1String("PFH") || key == QLatin1String("RTH") || key == QLatin1String("RTV")
                        || key == QLatin1String("RTD"))) {
             // A measure that does not read leaves its reading out.
-            k.state = 0;
-            c.Skip(UnreadableNumbersText);
+            k.drop(UnreadableNumbersText);
         } else if (k.state == 2) {
             if (key == QLatin1String("PFH"))
                 c.reading.prismHeight = v;
