@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ struct TParentList {
     const char *parent; // the parent walked: the list's row 2
     std::vector<TRowsDoor> doors;
     bool writesOnClosing = false; // the list files its renames and deletions as it closes ("Sì")
+    const char *grid = "gridPolig";
 };
 
 const TParentList kParentLists[] = {
@@ -86,6 +88,7 @@ const TParentList kParentLists[] = {
      {{"the list alone", "Modelli3DDTM", nullptr},
       {"model vertices", "Modelli3DDTM", "TFormVertici_Modelli3D", "butt_FormVerticiArea"}}},
     {TParentKind::Traverse, "TFormPoligTopog", "T2", {{"the list alone", "DefTopPol", nullptr}}, true},
+    {TParentKind::Station, "TFormStazioni", "B", {{"the list alone", "InputModificasezioni1", nullptr}}, true, "gridStazioni"},
 };
 
 // Something of the parent's in every entry of the register that files it by name: a section of
@@ -102,6 +105,7 @@ QStringList seed(const std::vector<foundation::TNameEntry> &entries, const QStri
                 section = section.arg(name).replace(u'*', q("X"));
                 if (!sections.contains(section, Qt::CaseInsensitive))
                     ini.WriteString(section, q("NUM@"), q("0"));
+                ini.WriteString(section, q("SEME@"), q("1"));
             }
             ini.UpdateFile();
             seeded << entry.what;
@@ -110,7 +114,7 @@ QStringList seed(const std::vector<foundation::TNameEntry> &entries, const QStri
             testsupport::writeBytes(entry.anyTail            ? path + q("X.DXF")
                                     : entry.anyExtension ? path + u'.' + entry.extensions.value(0, q("DXF"))
                                                          : path,
-                                    "x");
+                                    "seme");
             seeded << entry.what;
         }
     }
@@ -124,6 +128,24 @@ QStringList holding(const std::vector<foundation::TNameEntry> &entries, const QS
     for (const foundation::TNameEntry &entry : entries)
         for (const QString &held : foundation::EntryHolders(entry, name))
             found << entry.what + q(": ") + QFileInfo(held).fileName();
+    return found;
+}
+
+// What still holds what `seed` gave the name: a new parent of a freed name starts with none of it
+// (its own new rows and files aside).
+QStringList seedHeld(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList found;
+    for (const foundation::TNameEntry &entry : entries)
+        for (const QString &held : foundation::EntryHolders(entry, name)) {
+            if (!entry.file.isEmpty()) {
+                foundation::TBigIniFile ini(entry.file);
+                if (ini.ReadString(held, q("SEME@"), QString()) == q("1"))
+                    found << entry.what + q(": ") + held;
+            } else if (entry.path && testsupport::readBytes(held) == "seme") {
+                found << entry.what + q(": ") + QFileInfo(held).fileName();
+            }
+        }
     return found;
 }
 
@@ -147,9 +169,11 @@ int rowOfIn(QWidget *window, const char *gridName, const QString &name)
     return 0;
 }
 
+const char *g_grid = "gridPolig"; // the grid of the list the helpers below work in
+
 int rowOf(QWidget *list, const QString &name)
 {
-    return rowOfIn(list, "gridPolig", name);
+    return rowOfIn(list, g_grid, name);
 }
 
 // The list's row of the parent given another name, confirmed by Return (its questions Sì).
@@ -158,7 +182,7 @@ void renameIn(QWidget *list, const QString &from, const QString &to)
     const int row = rowOf(list, from);
     ASSERT_GT(row, 0) << from.toStdString();
     FormDriver drive(list);
-    drive.pickCell(q("gridPolig"), 1, row);
+    drive.pickCell(q(g_grid), 1, row);
     drive.setText(q("Edit_Nome"), to);
     drive.pressKey(Qt::Key_Return);
 }
@@ -168,14 +192,14 @@ void deleteIn(QWidget *list, const QString &name)
     const int row = rowOf(list, name);
     ASSERT_GT(row, 0) << name.toStdString();
     FormDriver drive(list);
-    drive.pickCell(q("gridPolig"), 1, row);
+    drive.pickCell(q(g_grid), 1, row);
     drive.click(q("del_butt"));
 }
 
 void newIn(QWidget *list, const QString &name)
 {
     FormDriver drive(list);
-    drive.pickCell(q("gridPolig"), 1, 1);
+    drive.pickCell(q(g_grid), 1, 1);
     drive.click(q("new_butt"));
     drive.setText(q("Edit_Nome"), name);
     drive.pressKey(Qt::Key_Return);
@@ -192,7 +216,7 @@ QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &d
     if (!l || !door.window)
         return l;
     FormDriver drive(l);
-    drive.pickCell(q("gridPolig"), 1, rowOf(l, q(list.parent)));
+    drive.pickCell(q(g_grid), 1, rowOf(l, q(list.parent)));
     drive.click(q(door.button));
     return shown(w, door.window) ? l : nullptr;
 }
@@ -218,9 +242,10 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
         for (const TRowsDoor &door : list.doors) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(foundation::ParentKindName(list.kind), q(door.name)).toStdString());
             on.reset();
+            g_grid = list.grid;
             const std::vector<foundation::TNameEntry> entries = foundation::ParentNameRegister(list.kind, on.project());
             ASSERT_FALSE(entries.empty());
-            const QString parent = q(list.parent), renamed = q("Nuovo");
+            const QString parent = q(list.parent), renamed = q("NUOVO");
             const QStringList seeded = seed(entries, parent);
             QWidget *l = openDoor(on, list, door);
             ASSERT_NE(l, nullptr);
@@ -245,9 +270,10 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
             ASSERT_GT(rowOf(l, renamed), 0);
             l = closeAndReopen(on, list, l);
             ASSERT_NE(l, nullptr);
-            EXPECT_EQ(holding(entries, renamed), QStringList());
-            EXPECT_EQ(holding(entries, parent), QStringList());
+            EXPECT_EQ(seedHeld(entries, renamed), QStringList());
+            EXPECT_EQ(seedHeld(entries, parent), QStringList());
         }
+    g_grid = "gridPolig";
     on.reset();
 }
 
@@ -384,3 +410,4 @@ TEST(ParentNames, TheSectionEditorTakesTheNameTheSectionsBookGivesItsSection)
     }
     on.reset();
 }
+
