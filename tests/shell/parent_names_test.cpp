@@ -17,6 +17,7 @@
 #include "support/gui/formdriver.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QDir>
 #include <QRegularExpression>
@@ -411,3 +412,26 @@ TEST(ParentNames, TheSectionEditorTakesTheNameTheSectionsBookGivesItsSection)
     on.reset();
 }
 
+
+// The offsets' base line deleted in "Squadri" ("Sì"): every entry of its register given up, and
+// a base line of the same points later starts with no offsets.
+TEST(ParentNames, ADeletedBaseLineTakesWhatItsRegisterHolds)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    try {
+        const auto entries = foundation::ParentNameRegister(TParentKind::BaseLine, on.project());
+        const QString line = q("P1 , P2");
+        ASSERT_FALSE(seed(entries, line).isEmpty());
+        QWidget *offsets = byMenu("MenuSquadri1", "TFormSquadri")(w);
+        ASSERT_NE(offsets, nullptr);
+        ASSERT_EQ(FormDriver(offsets).find<QComboBox>(q("Lista_strati"))->currentText(), line);
+        FormDriver(offsets).click(q("butt_cancellaSquadro"));
+        EXPECT_EQ(holding(entries, line), QStringList()) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_FALSE(testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA")).contains("SQUADRO@0=P1 , P2"));
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
