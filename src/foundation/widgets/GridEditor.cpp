@@ -283,6 +283,11 @@ bool TGridEditor::fieldPending(const TEditBarField &f) const
     return true;
 }
 
+bool TGridEditor::EditBarPending() const
+{
+    return std::any_of(m_editBar.begin(), m_editBar.end(), [this](const TEditBarField &f) { return fieldPending(f); });
+}
+
 void TGridEditor::forgetEditBar() const
 {
     for (TEditBarField &f : m_editBar)

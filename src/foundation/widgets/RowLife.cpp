@@ -63,9 +63,11 @@ void TRowLife::showAfterChange()
 {
     m_showQueued = false;
     const int row = Current();
-    // A new row shows its proposal, a row input the points it holds; a hidden window shows
-    // nothing (its current-row handler moves the CAD cursor).
-    if (row < 1 || row > Count() || isNew(row) || (m_input.row == row && m_input.taken > 0) || !m_editor.Form()->isVisible())
+    // A new row shows its proposal, a row input the points it holds, and what the user typed
+    // since stays to be confirmed; a hidden window shows nothing (its current-row handler moves
+    // the CAD cursor).
+    if (row < 1 || row > Count() || isNew(row) || (m_input.row == row && m_input.taken > 0) || !m_editor.Form()->isVisible()
+        || m_editor.EditBarPending())
         return;
     const QScopedValueRollback<bool> showing(m_showing, true);
     m_store.show(row);
