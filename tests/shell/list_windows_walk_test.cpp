@@ -163,6 +163,7 @@ struct TParent {
     const char *combo = nullptr;
     std::vector<const char *> names; // names a rename gives
     bool reuse = false; // "Nuovo", a name and Return make a parent (a deleted one's name is given again)
+    const char *menu = nullptr; // the menu item that opens the list on its own
 };
 
 struct TWalkWindow {
@@ -189,11 +190,11 @@ const std::vector<QPointF> kSurveyPoints = {{1010, 2007}, {1020, 2014}, {1030, 2
                                             {1070, 2021}, {1080, 2000}, {1090, 2007}, {1065, 2030}, {1500, 2100}};
 const std::vector<const char *> kPointNames = {"P5", "P6", "P7", "P8", "P9"};
 
-const TParent kContourList{"TFormAree", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"Lotto", "Prato", "Bosco", "Orto", "lotto"}, true};
-const TParent kModelList{"TFormModelli3D", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"M", "N", "O", "MA", "m"}, true};
-const TParent kAxisList{"TFormPolig", "gridPolig", "butt_FormVerticiAssi", "Edit_Nome", nullptr, {"Strada", "Canale", "Fiume", "Fosso", "strada"}, true};
-const TParent kSectionList{"TFormSEZ", "gridSEZ", "butt_modSezioneSel", "Edit_SEZIONE", nullptr, {"S1", "S2", "S3", "S9"}};
-const TParent kStructureList{"TFormStavix", "gridPolig", "butt_FormVerticiArea", nullptr, nullptr, {}};
+const TParent kContourList{"TFormAree", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"Lotto", "Prato", "Bosco", "Orto", "lotto"}, true, "Vertici2"};
+const TParent kModelList{"TFormModelli3D", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"M", "N", "O", "MA", "m"}, true, "Modelli3DDTM"};
+const TParent kAxisList{"TFormPolig", "gridPolig", "butt_FormVerticiAssi", "Edit_Nome", nullptr, {"Strada", "Canale", "Fiume", "Fosso", "strada"}, true, "ElencoAssi"};
+const TParent kSectionList{"TFormSEZ", "gridSEZ", "butt_modSezioneSel", "Edit_SEZIONE", nullptr, {"S1", "S2", "S3", "S9"}, false, "PicchettieQuote1"};
+const TParent kStructureList{"TFormStavix", "gridPolig", "butt_FormVerticiArea", nullptr, nullptr, {}, false, "InportadaStavix1"};
 const TParent kStations{nullptr, nullptr, nullptr, nullptr, "ComboStazione", {}};
 const TParent kBaselines{nullptr, nullptr, nullptr, nullptr, "Lista_strati", {}};
 
@@ -721,23 +722,16 @@ struct TWalk {
     }
 
     // The window closed (its question answered Sì or No), a parent renamed or deleted in its
-    // list, and the window opened again through the list: on the parent renamed, its rows as
-    // filed; after a delete, on a new parent given the deleted one's name (where the list makes
-    // one so), with no rows.
+    // list (the one left open, else the list its menu item opens on its own, as after the window
+    // was closed with its list), and the window opened again through the list: on the parent
+    // renamed, its rows as filed; after a delete, on a new parent given the deleted one's name
+    // (where the list makes one so), with no rows.
     bool closedParentChange(bool rename)
     {
-        QWidget *list = shown(w, t.parent.window);
-        FormDriver l(list);
-        const QTableView *view = l.find<QTableView>(q(t.parent.grid));
-        const int count = view->model()->rowCount();
-        if (count < 2 || (rename && !t.parent.renameField))
+        if (rename && !t.parent.renameField)
             return true;
-        const auto nameAt = [view](int r) { return view->model()->data(view->model()->index(r, 1)).toString().trimmed(); };
-        // The list's row the window is on: its current row, where the window's title names it.
-        int on = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
-        if (on >= 0 && !identity.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nameAt(on))))))
-            on = -1;
         const QString windowClass = editorClass();
+        const QString closedOn = identity;
         saveAnswer = pickIn(2) ? dialogs::Yes : dialogs::No;
         note(QStringLiteral("Esci, save answered %1").arg(answerName()));
         FormDriver(window).click(q("esci_butt"));
@@ -759,46 +753,114 @@ struct TWalk {
         // The rows the window shows again on its parent: as filed at the segment's start after
         // No, else those no input was started on as they were.
         const QStringList expected = answeredNo ? filed : opened;
+        QWidget *list = shown(w, t.parent.window);
+        const bool ownList = !list;
+        if (ownList) {
+            note(QStringLiteral("the list opened by its menu item %1").arg(q(t.parent.menu)));
+            list = byMenu(t.parent.menu, t.parent.window)(w);
+            if (!list) {
+                fail(QStringLiteral("the parent's list did not open; boxes: %1").arg(texts.join(u'|')));
+                return false;
+            }
+        }
+        const QTableView *view = FormDriver(list).find<QTableView>(q(t.parent.grid));
+        const auto nameAt = [&view](int r) { return view->model()->data(view->model()->index(r, 1)).toString().trimmed(); };
+        const auto rowNamed = [&view, &nameAt](const QString &name) {
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (nameAt(r) == name)
+                    return r;
+            return -1;
+        };
+        const int count = view->model()->rowCount();
+        // The list's row the window was on: the one its title names (none where it names more).
+        int on = -1;
+        for (int r = 0; r < count; ++r)
+            if (closedOn.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nameAt(r))))))
+                on = on == -1 ? r : -2;
+        on = std::max(on, -1);
         const int r = on >= 0 && pickIn(2) ? on : pickIn(count);
         const QString name = nameAt(r);
-        l.pickCell(q(t.parent.grid), 1, r + 1);
-        QString given;
-        if (rename) {
-            given = q(t.parent.names[static_cast<std::size_t>(pickIn(static_cast<int>(t.parent.names.size())))]);
-            note(QStringLiteral("row %1 of the list (%2) renamed %3, Return").arg(r + 1).arg(name, given));
-            l.setText(q(t.parent.renameField), given);
-            l.pressKey(Qt::Key_Return);
+        QString target = on >= 0 ? nameAt(on) : nameAt(0); // the parent the window is opened on
+        bool startsEmpty = false, onRenamed = false;
+        FormDriver l(list);
+        if (count < 2 && !rename) {
+            note(q("(the last parent stays)"));
         } else {
-            note(QStringLiteral("row %1 of the list (%2) deleted").arg(r + 1).arg(name));
-            l.click(q("del_butt"));
-        }
-        QCoreApplication::processEvents();
-        checkBoxes();
-        checkOrphans();
-        if (!failure.isEmpty())
-            return false;
-        const int left = view->model()->rowCount();
-        int openOn = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
-        bool startsEmpty = false;
-        if (!rename && left < count && t.parent.reuse) {
-            note(QStringLiteral("Nuovo in the list, named %1 (the name deleted), Return").arg(name));
-            l.click(q("new_butt"));
-            l.setText(q(t.parent.renameField), name);
-            l.pressKey(Qt::Key_Return);
+            l.pickCell(q(t.parent.grid), 1, r + 1);
+            if (rename) {
+                const QString given = q(t.parent.names[static_cast<std::size_t>(pickIn(static_cast<int>(t.parent.names.size())))]);
+                note(QStringLiteral("row %1 of the list (%2) renamed %3, Return").arg(r + 1).arg(name, given));
+                l.setText(q(t.parent.renameField), given);
+                l.pressKey(Qt::Key_Return);
+                QCoreApplication::processEvents();
+                if (r == on && given != name && rowNamed(given) == r) {
+                    target = given;
+                    onRenamed = true;
+                }
+            } else {
+                note(QStringLiteral("row %1 of the list (%2) deleted").arg(r + 1).arg(name));
+                l.click(q("del_butt"));
+            }
             QCoreApplication::processEvents();
             checkBoxes();
-            openOn = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
-            startsEmpty = view->model()->rowCount() == left + 1 && nameAt(openOn) == name;
+            checkOrphans();
+            if (!failure.isEmpty())
+                return false;
+            if (!rename && rowNamed(name) < 0) {
+                target = nameAt(0);
+                if (t.parent.reuse) {
+                    note(QStringLiteral("Nuovo in the list, named %1 (the name deleted), Return").arg(name));
+                    l.click(q("new_butt"));
+                    l.setText(q(t.parent.renameField), name);
+                    l.pressKey(Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                    checkBoxes();
+                    if (view->model()->rowCount() == count && rowNamed(name) >= 0) {
+                        target = name;
+                        startsEmpty = true;
+                    }
+                }
+            } else if (!rename && r == on) {
+                target = name; // the delete refused
+            }
         }
-        if (openOn < 0 || openOn >= view->model()->rowCount())
-            openOn = 0;
-        const bool onRenamed = rename && r == on && openOn == r && nameAt(r).compare(given, Qt::CaseInsensitive) == 0;
+        if (ownList) {
+            // The list of its own closed, the window opened as the table opens it.
+            note(QStringLiteral("the list closed, the window opened by its menu item"));
+            saveAnswer = dialogs::Yes;
+            l.click(q("esci_butt"));
+            QCoreApplication::processEvents();
+            checkBoxes();
+            try {
+                window = t.open(w);
+            } catch (const testsupport::ELookupFailed &) {
+                window = nullptr;
+            }
+            list = shown(w, t.parent.window);
+            if (!window || !list) {
+                fail(QStringLiteral("the window did not open again; boxes: %1").arg(texts.join(u'|')));
+                return false;
+            }
+            view = FormDriver(list).find<QTableView>(q(t.parent.grid));
+        }
+        const int openOn = std::max(0, rowNamed(target));
         note(QStringLiteral("row %1 of the list (%2) opened").arg(openOn + 1).arg(nameAt(openOn)));
-        l.pickCell(q(t.parent.grid), 1, openOn + 1);
-        l.click(q(t.parent.button));
+        FormDriver(list).pickCell(q(t.parent.grid), 1, openOn + 1);
+        FormDriver(list).click(q(t.parent.button));
         QCoreApplication::processEvents();
         checkBoxes();
         window = shown(w, windowClass.toLatin1().constData());
+        if (!window && startsEmpty && openOn != 0) {
+            // The window opens on no parent without rows of another kind (an axis without
+            // vertices): opened on the first.
+            startsEmpty = false;
+            note(QStringLiteral("row 1 of the list (%1) opened").arg(nameAt(0)));
+            FormDriver(list).pickCell(q(t.parent.grid), 1, 1);
+            FormDriver(list).click(q(t.parent.button));
+            QCoreApplication::processEvents();
+            checkBoxes();
+            window = shown(w, windowClass.toLatin1().constData());
+        }
         if (!window || !grid()) {
             fail(QStringLiteral("the window did not open on a parent of its list; boxes: %1").arg(texts.join(u'|')));
             return false;
@@ -883,8 +945,7 @@ struct TWalk {
             return true;
         if (move == Book && !usable(window, "Butt_ENQ") && !shown(w, "TFormCoord"))
             return true;
-        if ((move == RenameParent || move == DeleteParent || move == ClosedRename || move == ClosedDelete ||
-             (move == OtherParent && !t.parent.combo)) &&
+        if ((move == RenameParent || move == DeleteParent || (move == OtherParent && !t.parent.combo)) &&
             !usable(shown(w, t.parent.window), t.parent.grid))
             return true;
         if ((move == ClosedRename || move == ClosedDelete) && !usable(window, "esci_butt"))
@@ -1111,7 +1172,8 @@ struct TWalk {
         } else if (parentIdentity() != identity || answeredNo || answeredYes || diskFull || move == DeleteParent) {
             // Another parent, or the rows saved or given up in place: a new start.
             startSegment(false);
-        } else if (move == RenameParent) {
+        } else if (move == RenameParent || listWrites) {
+            // What the list wrote is the new start (the rows stay as they were given).
             saved = dataFiles(work);
         }
         return failure.isEmpty();
