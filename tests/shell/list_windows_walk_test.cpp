@@ -560,6 +560,12 @@ struct TWalk {
                 answer = saveAnswer;
                 saveAnswers << (answer == dialogs::Yes ? q("Si") : answer == dialogs::No ? q("No") : q("Annulla"));
             } else {
+                // The rows a delete question names are the delete's, as the grid shows them
+                // when it asks (a new row given up before it).
+                static const QRegularExpression named(QStringLiteral("righe n\\S* (\\d+) ; (\\d+)"));
+                if (const auto m = named.match(r.text); m.hasMatch())
+                    for (int row = m.captured(1).toInt(); row <= m.captured(2).toInt() && row <= rowCount(); ++row)
+                        touch(row - 1);
                 answer = rng() % 3 ? dialogs::Yes : dialogs::No;
                 if (answer == dialogs::Yes && r.text.contains(QStringLiteral("memorizzate automaticamente")))
                     storedAtOnce = true;
