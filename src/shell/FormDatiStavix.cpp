@@ -467,8 +467,10 @@ void TFormDatiStavix::startInput(int mode, int snap, int band, int points, int c
     m_received = 0;
     if (m_cad && ownRow)
         m_editor->StartRowInput(snap, band, points, code, command, prompts, [this] { EndInput(); });
-    else if (m_cad)
-        m_editor->StartPointInput(snap, band, points, code, command, prompts);
+    else if (m_cad && mode == kModeOutline)
+        m_editor->StartNewRowsInput(snap, band, points, code, command, prompts);
+    else if (m_cad) // the frame's and the building's points: no row's
+        m_editor->StartCommandInput(snap, band, points, code, command, prompts);
 }
 
 void TFormDatiStavix::EndInput()

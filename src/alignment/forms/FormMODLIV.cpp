@@ -743,9 +743,11 @@ void TFormMODLIV::StartVertexInput(bool isNew)
     if (!m_cad)
         return;
     if (isNew)
-        m_editor->StartPointInput(-1, 1, 1000000, cadPoint, tx("Inserimento livelletta"), tx("Nuovo vertice"));
+        m_editor->StartNewRowsInput(-1, 1, 1000000, cadPoint, tx("Inserimento livelletta"), tx("Nuovo vertice"));
     else
-        m_editor->StartPointInput(-1, 0, 1, cadPoint, tx("Inserimento livelletta"), tx("Modifica vertice"));
+        // The vertex's point belongs to the row it was asked for: another row chosen ends the
+        // input, the row as filed.
+        m_editor->StartRowInput(-1, 0, 1, cadPoint, tx("Inserimento livelletta"), tx("Modifica vertice"), [this] { StopPointInput(); });
 }
 
 void TFormMODLIV::StopPointInput()
@@ -784,9 +786,10 @@ void TFormMODLIV::Edit_ricevKeyPress(int code)
     const double y = e != 0 ? yw / e : yw;
     switch (code) {
     case cadPoint:
-        // A point of the new vertices' input goes into a row opened for it (a vertex changed by
-        // "Modifica vertice" into its own row).
-        if (m_started && m_editor->PointRow([this](int r) { PrefillNewVertex(r); }) < 1)
+        // A point of the new vertices' input goes into a row opened for it, a vertex changed by
+        // "Modifica vertice" into its own row (made current again where a redraw went), or into
+        // none once that input ended.
+        if (m_started ? m_editor->PointRow([this](int r) { PrefillNewVertex(r); }) < 1 : m_editor->RowInputPoint() < 1)
             break;
         ui->Edit_Prog->setText(foundation::FloatToText3(x));
         ui->Edit_N1->setText(foundation::FloatToText3(y));

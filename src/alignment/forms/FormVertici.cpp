@@ -1083,7 +1083,7 @@ void TFormVertici::StartVertexInput(bool newVertices)
     if (!cadTakesInput())
         return;
     if (newVertices)
-        m_editor->StartPointInput(-1, 1, 1000000, kConfirmCode, tx("ASSE"),
+        m_editor->StartNewRowsInput(-1, 1, 1000000, kConfirmCode, tx("ASSE"),
                                   tx("Primo vertice") + QStringLiteral("|") + tx("Altro Vertice"));
     else // the vertex's point belongs to the row it was asked for
         m_changingRow = m_editor->StartRowInput(-1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice"), [this] { StopPointInput(); });
@@ -1303,7 +1303,7 @@ void TFormVertici::butt_traslaClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    m_editor->StartPointInput(0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
+    m_editor->StartCommandInput(0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
                               tx("Punto base") + QStringLiteral("|") + tx("Punto traslato"));
 }
 
@@ -1322,7 +1322,7 @@ void TFormVertici::butt_ruotaClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    m_editor->StartPointInput(0, 1, 3, kPointCode, tx("Ruota Asse"),
+    m_editor->StartCommandInput(0, 1, 3, kPointCode, tx("Ruota Asse"),
                               tx("Polo rotazione") + QStringLiteral("|") + tx("Estremo semiretta") + QStringLiteral("|") +
                                   tx("Estremo semiretta ruotata"));
 }
@@ -1382,7 +1382,7 @@ void TFormVertici::butt_ListaInformazioniClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
-    m_editor->StartPointInput(0, 0, 10000, kPointCode, tx("LISTA INFORMAZIONI  ELEMENTO"), tx("Seleziona elemento"));
+    m_editor->StartCommandInput(0, 0, 10000, kPointCode, tx("LISTA INFORMAZIONI  ELEMENTO"), tx("Seleziona elemento"));
 }
 
 const TElemStradale *TFormVertici::ShowElementAt(bool show, double x, double y)

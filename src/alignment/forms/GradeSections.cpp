@@ -156,7 +156,7 @@ void TFormMODLIV::StartSectionPick()
     m_inputMode = 2;
     m_inputCode = kPointCode;
     if (m_cad)
-        m_editor->StartPointInput(-1, 0, 10000, kPointCode, tx("NUOVA SEZIONE"), tx("Progressiva nuova sezione"));
+        m_editor->StartCommandInput(-1, 0, 10000, kPointCode, tx("NUOVA SEZIONE"), tx("Progressiva nuova sezione"));
 }
 
 void TFormMODLIV::SectionAtPick(double x, double y)

@@ -62,15 +62,14 @@ bool TCadReceiver::SwitchedOff() const
     return m_editor.CadSwitchedOff();
 }
 
-void TCadReceiver::StartInput(int mouseShape, int points, const QString &command, const QString &prompts)
+void TCadReceiver::startRunInput(int mouseShape, int points, const QString &command, const QString &prompts)
 {
     // A switch that is off takes nothing from the CAD window: no input starts.
-    if (!m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts))
+    if (!m_editor.StartNewRowsInput(-1, mouseShape, points, m_pointCode, command, prompts))
         return;
     m_rowInput = false;
     m_inputting = true;
-    // An input of its own (one row changed) ends a run of new rows: its points are no new rows'.
-    m_running = false;
+    m_running = true;
 }
 
 void TCadReceiver::StartRowInput(int mouseShape, int points, const QString &command, const QString &prompts)
@@ -90,8 +89,7 @@ void TCadReceiver::StartOnce(int mouseShape, int points, const QString &command,
 {
     if (m_running || SwitchedOff())
         return;
-    StartInput(mouseShape, points, command, prompts);
-    m_running = true;
+    startRunInput(mouseShape, points, command, prompts);
 }
 
 void TCadReceiver::EndInput()

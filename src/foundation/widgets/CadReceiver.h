@@ -65,17 +65,17 @@ public:
     // The bound switch is off: no input starts and no code is taken (see Receive).
     bool SwitchedOff() const;
 
-    // Starts the CAD window's point input into the receiver (snap -1): the mouse shape, how many
-    // points, the command's name and its prompts ("first|next"); the points come with the point
-    // code. Without a CAD window only the mode changes. It ends a run of new rows (StartOnce).
-    void StartInput(int mouseShape, int points, const QString &command, const QString &prompts);
-    // StartInput for a pick input that changes the current row on purpose ("Modifica", a double
-    // click): the input belongs to that row (TGridEditor::StartRowInput). Another row chosen by
+    // The CAD window's point input (snap -1: the mouse shape, how many points, the command's name
+    // and its prompts "first|next"; the points come with the point code) starts in one of two
+    // ways, each giving its points their row. StartRowInput: a pick input that changes the
+    // current row on purpose ("Modifica", a double click); the input belongs to that row
+    // (TGridEditor::StartRowInput). Another row chosen by
     // the user ends it as the CAD window's end does (done runs), the row as filed; a redraw or a
     // reorder keeps it on its row, and each point goes into that row, made current again
     // (point runs there), or nowhere once the input ended.
     void StartRowInput(int mouseShape, int points, const QString &command, const QString &prompts);
-    // StartInput once for a run of new rows: nothing when the run already started. Neither
+    // StartOnce: the input of a run of new rows, each point into the row opened for it
+    // (TGridEditor::PointRow); nothing when the run already started. Neither
     // starts anything while the bound switch is off.
     void StartOnce(int mouseShape, int points, const QString &command, const QString &prompts);
     // Ends the input: the mode goes back to picks, the pending messages pass, the CAD window's
@@ -96,6 +96,10 @@ public:
     void Receive(int code) const;
 
 private:
+    // The run of new rows' input (TGridEditor::StartNewRowsInput). Without a CAD window only the
+    // mode changes.
+    void startRunInput(int mouseShape, int points, const QString &command, const QString &prompts);
+
     TGridEditor &m_editor;
     int m_pointCode;
     int m_pickCode;

@@ -63,7 +63,7 @@ bool ownsCadInput(const QObject *editor)
     return cadInputOwner().data() == editor;
 }
 
-// The editor whose point input (StartPointInput) the CAD window runs, while it owns the input:
+// The editor whose point input (StartNewRowsInput, StartRowInput, StartCommandInput) the CAD window runs, while it owns the input:
 // its points are its own, whatever other window listens meanwhile.
 QPointer<QObject> &pointInputOf()
 {
@@ -359,9 +359,19 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
             });
         } else if (m_onCode) {
             // The CAD window tells that the input ended: it is nobody's any more.
-            if ((code == cadInputDone || code == cadPointsExtracted) && ownsCadInput(this))
+            // A point of the editor's input: a confirmation it runs writes the row the point was
+            // given (PointRow, PartRow, RowInputPoint), or none.
+            const bool point = m_life && isInputPoint(code);
+            if ((code == cadInputDone || code == cadPointsExtracted) && ownsCadInput(this)) {
                 cadInputOwner() = nullptr;
-            guarded(m_form, [&] { m_onCode(code); });
+                m_inputKind = TInputKind::None;
+            }
+            if (point) {
+                const TRowLife::TPointTurn turn(*m_life);
+                guarded(m_form, [&] { m_onCode(code); });
+            } else {
+                guarded(m_form, [&] { m_onCode(code); });
+            }
         }
         return true;
     }
@@ -788,7 +798,19 @@ void TGridEditor::ReleaseCad() const
         m_check(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
 }
 
-bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code, const QString &command,
+bool TGridEditor::StartNewRowsInput(int snap, int mouseShape, int points, int code, const QString &command,
+                                    const QString &prompts) const
+{
+    return startPlainInput(TInputKind::NewRows, snap, mouseShape, points, code, command, prompts);
+}
+
+bool TGridEditor::StartCommandInput(int snap, int mouseShape, int points, int code, const QString &command,
+                                    const QString &prompts) const
+{
+    return startPlainInput(TInputKind::Command, snap, mouseShape, points, code, command, prompts);
+}
+
+bool TGridEditor::startPlainInput(TInputKind kind, int snap, int mouseShape, int points, int code, const QString &command,
                                   const QString &prompts) const
 {
     if (CadSwitchedOff())
@@ -796,11 +818,11 @@ bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code
     // Another input takes the place of a row's own.
     if (m_life)
         m_life->EndRowInput();
-    beginCadInput(snap, mouseShape, points, code, command, prompts);
+    beginCadInput(kind, snap, mouseShape, points, code, command, prompts);
     return true;
 }
 
-void TGridEditor::beginCadInput(int snap, int mouseShape, int points, int code, const QString &command,
+void TGridEditor::beginCadInput(TInputKind kind, int snap, int mouseShape, int points, int code, const QString &command,
                                 const QString &prompts) const
 {
     if (kelvast::IComKelvast *cad = Cad()) {
@@ -809,10 +831,18 @@ void TGridEditor::beginCadInput(int snap, int mouseShape, int points, int code, 
         OwnCadInput();
         pointInputOf() = const_cast<TGridEditor *>(this);
     }
+    m_inputKind = kind;
+    m_inputCode = code;
+}
+
+bool TGridEditor::isInputPoint(int code) const
+{
+    return m_inputKind != TInputKind::None && code == m_inputCode && ownsCadInput(this) && pointInputOf().data() == this;
 }
 
 void TGridEditor::EndPointInput() const
 {
+    m_inputKind = TInputKind::None;
     if (m_life)
         m_life->EndRowInput();
     if (ownsCadInput(this))
@@ -835,7 +865,7 @@ bool TGridEditor::StartRowInput(int snap, int mouseShape, int points, int code, 
         m_life->EndRowInput();
         m_life->StartRowInput(points, std::move(ended));
     }
-    beginCadInput(snap, mouseShape, points, code, command, prompts);
+    beginCadInput(TInputKind::Row, snap, mouseShape, points, code, command, prompts);
     return true;
 }
 
@@ -846,6 +876,8 @@ int TGridEditor::RowInputPoint()
 
 void TGridEditor::OwnCadInput() const
 {
+    // A command of the CAD window's own (an extraction): its codes are no points of an input.
+    m_inputKind = TInputKind::None;
     cadInputOwner() = const_cast<TGridEditor *>(this);
     pointInputOf() = nullptr;
 }
@@ -869,6 +901,7 @@ void TGridEditor::giveUpCadInput() const
     if (!ownsCadInput(this))
         return;
     cadInputOwner() = nullptr;
+    m_inputKind = TInputKind::None;
     // Given up rather than entered: the points of a window that went away are nobody's, and
     // nothing more is sent to it. The CAD window's command line shows its prompt again.
     if (kelvast::IComKelvast *cad = Cad())

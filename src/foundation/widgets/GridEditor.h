@@ -227,31 +227,42 @@ public:
     void ReleaseCad() const;
     // The editor's CAD switch ("cad_butt", a two-state button of the form, found on construction;
     // SetCadSwitch names another). This is the one place that decides what a switch that is off
-    // means, in every editor: no point input starts (StartPointInput) and no code the CAD window
+    // means, in every editor: no point input starts (StartNewRowsInput ...) and no code the CAD window
     // sends reaches the editor, but the drawing the CAD window replaced is opened again.
     void SetCadSwitch(QAbstractButton *button);
     bool CadSwitchedOff() const;
-    // Starts the CAD window's point input into the receiver (Inizia_Input_Punti): the snap, the
-    // mouse shape, how many points, the code they come with, the command's name and its prompts
+    // The CAD window's point input into the receiver (Inizia_Input_Punti) starts in one of three
+    // ways, each saying where its points may go; there is no other. In each: the snap, the mouse
+    // shape, how many points, the code they come with, the command's name and its prompts
     // ("first|next"). Nothing happens without a CAD window or with the CAD switch off; true when
-    // the input started (or would have, without a CAD window).
-    bool StartPointInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
+    // the input started (or would have, without a CAD window). While a point of the input is
+    // handled (its code), the row a confirmation writes (TargetRow) is the row the point was
+    // given (PointRow, PartRow, RowInputPoint) or none: a point never reaches "the current row"
+    // on its own.
+    //
+    // A run of new rows ("Nuovo"): each point's row comes from PointRow (PartRow for a row of
+    // several points).
+    bool StartNewRowsInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
+    // A command of the editor's own whose points write no row (a selection window, a shift's or a
+    // rotation's points, an element's information, a new section of another list): its points
+    // are given no row, so a confirmation they run writes none.
+    bool StartCommandInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
     // Ends the CAD window's running point input (Enter_Sequenza_Input); a row's own input
     // (StartRowInput) ends with it (TRowLife::EndRowInput).
     void EndPointInput() const;
     // A pick input that changes the current row on purpose ("Modifica", a double click): the CAD
-    // window's point input as StartPointInput starts it, bound to that row (TRowLife::
-    // StartRowInput, `points` its parts): another row chosen by the user ends it, ended running
-    // (the editor ends its CAD input as at the CAD window's end of it), the row as filed; a redraw
-    // or a reorder keeps it on its row. Every point of it takes its row from RowInputPoint.
-    // False when no input started (the CAD switch off).
+    // window's point input bound to that row (TRowLife::StartRowInput, `points` its parts):
+    // another row chosen by the user ends it, ended running (the editor ends its CAD input as at
+    // the CAD window's end of it), the row as filed; a redraw or a reorder keeps it on its row.
+    // Every point of it takes its row from RowInputPoint. False when no input started (the CAD
+    // switch off).
     bool StartRowInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts,
                        std::function<void()> ended);
     // The row a point of the row's own input goes into (TRowLife::RowInputPoint), made current
     // and shown again where it moved; 0: the input ended, the point goes into no row.
     int RowInputPoint();
     // The CAD input the CAD window runs now is this editor's: a command the editor started
-    // itself (StartPointInput notes its own). It stays the editor's until EndPointInput, the CAD
+    // itself (the Start...Input calls note their own). It stays the editor's until EndPointInput, the CAD
     // window's end of the input (cadInputDone, cadPointsExtracted) or another editor's input.
     // The editor's window going away (closed however, or hidden by the program) gives it up
     // (Esci_Sequenza_input), so no prompt of a closed window waits in the CAD window.
@@ -471,9 +482,16 @@ private:
     // Confirms what the edit bar holds unconfirmed (see SetConfirmKeys); false keeps the window open.
     bool confirmEditBarOnClose();
     void endCadInputOnClosing() const;
-    // The CAD window's point input started into the receiver (the part of StartPointInput that
-    // leaves a row's own input alone).
-    void beginCadInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
+    // What the running input's points may write (see StartNewRowsInput).
+    enum class TInputKind { None, NewRows, Row, Command };
+    // The CAD window's point input started into the receiver, of that kind (a row's own input is
+    // left alone: StartRowInput binds it first).
+    void beginCadInput(TInputKind kind, int snap, int mouseShape, int points, int code, const QString &command,
+                       const QString &prompts) const;
+    bool startPlainInput(TInputKind kind, int snap, int mouseShape, int points, int code, const QString &command,
+                         const QString &prompts) const;
+    // A code the CAD window sent is a point of this editor's running input.
+    bool isInputPoint(int code) const;
     // The CAD input this editor owns given up (Esci_Sequenza_input) and the editor told its end.
     void giveUpCadInput() const;
     // Another editor's point input runs, its window shown: its receiver stays the CAD window's.
@@ -517,6 +535,8 @@ private:
     TListBinding m_list;
     std::function<int(int after)> m_listInsert; // the insertion InsertListRow runs
     TRowLife *m_life = nullptr;
+    mutable TInputKind m_inputKind = TInputKind::None;
+    mutable int m_inputCode = -1;
     bool m_redrawingList = false;
     bool m_fitPending = false;
 };

@@ -24,7 +24,15 @@ TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_e
     m_editor.Grid()->viewport()->installEventFilter(this);
     // A reset is watched again once it is over, and only while the grid stands: a grid's own
     // model resets while the grid is being destroyed (its children go before it).
-    if (QAbstractItemModel *model = m_editor.Grid()->model())
+    if (QAbstractItemModel *model = m_editor.Grid()->model()) {
+        // Rows changed by a command of the editor's own (a shift, a reorder, a redraw, an
+        // import): the edit bar shows the current row again once the change is done.
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { rowsChanged(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { rowsChanged(); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
+        connect(model, &QAbstractItemModel::rowsMoved, this, [this] { rowsChanged(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { rowsChanged(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
         connect(model, &QAbstractItemModel::modelReset, this, [this, grid = QPointer<QTableView>(m_editor.Grid())] {
             QMetaObject::invokeMethod(
                 this,
@@ -34,6 +42,40 @@ TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_e
                 },
                 Qt::QueuedConnection);
         });
+    }
+}
+
+void TRowLife::rowsChanged()
+{
+    if (m_busy || m_showing || m_showQueued)
+        return;
+    m_showQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_showQueued)
+                platform::handlers::guarded(m_editor.Form(), [this] { showAfterChange(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TRowLife::showAfterChange()
+{
+    m_showQueued = false;
+    const int row = Current();
+    // A new row shows its proposal, a row input the points it holds; a hidden window shows
+    // nothing (its current-row handler moves the CAD cursor).
+    if (row < 1 || row > Count() || isNew(row) || (m_input.row == row && m_input.taken > 0) || !m_editor.Form()->isVisible())
+        return;
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    m_store.show(row);
+}
+
+int TRowLife::given(int row)
+{
+    if (m_turn)
+        m_turnRow = row;
+    return row;
 }
 
 void TRowLife::watchGrid()
@@ -101,6 +143,9 @@ void TRowLife::place(int row, bool show)
         if (m_store.setCurrent)
             m_store.setCurrent(row);
     }
+    const QScopedValueRollback<bool> showing(m_showing, m_showing || show);
+    if (show)
+        m_showQueued = false;
     if (show && row >= 1)
         m_store.show(row);
     else if (show && m_store.showNone)
@@ -172,6 +217,13 @@ bool TRowLife::Sweep()
 
 int TRowLife::Target()
 {
+    // A point of the CAD window writes the row it was given, or none.
+    if (m_turn)
+        return m_turnRow >= 1 && m_turnRow <= Count() && Current() == m_turnRow ? m_turnRow : 0;
+    // Rows changed by a command just before, the event loop not run since: the bar shows the
+    // current row as it now stands before it is written.
+    if (m_showQueued)
+        showAfterChange();
     const int current = Current();
     if (isNew(current))
         return current;
@@ -203,7 +255,7 @@ int TRowLife::PointRow(const std::function<void(int row)> &opened)
 {
     const int current = Current();
     if (isNew(current))
-        return current;
+        return given(current);
     int row = 0;
     if (!m_sweepQueued && m_opened && isNew(m_openRow)) {
         // The new row still open, where no choice of the user's gave it up: the point goes there.
@@ -216,24 +268,24 @@ int TRowLife::PointRow(const std::function<void(int row)> &opened)
     // The bar showed another row meanwhile: the new row's proposal again.
     if (row >= 1 && opened)
         opened(row);
-    return row;
+    return given(row);
 }
 
 int TRowLife::PartRow(int part, const std::function<void(int row)> &opened)
 {
     if (part <= 1) {
         m_partRow = PointRow(opened);
-        return m_partRow;
+        return given(m_partRow);
     }
     // A choice of the user's that gave the row up is done first: the point then finds no row.
     if (m_sweepQueued)
         sweepChosen();
     const int row = m_partRow;
     if (row < 1 || row > Count() || !m_opened || row != m_openRow)
-        return 0;
+        return given(0);
     if (Current() != row)
         place(row, false);
-    return row;
+    return given(row);
 }
 
 void TRowLife::sweepChosen()
@@ -312,11 +364,11 @@ int TRowLife::RowInputPoint()
         endRowInputChosen();
     const int row = m_input.row;
     if (row < 1 || row > Count())
-        return 0;
+        return given(0);
     if (Current() != row)
         place(row, true);
     ++m_input.taken;
-    return row;
+    return given(row);
 }
 
 void TRowLife::EndRowInput()

@@ -12,14 +12,21 @@
 // - a pick input that changes one row on purpose ("Modifica", a double click) belongs to the row
 //   it started on (StartRowInput): another row chosen by the user ends it, the row as filed; a
 //   redraw or a reorder keeps it on its row; its points never go into another row (RowInputPoint);
+// - a point of the CAD window reaches a row only through PointRow, PartRow or RowInputPoint:
+//   while a point is handled (TPointTurn), the row a confirmation writes (Target) is the row the
+//   point was given, or none;
 // - after a deletion the edit bar shows the row now current, or nothing when none is left;
-// - a confirmation writes the current row: the edit bar always shows the row it writes.
+// - a confirmation writes the current row: the edit bar always shows the row it writes, also
+//   after a command changed the rows without it ("Trasla", "Inverti", "Ordina", a redraw, an
+//   import): whenever the grid's rows change outside the piece, the current row is shown again
+//   once the change is done (a new row's proposal and the points a row input holds stay).
 // The editor hands over its store as a few functions (TRowStore) and calls the piece where its
 // handlers open, give up, confirm and delete rows.
 #pragma once
 
 #include <QObject>
 #include <functional>
+#include <utility>
 
 namespace foundation {
 
@@ -71,8 +78,33 @@ public:
     // current and shown in the edit bar (none left: the bar empty). Another current row keeps its
     // place among the rows that stay, and the edit bar what it holds. False when no row went.
     bool Sweep();
-    // The row a confirmation writes: the current row, once the new rows other than it went.
+    // The row a confirmation writes: the current row, once the new rows other than it went (and
+    // shown again where the rows changed under it and the bar was not shown since).
+    // While a point of the CAD window is handled (TPointTurn): the row the point was given
+    // (PointRow, PartRow, RowInputPoint), made current, or 0 when it was given none.
     int Target();
+
+    // A point of the CAD window's input being handled: the grid editor holds one while the
+    // editor's code for it runs. A point is given a row only by PointRow, PartRow or
+    // RowInputPoint; a confirmation it runs writes that row or none, never the row that
+    // happens to be current.
+    class TPointTurn
+    {
+    public:
+        explicit TPointTurn(TRowLife &life) : m_life(life), m_outer(std::exchange(life.m_turn, true)), m_row(std::exchange(life.m_turnRow, 0)) {}
+        ~TPointTurn()
+        {
+            m_life.m_turn = m_outer;
+            m_life.m_turnRow = m_row;
+        }
+        TPointTurn(const TPointTurn &) = delete;
+        TPointTurn &operator=(const TPointTurn &) = delete;
+
+    private:
+        TRowLife &m_life;
+        bool m_outer;
+        int m_row;
+    };
     // Rows from `first` on were deleted from the store: the grid shows it again, the row that took
     // the place of `first` (else the last left) is current and shown in the edit bar, or the bar is
     // empty when no row is left.
@@ -147,6 +179,12 @@ private:
     bool isNew(int row) const;
     // The row input ended by a choice of the user's (see StartRowInput).
     void endRowInputChosen();
+    // The grid's rows changed: outside the piece's own changes, the current row is shown again
+    // once the change is done (see showAfterChange).
+    void rowsChanged();
+    void showAfterChange();
+    // The row given to the point being handled (see TPointTurn).
+    int given(int row);
 
     struct TRowInput {
         int row = 0;   // the row it belongs to, 0: none
@@ -167,6 +205,10 @@ private:
     unsigned m_inputIds = 0;
     bool m_inputEndQueued = false;
     QMetaObject::Connection m_watch;
+    bool m_turn = false;       // a point of the CAD window is being handled
+    int m_turnRow = 0;         // the row it was given
+    bool m_showQueued = false; // the rows changed outside the piece: the current row shown again
+    bool m_showing = false;    // the current row being shown again
 };
 
 } // namespace foundation

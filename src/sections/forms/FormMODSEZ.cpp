@@ -908,7 +908,7 @@ void TFormMODSEZ::StartVertexInput(bool isNew)
         return;
     const QString command = TranslateText(QStringLiteral("Inserimento strato"));
     if (isNew)
-        m_gridEditor->StartPointInput(-1, 1, 1000000, kPointCode, command, TranslateText(QStringLiteral("Nuovo vertice")));
+        m_gridEditor->StartNewRowsInput(-1, 1, 1000000, kPointCode, command, TranslateText(QStringLiteral("Nuovo vertice")));
     else // the point changed belongs to the row it was asked for
         m_changingRow = m_gridEditor->StartRowInput(-1, 0, 1, kPointCode, command, TranslateText(QStringLiteral("Modifica vertice")),
                                                     [this] { EndCadInput(); });
@@ -1013,7 +1013,7 @@ void TFormMODSEZ::butt_selBoxClick()
     m_editor.InputCode = kCountedPointCode;
     m_editor.PickCount = 0;
     if (m_cad)
-        m_gridEditor->StartPointInput(0, 2, 2, kCountedPointCode, TranslateText(QStringLiteral("Selezione Finestra  ")),
+        m_gridEditor->StartCommandInput(0, 2, 2, kCountedPointCode, TranslateText(QStringLiteral("Selezione Finestra  ")),
                                       TranslateText(QStringLiteral("Primo spigolo")) + u'|' +
                                           TranslateText(QStringLiteral("Secondo Spigolo")));
 }
@@ -1027,7 +1027,7 @@ void TFormMODSEZ::startTranslation(int mode)
     m_editor.InputCode = kCountedPointCode;
     const QString command = mode == kVertexTranslation ? QStringLiteral("TRASLA SELEZIONE") : QStringLiteral("TRASLA QUOTA SELEZIONE");
     if (m_cad)
-        m_gridEditor->StartPointInput(-1, 1, 2, kCountedPointCode, TranslateText(command),
+        m_gridEditor->StartCommandInput(-1, 1, 2, kCountedPointCode, TranslateText(command),
                                       TranslateText(QStringLiteral("Punto base")) + u'|' +
                                           TranslateText(QStringLiteral("Punto traslato")));
 }
@@ -1127,7 +1127,7 @@ void TFormMODSEZ::Butt_clippBoxClick()
     m_editor.InputCode = kCountedPointCode;
     m_editor.PickCount = 0;
     if (m_cad)
-        m_gridEditor->StartPointInput(-1, 2, 2, kCountedPointCode, TranslateText(QStringLiteral("Clipping sezione ")),
+        m_gridEditor->StartCommandInput(-1, 2, 2, kCountedPointCode, TranslateText(QStringLiteral("Clipping sezione ")),
                                       TranslateText(QStringLiteral("Primo spigolo")) + u'|' +
                                           TranslateText(QStringLiteral("Secondo Spigolo")));
 }

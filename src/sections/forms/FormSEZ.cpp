@@ -692,7 +692,7 @@ void TFormSEZ::StartTraceInput(bool isNew)
     // A section's trace changed belongs to its row: another row chosen ends the input, the
     // section as filed.
     if (isNew)
-        m_gridEditor->StartPointInput(-1, 1, 2, kFirstPointCode, command, prompts);
+        m_gridEditor->StartNewRowsInput(-1, 1, 2, kFirstPointCode, command, prompts);
     else
         m_gridEditor->StartRowInput(-1, 1, 2, kFirstPointCode, command, prompts, [this] { EndCadInput(); });
 }

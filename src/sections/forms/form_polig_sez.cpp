@@ -203,6 +203,7 @@ void TFormPg_sez::ResetForFile(const QString &axesFile, bool unattended, QWidget
     m_otherSectionRows.clear();
     ClearDrawnGroups();
     m_inputMode = 0;
+    m_ownRowInput = false;
     m_inputCode = 0;
     ui->listaGeneraSezioni->setCurrentIndex(0);
     ui->new_butt->setChecked(false);
@@ -1223,7 +1224,7 @@ void TFormPg_sez::cad_buttClick()
     m_gridEditor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 0 ? kPolSezPickCode : m_inputCode);
 }
 
-void TFormPg_sez::StartPointInput(int mode, int code, const QString &command, const QString &message)
+void TFormPg_sez::StartCadInput(int mode, int code, const QString &command, const QString &message, bool ownRow)
 {
     // A CAD switch that is off takes nothing: no pick is waited for, now or once the switch is
     // on again, and "Nuova" goes on as without a CAD window (the progressive typed).
@@ -1233,16 +1234,22 @@ void TFormPg_sez::StartPointInput(int mode, int code, const QString &command, co
     }
     m_inputMode = mode;
     m_inputCode = code;
+    m_ownRowInput = ownRow;
     if (!m_cad)
         return;
-    m_gridEditor->StartPointInput(-1, 1, 1, code, TranslateText(command), TranslateText(message));
+    if (ownRow)
+        // The point belongs to the section it was asked for: another row chosen ends the input,
+        // that section as filed; a redraw or "Ordina" keeps it on its section.
+        m_gridEditor->StartRowInput(-1, 1, 1, code, TranslateText(command), TranslateText(message), [this] { EndCadInput(); });
+    else
+        m_gridEditor->StartNewRowsInput(-1, 1, 1, code, TranslateText(command), TranslateText(message));
 }
 
 void TFormPg_sez::StartSectionInput(bool isNew)
 {
     const QString message = TranslateText(isNew ? QStringLiteral("Nuova Sezione") : QStringLiteral("Modifica Sezione"))
                             + QStringLiteral(" ") + ui->listaGeneraSezioni->currentText();
-    StartPointInput(1, kPolSezPointCode, QStringLiteral("Sezioni"), message);
+    StartCadInput(1, kPolSezPointCode, QStringLiteral("Sezioni"), message, !isNew);
 }
 
 void TFormPg_sez::StartSectionEndInput()
@@ -1252,7 +1259,7 @@ void TFormPg_sez::StartSectionEndInput()
         return;
     }
     RemoveBlankRows();
-    StartPointInput(3, kPolSezSecondPickCode, QStringLiteral("SEMILARGHEZZA SEZIONE"), QStringLiteral("Estremo Sezione"));
+    StartCadInput(3, kPolSezSecondPickCode, QStringLiteral("SEMILARGHEZZA SEZIONE"), QStringLiteral("Estremo Sezione"), true);
 }
 
 void TFormPg_sez::pickSistemaRifClick()
@@ -1262,7 +1269,7 @@ void TFormPg_sez::pickSistemaRifClick()
         return;
     }
     RemoveBlankRows();
-    StartPointInput(2, kPolSezSecondPickCode, QStringLiteral("SELEZIONE SEZIONE"), QStringLiteral("Seleziona una sezione"));
+    StartCadInput(2, kPolSezSecondPickCode, QStringLiteral("SELEZIONE SEZIONE"), QStringLiteral("Seleziona una sezione"), true);
 }
 
 void TFormPg_sez::EndCadInput()
@@ -1272,6 +1279,7 @@ void TFormPg_sez::EndCadInput()
     ui->new_butt->setChecked(false);
     m_inputMode = 0;
     m_inputCode = 0;
+    m_ownRowInput = false;
     letMessagesThrough();
     m_gridEditor->EndPointInput();
     gridpolsezEnter();
@@ -1296,9 +1304,10 @@ void TFormPg_sez::Edit_ricevKeyPress(int code)
     const int view = CurrentView();
     switch (code) {
     case kPolSezPointCode: {
-        // The point of a new section goes into the row opened for it (a section changed by
-        // "Modifica" into its own row).
-        if (ui->new_butt->isChecked() && m_rowLife->PointRow([this](int) {
+        // The point of a new section goes into the row opened for it, a section changed by
+        // "Modifica" into its own row (made current again where a redraw went), or into none
+        // once that input ended.
+        if (m_ownRowInput ? m_gridEditor->RowInputPoint() < 1 : m_rowLife->PointRow([this](int) {
                 DefaultNewRow(TakeFreeSectionName(this, m_rows.List(), ui->edit_prefisso->text(), ui->SPin_sezioni));
             }) < 1)
             break;
@@ -1355,6 +1364,9 @@ void TFormPg_sez::Edit_ricevKeyPress(int code)
         break;
     }
     case kPolSezSecondPickCode:
+        // A section's end or its linked section: into the section the input started on.
+        if (m_gridEditor->RowInputPoint() < 1)
+            break;
         if (m_inputMode == 2 && m_sectionsList) {
             const int picked = m_sectionsList->List().NearestSectionOfOtherAxis(QString(), x, y);
             if (picked > 0) {

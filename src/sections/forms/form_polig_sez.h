@@ -242,7 +242,9 @@ private:
     void registerReceiver(int code);
     void StartSectionInput(bool isNew);
     void StartSectionEndInput();
-    void StartPointInput(int mode, int code, const QString &command, const QString &message);
+    // The CAD window's input of the mode: a new section's ("Nuova"), or one that changes the
+    // current section (ownRow: its progressive, its ends, its linked section), which belongs to it.
+    void StartCadInput(int mode, int code, const QString &command, const QString &message, bool ownRow);
     void RemoveBlankRows();
     // A blank row after the current one, named with the free name proposed (0, no row, when no
     // name is left) or, for a row whose caller names it, left unnamed.
@@ -293,6 +295,7 @@ private:
     std::vector<int> m_otherSectionRows;
     bool m_drawWalls = true;
     int m_inputMode = 0;
+    bool m_ownRowInput = false; // the running input changes one section (StartCadInput)
     int m_inputCode = 0;
     double m_planTextSize = 10.0;
     kelvast::IComKelvast *m_cad = nullptr;

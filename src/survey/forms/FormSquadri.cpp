@@ -558,7 +558,7 @@ void TFormSquadri::StartPointInput(bool modify)
     if (modify) // it belongs to the current row: another row chosen ends it, the row as filed
         m_editor->StartRowInput(0, 0, 1, cadPoint, tx("Squadro"), tx("Modifica punto"), [this] { endRowInput(); });
     else
-        m_editor->StartPointInput(0, 0, 1000000, cadPoint, tx("Squadro"), tx("Nuovo punto"));
+        m_editor->StartNewRowsInput(0, 0, 1000000, cadPoint, tx("Squadro"), tx("Nuovo punto"));
 }
 
 void TFormSquadri::endRowInput()
@@ -586,7 +586,7 @@ void TFormSquadri::StartBaseLineInput()
     m_inputMode = 3;
     m_inputCode = kBaseLineCode;
     m_given = 0;
-    m_editor->StartPointInput(1, 1, 2, kBaseLineCode, tx("SQUADRO"), tx("Origine") + u'|' + tx("Estremo"));
+    m_editor->StartCommandInput(1, 1, 2, kBaseLineCode, tx("SQUADRO"), tx("Origine") + u'|' + tx("Estremo"));
 }
 
 void TFormSquadri::dropHalfBaseLine()

@@ -631,7 +631,7 @@ void TFormVertici_aree::StartVertexInput(bool modify)
         m_editor->StartRowInput(0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice"),
                                 [this] { StopPointInput(); });
     else
-        m_editor->StartPointInput(1, 1, 1000000, cadPoint, QStringLiteral("Area/contorno"), tx("Primo vertice") + u'|' + tx("Altro Vertice"));
+        m_editor->StartNewRowsInput(1, 1, 1000000, cadPoint, QStringLiteral("Area/contorno"), tx("Primo vertice") + u'|' + tx("Altro Vertice"));
 }
 
 void TFormVertici_aree::pickdividenteClick()
@@ -646,7 +646,7 @@ void TFormVertici_aree::pickdividenteClick()
     m_inputMode = 3;
     m_inputCode = kDirectionCode;
     m_given = 0;
-    m_editor->StartPointInput(-1, 1, 2, kDirectionCode, QStringLiteral("DIVIDENTE"), tx("Origine") + u'|' + tx("Estremo"));
+    m_editor->StartCommandInput(-1, 1, 2, kDirectionCode, QStringLiteral("DIVIDENTE"), tx("Origine") + u'|' + tx("Estremo"));
 }
 
 void TFormVertici_aree::dropHalfDirection()

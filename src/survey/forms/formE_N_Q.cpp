@@ -817,7 +817,7 @@ void TFormCoord::StartPointInput(bool newPoints)
     if (!m_book.GetCad())
         return;
     if (newPoints) {
-        m_editor->StartPointInput(-1, 0, 1000000, cadKeyConfirm, tx("Inserimento Punto"), tx("Nuovo punto"));
+        m_editor->StartNewRowsInput(-1, 0, 1000000, cadKeyConfirm, tx("Inserimento Punto"), tx("Nuovo punto"));
         return;
     }
     // "Modifica" belongs to the current row: another row the user chose ends it, the row as filed.
@@ -839,7 +839,7 @@ void TFormCoord::startTool(int mode, int snap, int points, const char *command, 
     m_counter = 0;
     m_code = cadKeyToolPoint;
     if (kelvast::IComKelvast *cad = m_book.GetCad())
-        m_editor->StartPointInput(snap, 1, points, cadKeyToolPoint, tx(command), prompts.join(QLatin1Char('|')));
+        m_editor->StartCommandInput(snap, 1, points, cadKeyToolPoint, tx(command), prompts.join(QLatin1Char('|')));
 }
 
 void TFormCoord::new_buttClick(bool fromButton)

@@ -585,7 +585,7 @@ void TFormVERTPOL::pickClick(int code)
         CheckOrBClick();
     }
     if (m_cad)
-        m_editor->StartPointInput(-1, 0, 1, code, TranslateText(QStringLiteral("VINCOLI POLIGONALE")),
+        m_editor->StartCommandInput(-1, 0, 1, code, TranslateText(QStringLiteral("VINCOLI POLIGONALE")),
                                   TranslateText(QStringLiteral("Punto")));
 }
 

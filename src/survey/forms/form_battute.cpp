@@ -877,7 +877,7 @@ void TFormBattute::startInput(bool newReadings)
     m_mode = 1;
     kelvast::IComKelvast *cad = m_book.Cad();
     if (cad && newReadings)
-        m_editor->StartPointInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Punto"), tx("Nuovo punto"));
+        m_editor->StartNewRowsInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Punto"), tx("Nuovo punto"));
     // A reading changed belongs to the reading it started on: another reading chosen ends the
     // input, that reading as filed, so its point never lands in another reading.
     else if (cad)

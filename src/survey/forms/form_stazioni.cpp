@@ -551,7 +551,7 @@ void TFormStazioni::startInput(int mode)
     if (!cad)
         return;
     if (mode == 1)
-        m_editor->StartPointInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Stazione"), tx("Nuova Stazione"));
+        m_editor->StartNewRowsInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Stazione"), tx("Nuova Stazione"));
     else
         // "Modifica Stazione" belongs to the station it started on: another station chosen ends
         // it, that station as filed, so its orientation point never orients another station.
