@@ -39,8 +39,11 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -49,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -61,8 +65,24 @@ using namespace shelltest::listwindows;
 namespace dialogs = platform::dialogs;
 using testsupport::FormDriver;
 
-// The steps of a walk in CI.
-constexpr int kCiSteps = 120;
+// The steps of a walk in CI, and of the walks that found the first faults.
+constexpr int kCiSteps = 300;
+constexpr int kShortSteps = 120;
+
+// The seeds CI walks in every window: the first alone under the sanitizers.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVX_WALK_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TVX_WALK_SANITIZED)
+#define TVX_WALK_SANITIZED 1
+#endif
+#ifdef TVX_WALK_SANITIZED
+constexpr std::initializer_list<std::uint32_t> kCiSeeds = {1};
+#else
+constexpr std::initializer_list<std::uint32_t> kCiSeeds = {1, 2, 3, 4, 5};
+#endif
 
 enum TMove : unsigned {
     Nuovo = 1u << 0,        // "Nuovo"
@@ -81,8 +101,13 @@ enum TMove : unsigned {
     DeleteParent = 1u << 13, // a parent deleted in its list
     Save = 1u << 14,        // "Esci" answered Sì, No or Annulla
     FullDisk = 1u << 15,    // some saves on a full disk
+    Confirm = 1u << 16,     // "Conferma" with the edit bar as it stands
+    Shift = 1u << 17,       // "Trasla": every row moved by the value of the window's shift field
+    ClosedRename = 1u << 18, // the window closed, its parent renamed in the list, the window opened
+    ClosedDelete = 1u << 19, // the window closed, a parent deleted in the list (and its name given
+                             // to a new one), the window opened
 };
-constexpr unsigned kMoveCount = 16;
+constexpr unsigned kMoveCount = 20;
 
 // The ways a save on a full disk is tried, one drawn for each where there are more (another way
 // added changes the gestures every seed takes after its first such save).
@@ -107,6 +132,10 @@ const char *moveName(unsigned m)
     case DeleteParent: return "parent deleted";
     case Save: return "Esci";
     case FullDisk: return "full disk";
+    case Confirm: return "Conferma";
+    case Shift: return "Trasla";
+    case ClosedRename: return "parent renamed, the window closed";
+    case ClosedDelete: return "parent deleted, the window closed";
     }
     return "?";
 }
@@ -133,6 +162,8 @@ struct TParent {
     const char *window = nullptr, *grid = nullptr, *button = nullptr, *renameField = nullptr;
     const char *combo = nullptr;
     std::vector<const char *> names; // names a rename gives
+    bool reuse = false; // "Nuovo", a name and Return make a parent (a deleted one's name is given again)
+    const char *menu = nullptr; // the menu item that opens the list on its own
 };
 
 struct TWalkWindow {
@@ -145,9 +176,12 @@ struct TWalkWindow {
     std::vector<QPointF> points; // the points typed on the command line
     TParent parent;
     std::vector<int> computed = {}; // columns that follow from the other rows, not compared
+    // The columns whose double click starts a change of the row by points (the key column when
+    // none are named); the table's check holds them to the columns the window starts one from.
+    std::vector<int> modifyColumns = {};
 };
 
-constexpr unsigned kRows = Nuovo | Click | Arrows | Type | Delete | Redraw | Save | FullDisk;
+constexpr unsigned kRows = Nuovo | Click | Arrows | Type | Delete | Redraw | Save | FullDisk | Confirm;
 constexpr unsigned kPicks = kRows | Modify | Pick | Esc;
 constexpr unsigned kList = kRows;
 
@@ -156,21 +190,25 @@ const std::vector<QPointF> kSurveyPoints = {{1010, 2007}, {1020, 2014}, {1030, 2
                                             {1070, 2021}, {1080, 2000}, {1090, 2007}, {1065, 2030}, {1500, 2100}};
 const std::vector<const char *> kPointNames = {"P5", "P6", "P7", "P8", "P9"};
 
-const TParent kContourList{"TFormAree", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"Lotto", "Prato", "Bosco", "Orto", "lotto"}};
-const TParent kModelList{"TFormModelli3D", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"M", "N", "O", "MA", "m"}};
-const TParent kAxisList{"TFormPolig", "gridPolig", "butt_FormVerticiAssi", "Edit_Nome", nullptr, {"Strada", "Canale", "Fiume", "Fosso", "strada"}};
-const TParent kSectionList{"TFormSEZ", "gridSEZ", "butt_modSezioneSel", "Edit_SEZIONE", nullptr, {"S1", "S2", "S3", "S9"}};
-const TParent kStructureList{"TFormStavix", "gridPolig", "butt_FormVerticiArea", nullptr, nullptr, {}};
+const TParent kContourList{"TFormAree", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"Lotto", "Prato", "Bosco", "Orto", "lotto"}, true, "Vertici2"};
+const TParent kModelList{"TFormModelli3D", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"M", "N", "O", "MA", "m"}, true, "Modelli3DDTM"};
+const TParent kAxisList{"TFormPolig", "gridPolig", "butt_FormVerticiAssi", "Edit_Nome", nullptr, {"Strada", "Canale", "Fiume", "Fosso", "strada"}, true, "ElencoAssi"};
+const TParent kSectionList{"TFormSEZ", "gridSEZ", "butt_modSezioneSel", "Edit_SEZIONE", nullptr, {"S1", "S2", "S3", "S9"}, false, "PicchettieQuote1"};
+const TParent kStructureList{"TFormStavix", "gridPolig", "butt_FormVerticiArea", nullptr, nullptr, {}, false, "InportadaStavix1"};
 const TParent kStations{nullptr, nullptr, nullptr, nullptr, "ComboStazione", {}};
 const TParent kBaselines{nullptr, nullptr, nullptr, nullptr, "Lista_strati", {}};
 
+// A parent's list: another parent chosen, and a parent renamed or deleted with the window open
+// and with it closed.
+constexpr unsigned kParents = OtherParent | RenameParent | DeleteParent | ClosedRename | ClosedDelete;
+
 const TWalkWindow kWalkWindows[] = {
     {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree", TListRow::First), 1,
-     kPicks | Book | OtherParent | RenameParent | DeleteParent, "Edit_VERTICE", kPointNames, kSurveyPoints, kContourList},
+     kPicks | Book | kParents, "Edit_VERTICE", kPointNames, kSurveyPoints, kContourList},
     {"contours", byMenu("Vertici2", "TFormAree"), 1, kList, "Edit_Nome", kContourList.names, {}, {}},
     {"3D model vertices",
      throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D", TListRow::First), 1,
-     kPicks | Book | OtherParent | RenameParent | DeleteParent, "Edit_VERTICE", kPointNames, kSurveyPoints, kModelList},
+     kPicks | Book | kParents | Shift, "Edit_VERTICE", kPointNames, kSurveyPoints, kModelList},
     {"3D models", byMenu("Modelli3DDTM", "TFormModelli3D"), 1, kList, "Edit_Nome", kModelList.names, {}, {}},
     {"offsets", byMenu("MenuSquadri1", "TFormSquadri"), 1, kPicks | Book | OtherParent, "Edit_D", {"12", "14", "16"}, kSurveyPoints,
      kBaselines},
@@ -178,23 +216,23 @@ const TWalkWindow kWalkWindows[] = {
      kSurveyPoints, {}},
     {"DTM boundary", byMenu("FrontieraDTM1", "TFormLimitDTM"), 1, kPicks | Book, "Edit_VERTICE1", kPointNames, kSurveyPoints, {}},
     {"section editor", throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ", TListRow::First), 2,
-     kPicks | OtherParent | RenameParent | DeleteParent, "Edit_Prog", {"-4", "-2", "5"}, {{-5, 100}, {5, 100.5}, {-8, 99}, {8, 101}},
+     kPicks | kParents, "Edit_Prog", {"-4", "-2", "5"}, {{-5, 100}, {5, 100.5}, {-8, 99}, {8, 101}},
      kSectionList},
     {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First), 2,
-     kPicks | OtherParent | RenameParent | DeleteParent, "Edit_prog", {"50", "100", "300"}, {{100, 5}, {300, -5}, {50, 0}}, kAxisList},
+     kPicks | kParents, "Edit_prog", {"50", "100", "300"}, {{100, 5}, {300, -5}, {50, 0}}, kAxisList, {}, {2, 3, 4}},
     {"sections book", byMenu("PicchettieQuote1", "TFormSEZ"), 2, kPicks, "Edit_E1", {"50", "60", "250"},
      {{70, 10}, {70, -10}, {150, 10}, {150, -10}, {250, 5}, {250, -5}}, {}},
     {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI", TListRow::First), 2,
-     kPicks | OtherParent | RenameParent | DeleteParent, "Edit_Prog", {"55", "150", "250"}, {{50, 0}, {150, 0}, {300, 0}}, kAxisList},
+     kPicks | kParents, "Edit_Prog", {"55", "150", "250"}, {{50, 0}, {150, 0}, {300, 0}}, kAxisList},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici", TListRow::First), 1,
-     kPicks | Invert | Book | OtherParent | RenameParent | DeleteParent, "Edit_VERTICE", kPointNames,
+     kPicks | Invert | Book | kParents, "Edit_VERTICE", kPointNames,
      {{100, 30}, {250, -20}, {300, 40}}, kAxisList},
     {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, kList, "Edit_Nome", kAxisList.names, {}, {}},
     {"traverse vertices", traverseVerticesOfT1(), 1, kRows, "Edit_Dist_I", {"12", "14", "16"}, {}, {}},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, kList, "Edit_Nome", {"T1", "T2", "T3", "T5"}, {}, {}},
     {"structural project data",
      throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix", TListRow::First), 1,
-     kPicks | Book | OtherParent | DeleteParent, "Edit_VERTICE", {"4", "5", "6"},
+     kPicks | Book | OtherParent | DeleteParent | ClosedDelete, "Edit_VERTICE", {"4", "5", "6"},
      {{1000, 2005}, {1004, 2005}, {1008, 2000}, {1004, 2000}}, kStructureList},
     {"structural projects", byMenu("InportadaStavix1", "TFormStavix"), 1, Click | Arrows | Delete | Redraw | Save | FullDisk, nullptr,
      {}, {}, {}},
@@ -203,8 +241,8 @@ const TWalkWindow kWalkWindows[] = {
      {{1500, 2100}, {1100, 2050}, {1250, 2000}}, {}},
     {"grade line", gradeLine("NUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=200\r\nQUOTA@2=102\r\nPROG@3=400\r\nQUOTA@3=104\r\n", true,
                              TListRow::First),
-     2, kPicks | OtherParent | RenameParent | DeleteParent, "Edit_Prog", {"100", "150", "300"}, {{100, 101}, {150, 102}, {300, 103}},
-     kAxisList},
+     2, kPicks | kParents, "Edit_Prog", {"100", "150", "300"}, {{100, 101}, {150, 102}, {300, 103}},
+     kAxisList, {}, {2, 3}},
     {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, kPicks, "Edit_E", {"1500", "1600", "1700"},
      {{1500, 2100}, {1600, 2200}, {1550, 2150}}, {}},
 };
@@ -405,6 +443,12 @@ QStringList orphans(const QString &base, const QMap<QString, QByteArray> &files)
         for (const QString &section : levels.names)
             if (!holds(held, section.section(u'@', 0, 0)))
                 out << q(".LIV[") + section + u']';
+        // The sections of an axis name it.
+        const TSections cross = sectionsOf(file(".SEZ"));
+        for (const QString &section : cross.names)
+            if (const QString axis = cross.keys.value(section).value(q("Asse")).trimmed();
+                section.startsWith(q("SEZIONE")) && !axis.isEmpty() && !holds(held, axis))
+                out << q(".SEZ[") + section + q("] Asse=") + axis;
     }
     {
         const TSections s = sectionsOf(file(".POLTPG"));
@@ -497,6 +541,8 @@ struct TWalk {
     QMap<QString, QByteArray> saved;
     QSet<QString> laidOut; // the rows of the project as laid out: a row of zeros there is the user's
     bool listPending = false; // a rename or delete in the parent's list since the list last opened a parent
+    QStringList filed;        // the rows as the files hold them when the segment started
+    int inputRow = -1;        // the row a change by picks was started on, while it may still take points
 
     TWalk(const TWalkWindow &window, std::uint32_t s, shell::Tmainform &main, const QString &folder)
         : t(window), seed(s), w(main), work(folder), rng(s)
@@ -514,6 +560,12 @@ struct TWalk {
                 answer = saveAnswer;
                 saveAnswers << (answer == dialogs::Yes ? q("Si") : answer == dialogs::No ? q("No") : q("Annulla"));
             } else {
+                // The rows a delete question names are the delete's, as the grid shows them
+                // when it asks (a new row given up before it).
+                static const QRegularExpression named(QStringLiteral("righe n\\S* (\\d+) ; (\\d+)"));
+                if (const auto m = named.match(r.text); m.hasMatch())
+                    for (int row = m.captured(1).toInt(); row <= m.captured(2).toInt() && row <= rowCount(); ++row)
+                        touch(row - 1);
                 answer = rng() % 3 ? dialogs::Yes : dialogs::No;
                 if (answer == dialogs::Yes && r.text.contains(QStringLiteral("memorizzate automaticamente")))
                     storedAtOnce = true;
@@ -589,10 +641,12 @@ struct TWalk {
     {
         opened = rows();
         opened.removeIf(blankOrZero); // a new row being entered is no row yet
+        filed = opened;
         if (openedAnew) {
             listPending = false;
             touched.clear();
             everyRowTouched = false;
+            inputRow = -1;
         }
         identity = parentIdentity();
         saved = dataFiles(work);
@@ -659,6 +713,179 @@ struct TWalk {
         startSegment(true);
     }
 
+    // The rows read back hold each of `expected`, but the rows an input was started on where
+    // `skipTouched`.
+    void checkReadBack(const QStringList &expected, bool skipTouched, const QString &what)
+    {
+        const QStringList now = rows();
+        QStringList left = now;
+        for (const QString &row : expected) {
+            if (skipTouched && (everyRowTouched || touched.contains(row)))
+                continue;
+            if (!left.removeOne(row))
+                fail(QStringLiteral("%1: \"%2\"\n  read back: %3").arg(what, row, now.join(QStringLiteral(" / "))));
+        }
+    }
+
+    // The window closed (its question answered Sì or No), a parent renamed or deleted in its
+    // list (the one left open, else the list its menu item opens on its own, as after the window
+    // was closed with its list), and the window opened again through the list: on the parent
+    // renamed, its rows as filed; after a delete, on a new parent given the deleted one's name
+    // (where the list makes one so), with no rows.
+    bool closedParentChange(bool rename)
+    {
+        if (rename && !t.parent.renameField)
+            return true;
+        const QString windowClass = editorClass();
+        const QString closedOn = identity;
+        saveAnswer = pickIn(2) ? dialogs::Yes : dialogs::No;
+        note(QStringLiteral("Esci, save answered %1").arg(answerName()));
+        FormDriver(window).click(q("esci_butt"));
+        QCoreApplication::processEvents();
+        checkBoxes();
+        const bool answeredNo = saveAnswers.contains(q("No"));
+        if (answeredNo) {
+            const QString changed = changedFiles(saved, dataFiles(work));
+            if (!changed.isEmpty())
+                fail(QStringLiteral("after No the data files are not as they were before the changes given up: %1").arg(changed));
+        }
+        checkOrphans();
+        if (!failure.isEmpty())
+            return false;
+        if (window->isVisible()) { // kept open: the files as they are now are the start
+            startSegment(false);
+            return true;
+        }
+        // The rows the window shows again on its parent: as filed at the segment's start after
+        // No, else those no input was started on as they were.
+        const QStringList expected = answeredNo ? filed : opened;
+        QWidget *list = shown(w, t.parent.window);
+        const bool ownList = !list;
+        if (ownList) {
+            note(QStringLiteral("the list opened by its menu item %1").arg(q(t.parent.menu)));
+            list = byMenu(t.parent.menu, t.parent.window)(w);
+            if (!list) {
+                fail(QStringLiteral("the parent's list did not open; boxes: %1").arg(texts.join(u'|')));
+                return false;
+            }
+        }
+        const QTableView *view = FormDriver(list).find<QTableView>(q(t.parent.grid));
+        const auto nameAt = [&view](int r) { return view->model()->data(view->model()->index(r, 1)).toString().trimmed(); };
+        const auto rowNamed = [&view, &nameAt](const QString &name) {
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (nameAt(r) == name)
+                    return r;
+            return -1;
+        };
+        const int count = view->model()->rowCount();
+        // The list's row the window was on: the one its title names (none where it names more).
+        int on = -1;
+        for (int r = 0; r < count; ++r)
+            if (closedOn.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nameAt(r))))))
+                on = on == -1 ? r : -2;
+        on = std::max(on, -1);
+        const int r = on >= 0 && pickIn(2) ? on : pickIn(count);
+        const QString name = nameAt(r);
+        QString target = on >= 0 ? nameAt(on) : nameAt(0); // the parent the window is opened on
+        bool startsEmpty = false, onRenamed = false;
+        FormDriver l(list);
+        if (count < 2 && !rename) {
+            note(q("(the last parent stays)"));
+        } else {
+            l.pickCell(q(t.parent.grid), 1, r + 1);
+            if (rename) {
+                const QString given = q(t.parent.names[static_cast<std::size_t>(pickIn(static_cast<int>(t.parent.names.size())))]);
+                note(QStringLiteral("row %1 of the list (%2) renamed %3, Return").arg(r + 1).arg(name, given));
+                l.setText(q(t.parent.renameField), given);
+                l.pressKey(Qt::Key_Return);
+                QCoreApplication::processEvents();
+                if (r == on && given != name && rowNamed(given) == r) {
+                    target = given;
+                    onRenamed = true;
+                }
+            } else {
+                note(QStringLiteral("row %1 of the list (%2) deleted").arg(r + 1).arg(name));
+                l.click(q("del_butt"));
+            }
+            QCoreApplication::processEvents();
+            checkBoxes();
+            checkOrphans();
+            if (!failure.isEmpty())
+                return false;
+            if (!rename && rowNamed(name) < 0) {
+                target = nameAt(0);
+                if (t.parent.reuse) {
+                    note(QStringLiteral("Nuovo in the list, named %1 (the name deleted), Return").arg(name));
+                    l.click(q("new_butt"));
+                    l.setText(q(t.parent.renameField), name);
+                    l.pressKey(Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                    checkBoxes();
+                    if (view->model()->rowCount() == count && rowNamed(name) >= 0) {
+                        target = name;
+                        startsEmpty = true;
+                    }
+                }
+            } else if (!rename && r == on) {
+                target = name; // the delete refused
+            }
+        }
+        if (ownList) {
+            // The list of its own closed, the window opened as the table opens it.
+            note(QStringLiteral("the list closed, the window opened by its menu item"));
+            saveAnswer = dialogs::Yes;
+            l.click(q("esci_butt"));
+            QCoreApplication::processEvents();
+            checkBoxes();
+            try {
+                window = t.open(w);
+            } catch (const testsupport::ELookupFailed &) {
+                window = nullptr;
+            }
+            list = shown(w, t.parent.window);
+            if (!window || !list) {
+                fail(QStringLiteral("the window did not open again; boxes: %1").arg(texts.join(u'|')));
+                return false;
+            }
+            view = FormDriver(list).find<QTableView>(q(t.parent.grid));
+        }
+        const int openOn = std::max(0, rowNamed(target));
+        note(QStringLiteral("row %1 of the list (%2) opened").arg(openOn + 1).arg(nameAt(openOn)));
+        FormDriver(list).pickCell(q(t.parent.grid), 1, openOn + 1);
+        FormDriver(list).click(q(t.parent.button));
+        QCoreApplication::processEvents();
+        checkBoxes();
+        window = shown(w, windowClass.toLatin1().constData());
+        if (!window && startsEmpty && openOn != 0) {
+            // The window opens on no parent without rows of another kind (an axis without
+            // vertices): opened on the first.
+            startsEmpty = false;
+            note(QStringLiteral("row 1 of the list (%1) opened").arg(nameAt(0)));
+            FormDriver(list).pickCell(q(t.parent.grid), 1, 1);
+            FormDriver(list).click(q(t.parent.button));
+            QCoreApplication::processEvents();
+            checkBoxes();
+            window = shown(w, windowClass.toLatin1().constData());
+        }
+        if (!window || !grid()) {
+            fail(QStringLiteral("the window did not open on a parent of its list; boxes: %1").arg(texts.join(u'|')));
+            return false;
+        }
+        if (startsEmpty) {
+            QStringList filled = rows();
+            filled.removeIf(blankOrZero);
+            if (!filled.isEmpty())
+                fail(QStringLiteral("a new parent given a deleted one's name (%1) starts with rows: %2").arg(name, filled.join(QStringLiteral(" / "))));
+        } else if (onRenamed) {
+            checkReadBack(expected, !answeredNo, QStringLiteral("the parent renamed with the window closed: a row filed is not read back as it was"));
+        }
+        for (const QString &row : rows())
+            if (blankOrZero(row) && !laidOut.contains(row))
+                fail(QStringLiteral("a blank or zero row is filed: \"%1\"").arg(row));
+        startSegment(true);
+        return failure.isEmpty();
+    }
+
     QString editorClass() const { return window ? QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1) : QString(); }
 
     void checkOrphans()
@@ -693,9 +920,9 @@ struct TWalk {
         return Click;
     }
 
-    QPoint cellCentre(int r) const
+    QPoint cellCentre(int r, int column) const
     {
-        const QModelIndex index = grid()->model()->index(r, t.keyColumn);
+        const QModelIndex index = grid()->model()->index(r, column);
         const_cast<QTableView *>(grid())->scrollTo(index);
         return grid()->visualRect(index).center();
     }
@@ -718,13 +945,16 @@ struct TWalk {
         const unsigned move = chooseMove();
         // A gesture on a control the window does not offer now is no gesture.
         const char *control = move == Nuovo ? "new_butt" : move == Redraw ? "ridis_butt" : move == Invert ? "butt_inverti"
-                              : move == Delete ? "del_butt" : move == Save ? "esci_butt" : move == Type ? t.field : nullptr;
+                              : move == Delete ? "del_butt" : move == Save ? "esci_butt" : move == Type ? t.field
+                              : move == Confirm ? "RETURN_BUTT" : move == Shift ? "butt_traslaDz" : nullptr;
         if ((control && !usable(window, control)) || !grid()->isVisible() || !grid()->isEnabled())
             return true;
         if (move == Book && !usable(window, "Butt_ENQ") && !shown(w, "TFormCoord"))
             return true;
         if ((move == RenameParent || move == DeleteParent || (move == OtherParent && !t.parent.combo)) &&
             !usable(shown(w, t.parent.window), t.parent.grid))
+            return true;
+        if ((move == ClosedRename || move == ClosedDelete) && !usable(window, "esci_butt"))
             return true;
         if (move == OtherParent && t.parent.combo && !usable(window, t.parent.combo))
             return true;
@@ -738,17 +968,21 @@ struct TWalk {
         switch (move) {
         case Nuovo:
             note(what);
+            inputRow = -1;
             drive.click(q("new_butt"));
             break;
         case Modify: {
             if (n == 0)
                 return true;
             const int r = pickIn(n);
-            note(QStringLiteral("double click on row %1 (%2)").arg(r + 1).arg(rowText(r)));
+            const std::vector<int> columns = t.modifyColumns.empty() ? std::vector<int>{t.keyColumn} : t.modifyColumns;
+            const int column = columns[static_cast<std::size_t>(columns.size() > 1 ? pickIn(static_cast<int>(columns.size())) : 0)];
+            note(QStringLiteral("double click on row %1 (%2), column %3").arg(r + 1).arg(rowText(r)).arg(column));
             touch(r);
+            inputRow = r;
             // As the window system gives a double click: press, release, double click, release.
             QWidget *viewport = const_cast<QTableView *>(grid())->viewport();
-            const QPoint at = cellCentre(r);
+            const QPoint at = cellCentre(r, column);
             QTest::mousePress(viewport, Qt::LeftButton, {}, at);
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
             QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
@@ -788,13 +1022,39 @@ struct TWalk {
         case Invert:
             note(what);
             everyRowTouched = true;
+            inputRow = -1;
             drive.click(q("butt_inverti"));
             break;
         case Delete:
             note(QStringLiteral("Elimina on row %1 (%2)").arg(currentRow() + 1).arg(rowText(currentRow())));
             touch(currentRow());
+            inputRow = -1;
             drive.click(q("del_butt"));
             break;
+        case Confirm:
+            // The edit bar shows the row it writes: confirmed as it stands, the row stays as shown.
+            note(QStringLiteral("Conferma on row %1 (%2), the edit bar as it stands").arg(currentRow() + 1).arg(rowText(currentRow())));
+            drive.click(q("RETURN_BUTT"));
+            break;
+        case Shift: {
+            const QString dz = pickIn(2) ? q("5") : q("-2");
+            note(QStringLiteral("Trasla by %1").arg(dz));
+            drive.setText(q("TraslaDz"), dz);
+            drive.click(q("butt_traslaDz"));
+            QCoreApplication::processEvents();
+            // Every row moved: what the window shows now is what a save files, but for the row
+            // a change by picks runs on (its next point goes there).
+            if (!everyRowTouched) {
+                opened = rows();
+                opened.removeIf(blankOrZero);
+                touched.clear();
+                touch(inputRow < rowCount() ? inputRow : -1);
+            }
+            break;
+        }
+        case ClosedRename:
+        case ClosedDelete:
+            return closedParentChange(move == ClosedRename);
         case Book:
             if (QWidget *book = shown(w, "TFormCoord"); book && book != window) {
                 note(q("the points book closed by its frame"));
@@ -817,6 +1077,7 @@ struct TWalk {
         }
         case OtherParent:
             randomSaveAnswer();
+            inputRow = -1;
             if (t.parent.combo) {
                 const bool up = pickIn(2);
                 note(QStringLiteral("another parent: %1 in %2, save answered %3").arg(up ? q("Up") : q("Down"), q(t.parent.combo), answerName()));
@@ -917,7 +1178,8 @@ struct TWalk {
         } else if (parentIdentity() != identity || answeredNo || answeredYes || diskFull || move == DeleteParent) {
             // Another parent, or the rows saved or given up in place: a new start.
             startSegment(false);
-        } else if (move == RenameParent) {
+        } else if (move == RenameParent || listWrites) {
+            // What the list wrote is the new start (the rows stay as they were given).
             saved = dataFiles(work);
         }
         return failure.isEmpty();
@@ -977,7 +1239,7 @@ void walk(const TWalkWindow &t, std::uint32_t seed, int steps)
         }
 }
 
-void walkNamed(const char *name, std::uint32_t seed, int steps = kCiSteps)
+void walkNamed(const char *name, std::uint32_t seed, int steps = kShortSteps)
 {
     const TWalkWindow *t = walkWindow(q(name));
     ASSERT_NE(t, nullptr) << name;
@@ -997,35 +1259,301 @@ std::vector<std::uint32_t> seedsOf(const QString &text)
     return out;
 }
 
+// --- the windows the program opens ------------------------------------------------------------------
+
+QString classOf(const QWidget *window) { return QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1); }
+
+// A window the walk has to take: a grid of rows of its own (a grid editor bound to rows or given
+// an edit bar) or a receiver of the CAD window's points.
+bool hasRowsOrTakesPoints(const QWidget *window)
+{
+    for (const foundation::TGridEditor *e : window->findChildren<foundation::TGridEditor *>())
+        if (e->Form() == window && e->Grid() && (e->RowLife() || e->HasEditBar() || e->Cad()))
+            return true;
+    return false;
+}
+
+// The main window's menu items, their submenus walked; those that leave the project or the
+// program, start another program, change the language or show the help are left out.
+QList<QAction *> menuItems(shell::Tmainform &w)
+{
+    static const QSet<QString> leftOut = {"menu_esci", "chiudi", "ToolChiudi", "Italiano1", "English1", "Francais1",
+                                          "Espanol1", "Tedesco1", "Albanese1", "Portoghese1", "Greco1",
+                                          "Stringmanipulation1", "RunLumbra1", "NRPOnLine1", "ToolButton40",
+                                          "Menu_Guida", "ToolHelp", "Nuovo2", "toolnuovo", "Apri1", "toolapri"};
+    QList<QAction *> out;
+    const std::function<void(QMenu *)> take = [&](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                take(a->menu());
+            else if (!a->objectName().isEmpty() && !leftOut.contains(a->objectName()) && !a->property("recentProject").toBool() &&
+                     !out.contains(a))
+                out << a;
+        }
+    };
+    for (QAction *a : w.menuBar()->actions())
+        if (a->menu())
+            take(a->menu());
+    return out;
+}
+
+// The windows shown beside the main window (its menus, tips and the text window, which lives
+// minimised, apart).
+QList<QWidget *> windowsShown(shell::Tmainform &w)
+{
+    QList<QWidget *> out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &w && top->isVisible() && !top->isMinimized() && !qobject_cast<QMenu *>(top) &&
+            top->windowType() != Qt::ToolTip && top->windowType() != Qt::Popup)
+            out << top;
+    return out;
+}
+
+// Every window shown closed by "Esci" where it has one (its questions answered by the test's
+// boxes), else by its frame; `opened` is told of each window a closing opens (a list that opens
+// its rows' window as it closes).
+void closeEveryWindow(shell::Tmainform &w, const std::function<void(QWidget *)> &opened = {})
+{
+    for (int round = 0; round < 3; ++round)
+        for (QWidget *top : windowsShown(w)) {
+            if (!top->isVisible())
+                continue;
+            const QList<QWidget *> before = windowsShown(w);
+            if (usable(top, "esci_butt"))
+                FormDriver(top).click(q("esci_butt"));
+            if (opened)
+                for (QWidget *now : windowsShown(w))
+                    if (!before.contains(now))
+                        opened(now);
+            if (top->isVisible())
+                top->close();
+            if (top->isVisible() && round == 2)
+                top->hide();
+            QCoreApplication::processEvents();
+        }
+}
+
+// The buttons of a list that are tried for the windows they open: all but those that close,
+// add, delete, confirm, redraw or switch the CAD link.
+bool triedButton(const QAbstractButton *b)
+{
+    static const QSet<QString> not_ = {"esci_butt", "new_butt", "Nuovo_butt", "del_butt", "RETURN_BUTT", "cad_butt", "ridis_butt",
+                                       "butt_inverti"};
+    const QString name = b->objectName();
+    return !name.isEmpty() && !not_.contains(name) && !name.contains(q("cancella"), Qt::CaseInsensitive) &&
+           !name.contains(q("elimina"), Qt::CaseInsensitive) && b->isVisible() && b->isEnabled() &&
+           !(qobject_cast<const QToolButton *>(b) && qobject_cast<const QToolButton *>(b)->menu());
+}
+
+// The grade line's file beside the laid-out project: Strada's levels on the layer after the
+// ground.
+void writeGradeLine(shell::Tmainform &w)
+{
+    const QString layer = w.LayerMenu()->actions().value(1)->text();
+    testsupport::writeBytes(w.BaseName() + q(".LIV"), "[Strada@" + layer.toLatin1() +
+                                                          "]\r\nNUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=200\r\nQUOTA@2=102\r\n"
+                                                          "PROG@3=400\r\nQUOTA@3=104\r\n");
+}
+
+// The windows with rows or a CAD receiver that the main window's menu items open, and those that
+// the buttons of the windows they open open in turn (each button on its window opened afresh,
+// its first row chosen), on the project laid out anew before each item; each with the way it was
+// reached. A modal window the dialog seam is given counts too.
+QMap<QString, QString> windowsTheProgramOpens(TOnProject &on)
+{
+    shell::Tmainform &w = on.program.w;
+    const QString base = w.BaseName(), ground = w.CurrentLayerName(), work = on.program.folders.work.path();
+    QMap<QString, QString> found;
+    QString way;
+    const auto look = [&](QWidget *window, const QString &how) {
+        if (window && hasRowsOrTakesPoints(window) && !found.contains(classOf(window)))
+            found.insert(classOf(window), how);
+    };
+    const dialogs::Provider previous = dialogs::setProvider([&](const dialogs::Request &r) {
+        dialogs::Answer a;
+        if (r.kind == dialogs::Kind::Form)
+            look(r.dialog, way + q(" (modal)"));
+        if (r.kind != dialogs::Kind::Message)
+            return a;
+        a.accepted = true;
+        a.button = r.buttons & dialogs::No ? dialogs::No : r.buttons & dialogs::Cancel ? dialogs::Cancel : dialogs::Ok;
+        return a;
+    });
+    // A modal window opened past the dialog seam, or a popup, would wait for a user: closed.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    watchdog.start(300);
+    const auto fresh = [&] {
+        layOutThreeOfEach(base, ground, work);
+        w.SelectLayer(1); // the grade line's layer (an item may have chosen another)
+        writeGradeLine(w);
+        ++g_progress;
+    };
+    for (QAction *item : menuItems(w)) {
+        if (!item->isEnabled())
+            continue;
+        fresh();
+        way = item->objectName() + q(" (") + item->text().remove(u'&') + u')';
+        snprintf(g_trail, sizeof g_trail, "%s\n", way.toUtf8().constData());
+        item->trigger();
+        QCoreApplication::processEvents();
+        QList<QPair<QString, QString>> buttons; // a window's class and a button of it
+        for (QWidget *top : windowsShown(w)) {
+            look(top, way);
+            for (const QAbstractButton *b : top->findChildren<QAbstractButton *>())
+                if (b->window() == top && triedButton(b))
+                    buttons.append({classOf(top), b->objectName()});
+        }
+        closeEveryWindow(w, [&](QWidget *top) { look(top, way + q(" > Esci")); });
+        for (const auto &[list, button] : buttons) {
+            fresh();
+            item->trigger();
+            QCoreApplication::processEvents();
+            QWidget *shownList = nullptr;
+            for (QWidget *top : windowsShown(w))
+                if (classOf(top) == list)
+                    shownList = top;
+            if (shownList) {
+                const QList<QWidget *> before = windowsShown(w);
+                try {
+                    FormDriver l(shownList);
+                    if (const QTableView *grid = gridOf(shownList); grid && grid->model()->rowCount() > 0)
+                        l.pickCell(grid->objectName(), 1, 1);
+                    l.click(button);
+                    QCoreApplication::processEvents();
+                } catch (const testsupport::ELookupFailed &) {
+                }
+                for (QWidget *top : windowsShown(w))
+                    if (!before.contains(top))
+                        look(top, way + q(" > ") + button);
+            }
+            closeEveryWindow(w);
+        }
+        EXPECT_TRUE(w.ProjectOpen()) << way.toStdString();
+    }
+    dialogs::setProvider(previous);
+    return found;
+}
+
+// The inputs a double click on the first row of the window's grid starts, each the CAD window's
+// prompt for a point (in place of the prompt for a command) and the columns that start it; Esc
+// ends each.
+QMap<QString, std::vector<int>> inputsADoubleClickStarts(shell::Tmainform &w, QWidget *window)
+{
+    QMap<QString, std::vector<int>> out;
+    auto *grid = const_cast<QTableView *>(gridOf(window));
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    const auto *line = cadWindow ? cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT")) : nullptr;
+    if (!grid || !line || grid->model()->rowCount() == 0)
+        return out;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || !window->isVisible())
+            continue;
+        commandLineKeys(w, {});
+        const QString idle = line->currentText().section(QStringLiteral(" - "), -1); // "Command :"
+        const QModelIndex index = grid->model()->index(0, c);
+        grid->scrollTo(index);
+        const QPoint at = grid->visualRect(index).center();
+        const QList<QWidget *> before = windowsShown(w);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        if (const QString prompt = line->currentText(); !prompt.endsWith(idle))
+            out[prompt].push_back(c);
+        commandLineKeys(w, {});
+        for (QWidget *top : windowsShown(w))
+            if (!before.contains(top) && top != window) {
+                if (usable(top, "esci_butt"))
+                    FormDriver(top).click(q("esci_butt"));
+                top->hide();
+            }
+    }
+    return out;
+}
+
+void walkSeeds(const char *name, std::initializer_list<std::uint32_t> seeds, int steps)
+{
+    const TWalkWindow *t = walkWindow(q(name));
+    ASSERT_NE(t, nullptr) << name;
+    for (const std::uint32_t seed : seeds)
+        walk(*t, seed, steps);
+}
+
 } // namespace
 
-// Every window with an edit bar over a grid is walked: the table's entries open them all.
-TEST(Walk, TheTableHasEveryListWindow)
+// The walk's table is checked against the program: every window the menus open, and the windows
+// their buttons open, that has rows or takes the CAD window's points is walked, and every column
+// whose double click starts a change of a row by points is among the window's gestures.
+TEST(Walk, TheTableHasEveryWindowTheProgramOpens)
 {
     TOnProject on(layOutThreeOfEach);
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
-    QStringList opened, expected;
+    const TWatchdog watchdog(120);
+    const QMap<QString, QString> program = windowsTheProgramOpens(on);
+    closeEveryWindow(w);
+    EXPECT_GE(program.size(), 10) << "the menus opened too few windows to be right";
+    if (qEnvironmentVariableIsSet("TVX_WALK_VERBOSE"))
+        for (auto f = program.cbegin(); f != program.cend(); ++f)
+            std::cout << "opened: " << f.key().toStdString() << ", by " << f.value().toStdString() << '\n';
+
+    QMap<QString, const TWalkWindow *> table;
+    QStringList gestures;
     const dialogs::Provider previous = dialogs::setProvider([&](const dialogs::Request &r) {
         dialogs::Answer a;
+        if (r.kind != dialogs::Kind::Message)
+            return a;
         a.accepted = true;
         a.button = r.buttons & dialogs::No ? dialogs::No : dialogs::Ok;
         return a;
     });
     for (const TWalkWindow &t : kWalkWindows) {
+        layOutThreeOfEach(w.BaseName(), w.CurrentLayerName(), on.program.folders.work.path());
+        QWidget *window = nullptr;
         try {
-            if (QWidget *window = t.open(w))
-                opened << QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+            window = t.open(w);
         } catch (const testsupport::ELookupFailed &) {
         }
-        closeWindows(w); // its questions answered No
+        if (!window) {
+            ADD_FAILURE() << "the table's \"" << t.name << "\" opens no window";
+        } else {
+            table.insert(classOf(window), &t);
+            std::vector<int> walked = t.modifyColumns.empty() ? std::vector<int>{t.keyColumn} : t.modifyColumns;
+            if (!(t.moves & Modify))
+                walked.clear();
+            const QMap<QString, std::vector<int>> inputs = inputsADoubleClickStarts(w, window);
+            for (auto i = inputs.cbegin(); i != inputs.cend(); ++i) {
+                QStringList columns;
+                bool taken = false;
+                for (const int c : i.value()) {
+                    columns << QStringLiteral("%1 (%2)").arg(c).arg(gridOf(window)->model()->headerData(c, Qt::Horizontal).toString());
+                    taken = taken || std::find(walked.begin(), walked.end(), c) != walked.end();
+                }
+                if (!taken || qEnvironmentVariableIsSet("TVX_WALK_VERBOSE"))
+                    (taken ? std::cout : std::cerr) << "\"" << t.name << "\": \"" << i.key().toStdString() << "\" on columns "
+                                                    << columns.join(q(", ")).toStdString() << '\n';
+                if (!taken)
+                    gestures << QStringLiteral("\"%1\": \"%2\", a double click on a column of %3").arg(q(t.name), i.key(), columns.join(q(", ")));
+            }
+        }
+        closeEveryWindow(w);
     }
     dialogs::setProvider(previous);
-    for (const char *c : kWindowClasses)
-        expected << q(c);
-    opened.sort();
-    expected.sort();
-    EXPECT_EQ(opened.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    QStringList missing;
+    for (auto f = program.cbegin(); f != program.cend(); ++f)
+        if (!table.contains(f.key()))
+            missing << f.key() + q(", opened by ") + f.value();
+    EXPECT_TRUE(missing.isEmpty()) << "windows the walk does not take:\n  " << missing.join(q("\n  ")).toStdString();
+    EXPECT_TRUE(gestures.isEmpty()) << "changes by points the walk does not start:\n  " << gestures.join(q("\n  ")).toStdString();
 }
 
 // More seeds, by hand (see the top of the file).
@@ -1044,51 +1572,54 @@ TEST(Walk, SeedsFromTheEnvironment)
     }
 }
 
-// The seeds CI walks, a test each: seed 1 of every window, and a seed for each fault the walk
-// found in a window (the gesture it was found at in the comment; the steps walked reach it).
-TEST(Walk, ContourVerticesSeed1) { walkNamed("contour vertices", 1); }
-TEST(Walk, ContourVerticesSeed14) { walkNamed("contour vertices", 14); } // 39: a point after another row chosen
-TEST(Walk, ContoursSeed1) { walkNamed("contours", 1); }
-TEST(Walk, ContoursSeed15) { walkNamed("contours", 15); } // 12: renamed in case only, then renamed or deleted
-TEST(Walk, ModelVerticesSeed1) { walkNamed("3D model vertices", 1); }
-TEST(Walk, ModelVerticesSeed14) { walkNamed("3D model vertices", 14); } // 39: a point after another row chosen
-TEST(Walk, ModelsSeed1) { walkNamed("3D models", 1); }
-TEST(Walk, ModelsSeed8) { walkNamed("3D models", 8); } // 42: renamed in case only, then renamed or deleted
-TEST(Walk, OffsetsSeed1) { walkNamed("offsets", 1); }
-TEST(Walk, OffsetsSeed4) { walkNamed("offsets", 4); } // 92: an offset filed on the base lines' empty entry
-TEST(Walk, ConstrainedEdgesSeed1) { walkNamed("constrained edges", 1); }
-TEST(Walk, ConstrainedEdgesSeed12) { walkNamed("constrained edges", 12, 200); } // 154: a point after another row chosen
-TEST(Walk, BoundarySeed1) { walkNamed("DTM boundary", 1); }
-TEST(Walk, BoundarySeed16) { walkNamed("DTM boundary", 16); } // 21: a point after another row chosen
-TEST(Walk, SectionEditorSeed1) { walkNamed("section editor", 1); }
-TEST(Walk, SectionEditorSeed10) { walkNamed("section editor", 10); } // 47: a point after another row chosen
-TEST(Walk, AxisSectionsSeed1) { walkNamed("sections of an axis", 1); }
-TEST(Walk, AxisSectionsSeed10) { walkNamed("sections of an axis", 10); } // 33: the axis renamed in case only, then deleted
-TEST(Walk, SectionsBookSeed1) { walkNamed("sections book", 1); }
-TEST(Walk, SectionsBookSeed11) { walkNamed("sections book", 11); } // 57: a trace's second point after another row chosen
-TEST(Walk, CrossfallNodesSeed1) { walkNamed("crossfall nodes", 1); }
-TEST(Walk, CrossfallNodesSeed5) { walkNamed("crossfall nodes", 5, 200); } // 185: the axis renamed in case only, then deleted
-TEST(Walk, CrossfallNodesSeed8) { walkNamed("crossfall nodes", 8, 200); } // 163: a point after another row chosen
-TEST(Walk, AxisVerticesSeed1) { walkNamed("axis vertices", 1); }
-TEST(Walk, AxisVerticesSeed10) { walkNamed("axis vertices", 10, 200); } // 133: the axis renamed in case only, then deleted
-TEST(Walk, AxisVerticesSeed12) { walkNamed("axis vertices", 12); } // 110: a point after another row chosen
-TEST(Walk, AxesSeed1) { walkNamed("axes", 1); } // 7: renamed in case only, then deleted
-TEST(Walk, TraverseVerticesSeed1) { walkNamed("traverse vertices", 1); }
-TEST(Walk, TraversesSeed1) { walkNamed("traverses", 1); } // 4: a traverse deleted leaves its vertices
-TEST(Walk, StructuralDataSeed1) { walkNamed("structural project data", 1); }
-TEST(Walk, StructuralDataSeed13) { walkNamed("structural project data", 13); } // 79: a point after another row chosen
-TEST(Walk, StructuralProjectsSeed1) { walkNamed("structural projects", 1); }
-TEST(Walk, ReadingsBookSeed1) { walkNamed("readings book", 1); }
-TEST(Walk, ReadingsBookSeed13) { walkNamed("readings book", 13); } // 33: a point after another row chosen
-TEST(Walk, ReadingsBookSeed6) { walkNamed("readings book", 6); } // 76: a double click on a row below a new one, the book closed, a point
-TEST(Walk, StationsSeed1) { walkNamed("stations", 1); }
-TEST(Walk, StationsSeed2) { walkNamed("stations", 2); } // 82: a point after another row chosen
-TEST(Walk, StationsSeed2Long) { walkNamed("stations", 2, 200); } // 187: a station renamed while its change by picks runs
-TEST(Walk, StationsSeed4) { walkNamed("stations", 4, 200); } // 118: a double click after "Nuovo", then the change's points
-TEST(Walk, StationsSeed7) { walkNamed("stations", 7, 200); } // 36: a rename's save after a delete, then No
-TEST(Walk, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No; 44: a rename's save, then No
-TEST(Walk, StationsSeed12) { walkNamed("stations", 12); } // 56: a station renamed, then No
-TEST(Walk, GradeLineSeed1) { walkNamed("grade line", 1); }
-TEST(Walk, GradeLineSeed10) { walkNamed("grade line", 10); } // 89: the axis renamed in case only, then deleted
-TEST(Walk, PointsBookSeed1) { walkNamed("points book", 1); }
-TEST(Walk, PointsBookSeed4) { walkNamed("points book", 4); } // 31: a point after another row chosen
+// The seeds CI walks: five of every window (the first alone under the sanitizers, where a step
+// costs several times more), each window a test of its own so that the test run spreads them.
+TEST(WalkSeeds, ContourVertices) { walkSeeds("contour vertices", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, Contours) { walkSeeds("contours", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, ModelVertices) { walkSeeds("3D model vertices", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, Models) { walkSeeds("3D models", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, Offsets) { walkSeeds("offsets", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, ConstrainedEdges) { walkSeeds("constrained edges", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, Boundary) { walkSeeds("DTM boundary", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, SectionEditor) { walkSeeds("section editor", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, SectionsOfAnAxis) { walkSeeds("sections of an axis", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, SectionsBook) { walkSeeds("sections book", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, CrossfallNodes) { walkSeeds("crossfall nodes", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, AxisVertices) { walkSeeds("axis vertices", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, Axes) { walkSeeds("axes", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, TraverseVertices) { walkSeeds("traverse vertices", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, Traverses) { walkSeeds("traverses", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, StructuralProjectData) { walkSeeds("structural project data", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, StructuralProjects) { walkSeeds("structural projects", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, ReadingsBook) { walkSeeds("readings book", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, Stations) { walkSeeds("stations", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, GradeLine) { walkSeeds("grade line", kCiSeeds, kCiSteps); }
+TEST(WalkSeeds, PointsBook) { walkSeeds("points book", kCiSeeds, kCiSteps); }
+
+// A seed for each fault the walk found in a window, a test each (the gesture it was found at in
+// the comment; the steps walked reach it). The first ones were found with kShortSteps.
+TEST(WalkFaults, ContourVerticesSeed14) { walkNamed("contour vertices", 14); } // 39: a point after another row chosen
+TEST(WalkFaults, ContoursSeed15) { walkNamed("contours", 15); } // 12: renamed in case only, then renamed or deleted
+TEST(WalkFaults, ModelVerticesSeed14) { walkNamed("3D model vertices", 14); } // 39: a point after another row chosen
+TEST(WalkFaults, ModelsSeed8) { walkNamed("3D models", 8); } // 42: renamed in case only, then renamed or deleted
+TEST(WalkFaults, OffsetsSeed4) { walkNamed("offsets", 4); } // 92: an offset filed on the base lines' empty entry
+TEST(WalkFaults, ConstrainedEdgesSeed12) { walkNamed("constrained edges", 12, 200); } // 154: a point after another row chosen
+TEST(WalkFaults, BoundarySeed16) { walkNamed("DTM boundary", 16); } // 21: a point after another row chosen
+TEST(WalkFaults, SectionEditorSeed10) { walkNamed("section editor", 10); } // 47: a point after another row chosen
+TEST(WalkFaults, AxisSectionsSeed10) { walkNamed("sections of an axis", 10); } // 33: the axis renamed in case only, then deleted
+TEST(WalkFaults, SectionsBookSeed11) { walkNamed("sections book", 11); } // 57: a trace's second point after another row chosen
+TEST(WalkFaults, CrossfallNodesSeed5) { walkNamed("crossfall nodes", 5, 200); } // 185: the axis renamed in case only, then deleted
+TEST(WalkFaults, CrossfallNodesSeed8) { walkNamed("crossfall nodes", 8, 200); } // 163: a point after another row chosen
+TEST(WalkFaults, AxisVerticesSeed10) { walkNamed("axis vertices", 10, 200); } // 133: the axis renamed in case only, then deleted
+TEST(WalkFaults, AxisVerticesSeed12) { walkNamed("axis vertices", 12); } // 110: a point after another row chosen
+TEST(WalkFaults, StructuralDataSeed13) { walkNamed("structural project data", 13); } // 79: a point after another row chosen
+TEST(WalkFaults, ReadingsBookSeed13) { walkNamed("readings book", 13); } // 33: a point after another row chosen
+TEST(WalkFaults, ReadingsBookSeed6) { walkNamed("readings book", 6); } // 76: a double click on a row below a new one, the book closed, a point
+TEST(WalkFaults, StationsSeed2) { walkNamed("stations", 2); } // 82: a point after another row chosen
+TEST(WalkFaults, StationsSeed2Long) { walkNamed("stations", 2, 200); } // 187: a station renamed while its change by picks runs
+TEST(WalkFaults, StationsSeed4) { walkNamed("stations", 4, 200); } // 118: a double click after "Nuovo", then the change's points
+TEST(WalkFaults, StationsSeed7) { walkNamed("stations", 7, 200); } // 36: a rename's save after a delete, then No
+TEST(WalkFaults, StationsSeed10) { walkNamed("stations", 10); } // 21: a station deleted, then No; 44: a rename's save, then No
+TEST(WalkFaults, StationsSeed12) { walkNamed("stations", 12); } // 56: a station renamed, then No
+TEST(WalkFaults, GradeLineSeed10) { walkNamed("grade line", 10); } // 89: the axis renamed in case only, then deleted
+TEST(WalkFaults, PointsBookSeed4) { walkNamed("points book", 4); } // 31: a point after another row chosen
