@@ -1,6 +1,7 @@
 #include "shell/DtmPorts.h"
 
 #include "alignment/forms/FormVertici.h"
+#include "sections/core/DerivedRecord.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
@@ -85,8 +86,12 @@ void TDtmSectionsPort::TakeSectionPoints(const terrain::TDtmSectionRow &row, con
 
 void TDtmSectionsPort::SaveEditedLayer()
 {
-    if (m_editor)
-        m_editor->SaveLayer();
+    if (!m_editor)
+        return;
+    m_editor->SaveLayer();
+    // The line now holds the model's ground: a later reader can tell whether the model changed.
+    if (!m_modelFile.isEmpty())
+        sections::TDerivedRecord::RecordGroundFromModel(m_editor->Editor(), m_editor->Editor().CurrentLayerIndex(), m_modelFile);
 }
 
 bool TDtmSectionsPort::LevelAtOrigin(double &level) const

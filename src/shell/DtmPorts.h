@@ -45,10 +45,13 @@ public:
     void TakeSectionPoints(const terrain::TDtmSectionRow &row, const foundation::TlistSezione &points) override;
     void SaveEditedLayer() override;
     bool LevelAtOrigin(double &level) const override;
+    // The file of the model the sections' points are taken from: each layer saved records it.
+    void SetModelFile(const QString &file) { m_modelFile = file; }
 
 private:
     sections::TFormSEZ *m_list;
     sections::TFormMODSEZ *m_editor;
+    QString m_modelFile;
 };
 
 // The axis current in the vertices editor.

@@ -354,6 +354,7 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
+        port.SetModelFile(dialog.Engine().ModelFileName());
         computeFromModel(&w, dialog.Engine(), dialog.Engine().SectionsCoverage(), [&dialog] {
             passTerrainMessages();
             dialog.show();

@@ -86,6 +86,9 @@ public:
     virtual void StructureSymbol(int row, TSimProfiloPlan &structure) const = 0;
     // The crossfall nodes of the current axis, null when the axis has no crossfall form.
     virtual const ICrossfallNodes *CrossfallForm() const = 0;
+    // What of the sections' derived lines (their mounting, their ground from a terrain model)
+    // no longer matches what it was made from, translated; empty when all matches.
+    virtual QString DerivedSourcesText() { return {}; }
 };
 
 } // namespace alignment

@@ -247,6 +247,10 @@ void TFormMODprofili::BitBtn1Click()
     const int style = ui->StileProfilo->currentIndex();
     if (style == static_cast<int>(TProfileStyle::Road) || style == static_cast<int>(TProfileStyle::Network)) {
         TProfileSheetInput input = sheetInput();
+        // A sheet drawn from sections whose lines no longer match their sources says so first.
+        if (m_sections)
+            if (const QString stale = m_sections->DerivedSourcesText(); !stale.isEmpty())
+                platform::dialogs::showWarning(this, stale);
         m_drawSheet(input);
     }
     check(m_cad->Zoom_ex(), "Zoom_ex");

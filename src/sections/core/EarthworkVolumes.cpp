@@ -5,6 +5,7 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 #include "sections/core/AxisSectionRows.h"
+#include "sections/core/DerivedRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -464,7 +465,10 @@ bool WriteVolumeFiles(const TVolumesResult &result, const QString &axesFile, con
         archive.SetProject(axesFile);
         const QStringList stm = archive.LinesWithDocument(VolumesListingTitle(axisName), result.listing);
 
-        return WriteQuantityFamily(quantities, axesFile, axisName, exp, imp, {{archive.FileName(), stm}}, error);
+        std::vector<std::pair<QString, QStringList>> also{{archive.FileName(), stm}};
+        if (!result.sourceRecord.isEmpty())
+            also.push_back({TDerivedRecord::QuantitiesRecordFile(quantities.FileName()), result.sourceRecord});
+        return WriteQuantityFamily(quantities, axesFile, axisName, exp, imp, std::move(also), error);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());

@@ -94,6 +94,9 @@ struct TVolumesResult {
     std::vector<TStretchVolumes> stretches;
     QStringList listing;
     TQuantitiesFile quantities;
+    // What the quantities were computed from (TDerivedRecord::QuantitiesRecord), written beside
+    // them; none written when empty.
+    QStringList sourceRecord;
 };
 
 // Runs the computation over the stretches; writes nothing.

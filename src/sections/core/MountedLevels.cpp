@@ -7,6 +7,7 @@
 #include "foundation/core/ListSezione.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
+#include "sections/core/DerivedRecord.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/core/SectionRoadData.h"
 #include "sections/core/SectionsStore.h"
@@ -78,12 +79,15 @@ TMountCheck CheckMountedSections(TSectionEditor &editor, const std::vector<found
             check.notMounted << r.Name;
             continue;
         }
-        double mounted = 0.0;
-        TSectionsStore *store = editor.Store();
-        // Both to the file's three decimals: the level written and the level mounted on.
-        if (store && ReadMountedLevel(store->Ini(), RoadDataSectionOf(r), layer, mounted)
-            && foundation::FloatToText3(mounted) != foundation::FloatToText3(foundation::SectionLevelByIndex(layer, r)))
-            check.otherLevel << r.Name;
+        // Everything else the line was made from, as the section's record keeps it.
+        const TSectionSourceCheck c = TDerivedRecord::CheckSection(editor, layer);
+        const std::pair<bool, QStringList *> kinds[] = {
+            {c.otherLevel, &check.otherLevel},         {c.otherGrade, &check.otherGrade},       {c.otherCrossfall, &check.otherCrossfall},
+            {c.otherTemplate, &check.otherTemplate},   {c.otherGround, &check.otherGround},     {c.modelChanged, &check.modelChanged},
+            {c.modelGone, &check.modelGone},           {c.notKnown, &check.notKnown}};
+        for (const auto &[found, names] : kinds)
+            if (found)
+                *names << r.Name;
     }
     return check;
 }
@@ -96,8 +100,15 @@ QString MountCheckText(const TMountCheck &check)
             lines << TranslateText(QString::fromUtf8(text)) + QStringLiteral(" : ") + names.join(QStringLiteral(", "));
     };
     add("Sezioni montate su una quota diversa da quella di progetto attuale", check.otherLevel);
+    add("Sezioni montate su una livelletta modificata dopo il montaggio", check.otherGrade);
+    add("Sezioni montate con pendenze trasversali modificate dopo il montaggio", check.otherCrossfall);
+    add("Sezioni montate con una sezione tipo modificata dopo il montaggio", check.otherTemplate);
+    add("Sezioni montate su un terreno modificato dopo il montaggio", check.otherGround);
+    add("Sezioni con il terreno da un modello DTM modificato dopo il calcolo", check.modelChanged);
+    add("Sezioni con il terreno da un modello DTM non più presente", check.modelGone);
     add("Sezioni non montate", check.notMounted);
     add("Sezioni senza quota di progetto, escluse dal calcolo", check.noLevel);
+    add("Sezioni montate prima che se ne registrasse l'origine: non è noto se corrispondano", check.notKnown);
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -122,56 +133,7 @@ QStringList StretchSectionNames(const TQuantitiesFile &file)
 
 QString StaleQuantitiesText(const TQuantitiesFile &file, const QString &sectionsFile)
 {
-    const QStringList names = StretchSectionNames(file);
-    if (names.isEmpty() || sectionsFile.isEmpty() || !QFileInfo::exists(sectionsFile))
-        return {};
-    TSectionsList list;
-    list.ResetForFile(sectionsFile, true);
-    list.LoadSections();
-    QString axis;
-    for (int row = 1; row <= list.SectionCount() && axis.isEmpty(); ++row) {
-        const foundation::TSectionRecord r = list.GetSectionRow(row);
-        if (names.contains(r.Name) && !r.Axis.trimmed().isEmpty())
-            axis = r.Axis.trimmed();
-    }
-    if (axis.isEmpty())
-        return {};
-    // Only a road or traverse computation mounts road templates on the project layer; a trench
-    // axis's quantities come from its trench templates.
-    alignment::TAxesList axes;
-    if (const QString pol = platform::findFileCaseless(platform::changeFileExt(sectionsFile, QStringLiteral(".POL"))); !pol.isEmpty())
-        axes.Load(pol);
-    for (int row = 1; row <= axes.Count(); ++row)
-        if (const alignment::TAxisRecord a = axes.GetAxisRow(row); a.name.trimmed().compare(axis, Qt::CaseInsensitive) == 0 && a.kind == 2)
-            return {};
-    std::vector<foundation::TSectionRecord> sections;
-    QStringList later;
-    for (int row = 1; row <= list.SectionCount(); ++row) {
-        const foundation::TSectionRecord r = list.GetSectionRow(row);
-        if (r.Axis.trimmed().compare(axis, Qt::CaseInsensitive) != 0)
-            continue;
-        sections.push_back(r);
-    }
-    TSectionEditor editor;
-    // The layers as the project names them (the window's layer menu does it for the editor the
-    // windows share).
-    editor.SetLayerMenu(list.LayerNames(), 0);
-    editor.ResetForFile(sectionsFile, true, false);
-    const TMountCheck check = CheckMountedSections(editor, sections, 1);
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        if (check.hasLevel[i] && !names.contains(sections[i].Name))
-            later << sections[i].Name;
-    editor.ResetForFile(QString(), true, false);
-    list.ResetForFile(QString(), true);
-    if (check.Matches() && later.isEmpty())
-        return {};
-    QStringList lines{TranslateText(QStringLiteral("Il computo non corrisponde alle sezioni attuali dell'asse")) + QStringLiteral(" : ") + axis};
-    if (const QString text = MountCheckText(check); !text.isEmpty())
-        lines << text;
-    if (!later.isEmpty())
-        lines << TranslateText(QStringLiteral("Sezioni non comprese nel computo")) + QStringLiteral(" : ") + later.join(QStringLiteral(", "));
-    lines << TranslateText(QStringLiteral("Eseguire di nuovo il montaggio delle sezioni e il calcolo dei volumi."));
-    return lines.join(QStringLiteral("\r\n"));
+    return TDerivedRecord::CheckQuantities(file, sectionsFile);
 }
 
 QString NoProjectLevelText()

@@ -34,9 +34,17 @@ struct TMountCheck {
     QStringList otherLevel; // mounted on another level than the section holds now
     QStringList notMounted; // no line of the layer (fewer than two points)
     QStringList noLevel;    // on an axis without a level of the layer: left out of the run
+    // Mounted on sources that changed since (TDerivedRecord, the whole record of the mounting
+    // and of the ground).
+    QStringList otherGrade, otherCrossfall, otherTemplate, otherGround, modelChanged, modelGone;
+    QStringList notKnown; // mounted before the record was kept: not known
     std::vector<bool> hasLevel; // one per section checked, in order
-    bool Matches() const { return otherLevel.isEmpty() && notMounted.isEmpty(); }
-    bool Empty() const { return Matches() && noLevel.isEmpty(); }
+    bool Matches() const
+    {
+        return otherLevel.isEmpty() && notMounted.isEmpty() && otherGrade.isEmpty() && otherCrossfall.isEmpty()
+               && otherTemplate.isEmpty() && otherGround.isEmpty() && modelChanged.isEmpty() && modelGone.isEmpty();
+    }
+    bool Empty() const { return Matches() && noLevel.isEmpty() && notKnown.isEmpty(); }
 };
 
 // The check of the sections through an editor bound to their sections file (the sections made
@@ -51,10 +59,8 @@ class TQuantitiesFile;
 // The names of the sections whose stretches the quantities hold ("< Tratto A Prog. ... ml. - B
 // Prog. ... ml. > "), each once, in order.
 QStringList StretchSectionNames(const TQuantitiesFile &file);
-// What of quantities computed from the sections of `sectionsFile` no longer matches them: the
-// check of every section of the axis the stretches name, and the sections of that axis no stretch
-// names (made after the run). Empty when everything matches, or the stretches name no section of
-// an axis.
+// What of quantities computed from the sections of `sectionsFile` no longer matches them
+// (TDerivedRecord::CheckQuantities).
 QString StaleQuantitiesText(const TQuantitiesFile &file, const QString &sectionsFile);
 
 // The text of a mounting that leaves a section out for want of its level (translated).

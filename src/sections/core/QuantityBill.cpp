@@ -3,12 +3,16 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
+#include "platform/core/fileset.h"
 #include "sections/core/AxisSectionRows.h"
+#include "sections/core/DerivedRecord.h"
+#include "sections/core/SectionsStore.h"
 #include "sections/core/SectionsList.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace sections {
@@ -371,6 +375,22 @@ bool WriteQuantityFamily(const TQuantitiesFile &quantities, const QString &axesF
                          const QStringList &exportLines, const QStringList &importLines,
                          std::vector<std::pair<QString, QStringList>> alsoWrite, QString *error)
 {
+    // The record of what the quantities came from goes with them: quantities written without
+    // one (none, or a run that keeps none) leave none, so an earlier run's never passes for theirs.
+    const QString record = TDerivedRecord::QuantitiesRecordFile(quantities.FileName());
+    const bool recorded = !quantities.Empty() && std::any_of(alsoWrite.begin(), alsoWrite.end(), [&record](const auto &f) {
+        return SectionsStoreKey(f.first) == SectionsStoreKey(record);
+    });
+    if (!recorded) {
+        for (auto it = alsoWrite.begin(); it != alsoWrite.end();)
+            it = SectionsStoreKey(it->first) == SectionsStoreKey(record) ? alsoWrite.erase(it) : it + 1;
+        platform::FileFailure failure;
+        if (!platform::removeFile(record, &failure)) {
+            if (error)
+                *error = drawing::TranslateText(QStringLiteral("Impossibile eliminare il file")) + QStringLiteral(" ") + record;
+            return false;
+        }
+    }
     std::vector<std::pair<QString, QStringList>> family;
     if (!quantities.Empty())
         family.push_back({quantities.FileName(), quantities.Lines()});

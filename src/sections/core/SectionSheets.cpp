@@ -4,6 +4,7 @@
 #include "foundation/core/ListSezione.h"
 #include "foundation/core/SheetTextRow.h"
 #include "foundation/core/mie_routine.h"
+#include "sections/core/DerivedRecord.h"
 #include "sections/core/SectionEditor.h"
 
 #include <algorithm>
@@ -309,6 +310,16 @@ void drawFrame(const TSheetFactors &, const TLayout &l, std::vector<TDrawItem> &
     items.push_back(shLine(l.xT, l.yT, l.xT, y0, kSheetTableLayer));
 }
 
+// The notes of a section whose project line or ground no longer matches its sources (the level
+// it was mounted on, the grade line, crossfall, template, ground or terrain model), or that has
+// no project level: the sheet does not pass its figures off as current.
+QStringList sourceNotes(const TSectionEditor &editor)
+{
+    if (editor.LayerCount() < 2)
+        return {};
+    return TDerivedRecord::CheckSection(editor, 1).Notes();
+}
+
 QStringList titleStrings(const TSectionEditor &editor, const TSheetFactors &f, const TPreparedSection &prep, const QString &progressiveWord)
 {
     const foundation::TSectionRecord &section = editor.GetSection();
@@ -318,6 +329,8 @@ QStringList titleStrings(const TSectionEditor &editor, const TSheetFactors &f, c
     titles << progressiveWord + f.num(section.Progressive) + QStringLiteral(" ml");
     titles << sheetWord("Qt=") + u' ' + f.num(foundation::SectionLevelByIndex(0, section)) + QStringLiteral(" ml");
     titles << sheetWord("Qp=") + u' ' + f.num(foundation::SectionLevelByIndex(1, section)) + QStringLiteral(" ml");
+    // What the project line no longer matches of what it was made from, under its level.
+    titles << sourceNotes(editor);
     for (std::size_t n = 0; n < prep.areas.size(); ++n) {
         const QString index = QString::number(n + 1);
         titles << (prep.showAreas ? QStringLiteral("Sc") + index + QStringLiteral("= ") + f.num(prep.areas[n].cut) + QStringLiteral(" mq") : QString());
@@ -810,6 +823,13 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
                          + QStringLiteral(" Sc.=") + f.num(areas.cut) + QStringLiteral(" mq. Rip.=") + f.num(0.0 - areas.fill)
                          + QStringLiteral(" mq.");
     items.push_back(shText(xL + 0.1, midRow(Y(6), s.RuleSize / 2, T), SheetText(info), T, 0));
+    {
+        double noteY = Y(6) - s.RuleSize / 2;
+        for (const QString &note : sourceNotes(editor)) {
+            noteY -= T * 1.5;
+            items.push_back(shText(xL + 0.1, noteY, SheetText(note), T, 0));
+        }
+    }
 
     // The texts of the five rows, laid out once both passes are done: those at a labelled
     // vertex first, where the vertex puts them, then the others in what room is left.

@@ -27,11 +27,12 @@ const QString kCodeKey = QStringLiteral("CODICE");
 const QString kSectionPrefix = QStringLiteral("SEZIONE");
 
 // Per-section parts of the file other than the layers, keyed by prefix + code.
-const std::array<QString, 4> &codeSectionPrefixes()
+const std::array<QString, 5> &codeSectionPrefixes()
 {
-    static const std::array<QString, 4> prefixes = {
+    // "ORIGINE_@": what the section's derived lines were made from (TDerivedRecord).
+    static const std::array<QString, 5> prefixes = {
         QStringLiteral("COMANDICAD@"), QStringLiteral("DATITAGLIOSEZ@"), QStringLiteral("EX_STRADALE_@"),
-        QStringLiteral("STRUTTURA_MURO_@")};
+        QStringLiteral("STRUTTURA_MURO_@"), QStringLiteral("ORIGINE_@")};
     return prefixes;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "sections/core/DerivedRecord.h"
 #include "sections/core/MountedLevels.h"
 #include "sections/core/SectionDrawing.h"
 #include "sections/core/SectionsStore.h"
@@ -303,6 +304,8 @@ void TFormMODSEZ::takeMountResult()
     if (TSectionsStore *store = m_editor.Store()) {
         const int layer = m_editor.CurrentLayerIndex();
         WriteMountedLevel(store->Ini(), m_editor.RoadDataSection(), layer, foundation::SectionLevelByIndex(layer, m_editor.GetSection()));
+        // And everything else it was fitted on: the grade line, crossfall, template and ground.
+        TDerivedRecord::RecordMounting(m_editor, layer, m_templates->Template());
     }
     m_editor.FillGridFromList(generated);
     RefreshPointGrid();

@@ -85,6 +85,7 @@ public:
     void SaveAll() override;
     void StructureSymbol(int row, alignment::TSimProfiloPlan &structure) const override;
     const alignment::ICrossfallNodes *CrossfallForm() const override { return m_crossfall; }
+    QString DerivedSourcesText() override;
 
     // --- rows ------------------------------------------------------------------------------
     TAxisSections &Rows() { return m_rows; }

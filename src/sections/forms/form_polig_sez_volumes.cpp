@@ -8,6 +8,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/DerivedRecord.h"
 #include "sections/core/EarthworkVolumes.h"
 #include "sections/core/MountedLevels.h"
 #include "sections/core/SectionEditor.h"
@@ -141,6 +142,25 @@ bool TFormPg_sez::CheckMountedProjectLines(std::vector<int> &included)
                                                  + QStringLiteral("\r\n") + TranslateText(QStringLiteral("Calcolare comunque i volumi ?")));
 }
 
+QString TFormPg_sez::DerivedSourcesText()
+{
+    if (!m_sectionEditor || Axis().kind == 2 || m_rows.RowCount() == 0)
+        return {};
+    std::vector<TSectionRecord> records;
+    for (int n = 1; n <= m_rows.RowCount(); ++n)
+        records.push_back(m_rows.SectionOfRow(n));
+    m_sectionEditor->ResetForFile(m_sectionsFile, false, false);
+    TMountCheck check = CheckMountedSections(m_sectionEditor->Editor(), records, 1);
+    // Drawn from the sections' levels, a profile needs no project line: only what changed since
+    // a line was made is told.
+    check.notMounted.clear();
+    check.noLevel.clear();
+    const QString text = MountCheckText(check);
+    return text.isEmpty() ? text
+                          : text + QStringLiteral("\r\n")
+                                + TranslateText(QStringLiteral("Per aggiornarle eseguire di nuovo il montaggio delle sezioni."));
+}
+
 bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked, const std::vector<int> &included)
 {
     SelectFirstLayer();
@@ -177,12 +197,18 @@ bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked, const std
         ui->ProgressBar1->setValue(n);
         letVolumeMessagesThrough();
     };
-    const TVolumesResult result = sections::ComputeRoadVolumes(source, run);
+    TVolumesResult result = sections::ComputeRoadVolumes(source, run);
     if (!result.completed) {
         platform::dialogs::showError(this, result.error);
         clearEarlierQuantities();
         return false;
     }
+    // What the run read: "Computi" checks its quantities against the sections as they stand then.
+    std::vector<TSectionRecord> records;
+    for (int n = 1; n <= m_rows.RowCount(); ++n)
+        if (included.empty() || std::find(included.begin(), included.end(), n) != included.end())
+            records.push_back(m_rows.SectionOfRow(n));
+    result.sourceRecord = TDerivedRecord::QuantitiesRecord(m_sectionEditor->Editor(), records, Axis().name);
     QString error;
     if (!WriteVolumeFiles(result, m_axesFile, Axis().name, Axis().kind, ShortDateToday(), &error)) {
         platform::dialogs::showError(this, error);

@@ -1,0 +1,89 @@
+// What a result derived from the sections was made from, and the check of it against what its
+// sources hold now. A section's mounting records the level, the grade line's level, the crossfall
+// of the road data, the template entry and the ground it was fitted on; a ground taken from a
+// terrain model records the model; the quantities of a volumes run record the state of every
+// section they came from. Each part is kept by content (a digest of the data), never by date, so
+// a source saved again unchanged still matches and a changed one never does.
+//
+// The records of a section live in the sections file under "ORIGINE_@" + code, one key per layer,
+// so they travel with the section's other per-code parts (copies, deletes, renames). The
+// quantities' record is a file beside the quantities file, written in the same action.
+#pragma once
+
+#include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace sections {
+
+class TRoadTemplate;
+class TSectionEditor;
+class TQuantitiesFile;
+
+// How one section stands against the sources of its layer's mounting and of its ground.
+struct TSectionSourceCheck {
+    bool noLevel = false;        // on an axis whose grade line of the layer does not reach it
+    bool notMounted = false;     // fewer than two points in the layer
+    bool notKnown = false;       // mounted before the record was kept: nothing to check against
+    bool otherLevel = false;     // the section's level differs from the one mounted on
+    bool otherGrade = false;     // the grade line's level at the section changed
+    bool otherCrossfall = false; // the road data's crossfall or widening changed
+    bool otherTemplate = false;  // the template entry changed in the archive (or is gone)
+    bool otherGround = false;    // the ground line changed
+    bool modelChanged = false;   // the ground was taken from a terrain model that changed since
+    bool modelGone = false;      // ... or that no longer exists
+    std::optional<double> mountedLevel; // the level the layer was mounted on, when known
+    // Whether the layer's line matches everything it was made from.
+    bool Matches() const
+    {
+        return !notMounted && !otherLevel && !otherGrade && !otherCrossfall && !otherTemplate && !otherGround && !modelChanged
+               && !modelGone;
+    }
+    // The sheet's notes, one short translated line each (empty when it matches).
+    QStringList Notes() const;
+};
+
+class TDerivedRecord
+{
+public:
+    // The file section holding the records of the section of `code`.
+    static QString SectionOf(int code);
+    // The prefix of that section, for the lists of a code's parts.
+    static QString Prefix();
+
+    // --- writers --------------------------------------------------------------------------
+    // After the editor's current section was mounted on `layer` with `used` (its road data and
+    // level already written): records every source of the line.
+    static void RecordMounting(TSectionEditor &editor, int layer, const TRoadTemplate &used);
+    // After the current section's `layer` was taken from the terrain model stored in
+    // `modelFile` and saved.
+    static void RecordGroundFromModel(TSectionEditor &editor, int layer, const QString &modelFile);
+    // The record of quantities computed from `sections` of `axis`, through an editor bound to
+    // their sections file (the sections are made current in it one by one).
+    static QStringList QuantitiesRecord(TSectionEditor &editor, const std::vector<foundation::TSectionRecord> &sections,
+                                        const QString &axis);
+    // The record file kept beside a quantities file.
+    static QString QuantitiesRecordFile(const QString &quantitiesFile);
+
+    // --- readers --------------------------------------------------------------------------
+    // The editor's current section (its layers loaded) against the records of `layer`'s
+    // mounting and of its ground.
+    static TSectionSourceCheck CheckSection(const TSectionEditor &editor, int layer);
+    // What of quantities read from `file` no longer matches the sections of `sectionsFile`:
+    // the sections changed or gone since the run, the sections of the axis the run did not see,
+    // and what of their mounting no longer matches its sources. Empty when all matches, or when
+    // the quantities come from no axis this can check (a trench axis's templates). Quantities
+    // without a record say that what they came from is not known.
+    static QString CheckQuantities(const TQuantitiesFile &file, const QString &sectionsFile);
+
+    // A digest of a text, as the records keep it.
+    static QString Digest(const QString &text);
+    // A digest of a file's bytes; empty when it cannot be read.
+    static QString FileDigest(const QString &path);
+};
+
+} // namespace sections
