@@ -23,6 +23,9 @@ std::mutex g_setsMutex;
 std::vector<FileSet *> g_sets;
 std::mutex g_listenersMutex;
 std::vector<PutBackListener> g_listeners;
+std::atomic<ActionHook> g_actionHook{nullptr};
+// The set of the action in progress (the one the first scope held), for the hook's end.
+std::atomic<const FileSet *> g_rootSet{nullptr};
 
 FileFailure writeFailure(const QString &path, int error)
 {
@@ -157,6 +160,16 @@ QByteArray folderPartOf(const QByteArray &path)
 QByteArray namePartOf(const QByteArray &path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The action ends once the set its first scope held has committed or put its files back.
+void endOfAction(const FileSet *set)
+{
+    if (g_rootSet.load() != set)
+        return;
+    g_rootSet = nullptr;
+    if (const ActionHook hook = g_actionHook.load())
+        hook(false);
 }
 
 } // namespace
@@ -310,7 +323,15 @@ void FileSet::drop(std::vector<Entry> &entries)
 
 void FileSet::commit()
 {
-    const std::lock_guard lock(g_setsMutex);
+    {
+        const std::lock_guard lock(g_setsMutex);
+        commitLocked();
+    }
+    endOfAction(this);
+}
+
+void FileSet::commitLocked()
+{
     // A set around this one decides for both.
     FileSet *outer = nullptr;
     for (auto it = g_sets.rbegin(); it != g_sets.rend(); ++it)
@@ -352,6 +373,7 @@ void FileSet::rollBack()
     for (const QString &path : putBack)
         for (PutBackListener listener : listeners)
             listener(path);
+    endOfAction(this);
 }
 
 void addPutBackListener(PutBackListener listener)
@@ -399,8 +421,17 @@ void FileSet::rollBackLocked()
 
 FileSetScope::FileSetScope(FileSet &set) : m_set(set)
 {
-    const std::lock_guard lock(g_setsMutex);
-    g_sets.push_back(&set);
+    bool begins = false;
+    {
+        const std::lock_guard lock(g_setsMutex);
+        begins = g_sets.empty();
+        g_sets.push_back(&set);
+    }
+    if (begins) {
+        g_rootSet = &set;
+        if (const ActionHook hook = g_actionHook.load())
+            hook(true);
+    }
 }
 
 FileSetScope::~FileSetScope()
@@ -409,6 +440,12 @@ FileSetScope::~FileSetScope()
     const auto it = std::find(g_sets.rbegin(), g_sets.rend(), &m_set);
     if (it != g_sets.rend())
         g_sets.erase(std::next(it).base());
+}
+
+
+void setActionHook(ActionHook hook)
+{
+    g_actionHook = hook;
 }
 
 bool fileSetScopeOpen()
