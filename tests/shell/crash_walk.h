@@ -130,10 +130,16 @@ public:
         s_walk = this;
         platform::setActionHook(&TActionWalk::onAction);
         platform::setFileStepHook(&TActionWalk::onStep);
+        platform::setLoneWriteHook(&TActionWalk::onLoneWrite);
     }
     ~TActionWalk()
     {
         std::fprintf(stderr, "crash walk: %d actions walked, %d kills tried\n", m_actions, m_kills);
+        // The files written outside any action, by the test that wrote them: the writers that are
+        // no action yet (the settings and the project's creation among them, which need none).
+        for (const QString &lone : m_lone)
+            std::fprintf(stderr, "crash walk: written outside an action: %s\n", qPrintable(lone));
+        platform::setLoneWriteHook(nullptr);
         platform::setActionHook(nullptr);
         platform::setFileStepHook(nullptr);
         s_walk = nullptr;
@@ -191,6 +197,27 @@ private:
         a.steps << QString::fromLatin1(what) + u' ' + QFileInfo(path).fileName();
     }
 
+    static void onLoneWrite(const QString &path)
+    {
+        TActionWalk *walk = s_walk;
+        if (!walk)
+            return;
+        const std::lock_guard lock(walk->m_mutex);
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString name = QFileInfo(path).fileName();
+        // One line for every file of a kind: the project's name left out.
+        const qsizetype dot = name.indexOf(u'.'), hashes = name.indexOf(QStringLiteral("##"));
+        const qsizetype cut = hashes >= 0 && (dot < 0 || hashes < dot) ? hashes : dot;
+        if (cut > 0)
+            name = u'*' + name.mid(cut);
+        const QString line = name + QStringLiteral("  (") + QString::fromLatin1(test ? test->test_suite_name() : "?") + u'.'
+                             + QString::fromLatin1(test ? test->name() : "?") + u')';
+        if (!walk->m_lone.contains(line) && !walk->m_loneKinds.contains(name)) {
+            walk->m_lone << line;
+            walk->m_loneKinds << name;
+        }
+    }
+
     void check(TAction &a)
     {
         const QMap<QString, QByteArray> after = projectFiles(a.folder);
@@ -214,6 +241,7 @@ private:
     std::recursive_mutex m_mutex;
     std::optional<TAction> m_action;
     int m_actions = 0, m_kills = 0;
+    QStringList m_lone, m_loneKinds;
 };
 
 } // namespace shelltest::crashwalk
