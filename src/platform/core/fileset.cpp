@@ -280,13 +280,17 @@ bool FileSet::record(const Entry &entry, int &error)
     }
     const QByteArray line = namePartOf(entry.target) + '\0' + (entry.backup.isEmpty() ? QByteArray() : namePartOf(entry.backup))
                             + '\0' + (entry.existed ? '1' : '0') + '\0' + QByteArray::number(nextRecordNumber()) + '\0';
-    if (!writeAllTo(journal->fd, line, error))
-        return false;
-    if (::fsync(journal->fd) != 0 && errno != EINVAL) {
+    // A record cut short by a full disk is taken back, so that the records after it are read
+    // whole.
+    const off_t end = ::lseek(journal->fd, 0, SEEK_END);
+    bool written = writeAllTo(journal->fd, line, error);
+    if (written && ::fsync(journal->fd) != 0 && errno != EINVAL) {
         error = errno;
-        return false;
+        written = false;
     }
-    return true;
+    if (!written && end >= 0 && ::ftruncate(journal->fd, end) == 0)
+        ::lseek(journal->fd, end, SEEK_SET);
+    return written;
 }
 
 void FileSet::endJournals()
