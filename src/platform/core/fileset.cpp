@@ -239,12 +239,7 @@ bool FileSet::keepLocked(const QString &path, FileFailure *failure)
 
 bool FileSet::record(const Entry &entry, int &error)
 {
-    // One journal for the whole action: a set inside another writes in the outermost set's, so
-    // that the action's end is the removal of one file (in each folder it touches).
-    FileSet *owner = this;
-    if (std::find(g_sets.begin(), g_sets.end(), this) != g_sets.end())
-        owner = g_sets.front();
-    std::vector<Journal> &journals = owner->m_journals;
+    std::vector<Journal> &journals = m_journals;
     const QByteArray folder = folderPartOf(entry.target);
     auto journal = std::find_if(journals.begin(), journals.end(), [&](const Journal &j) { return j.folder == folder; });
     if (journal == journals.end()) {
@@ -344,12 +339,21 @@ void FileSet::commitLocked()
             break;
         }
     if (outer) {
-        // Its records and copies become the outer set's as they are, journals too: put back
-        // last first, a file both kept comes back as the outer set found it. Nothing is written,
-        // so a kill meets the same journals either way.
-        for (Entry &e : m_entries)
+        // Its copies become the outer set's, and its records go into the outer set's journal
+        // before its own journal goes, so that the whole action ends with the removal of one
+        // journal (in each folder it touches). Put back last first, a file both kept comes back
+        // as the outer set found it; a kill between the two finds the records twice, which puts
+        // back the same files. Where the outer journal cannot take them (a full disk) this
+        // journal stays, the outer set's to end.
+        bool recorded = true;
+        for (Entry &e : m_entries) {
+            int error = 0;
+            recorded = recorded && outer->record(e, error);
             outer->m_entries.push_back(std::move(e));
+        }
         m_entries.clear();
+        if (recorded)
+            endJournals();
         for (Journal &j : m_journals)
             outer->m_journals.push_back(j);
         m_journals.clear();
