@@ -14,7 +14,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace shelltest::crashwalk {
@@ -113,6 +116,132 @@ private:
     QString m_folder;
     QTemporaryDir m_dir;
     QStringList m_steps, m_lone;
+};
+
+// The same walk for every action of the process while it lives, found as the program runs them
+// (no list of actions to keep): each action's folder copied after each of its file operations,
+// and at its end (committed, or its files put back) each copy tidied and compared with the
+// project's files before and after the action. A copy that is neither fails the running test.
+class TActionWalk
+{
+public:
+    TActionWalk()
+    {
+        s_walk = this;
+        platform::setActionHook(&TActionWalk::onAction);
+        platform::setFileStepHook(&TActionWalk::onStep);
+        platform::setLoneWriteHook(&TActionWalk::onLoneWrite);
+    }
+    ~TActionWalk()
+    {
+        std::fprintf(stderr, "crash walk: %d actions walked, %d kills tried\n", m_actions, m_kills);
+        // The files written outside any action, by the test that wrote them: the writers that are
+        // no action yet (the settings and the project's creation among them, which need none).
+        for (const QString &lone : m_lone)
+            std::fprintf(stderr, "crash walk: written outside an action: %s\n", qPrintable(lone));
+        platform::setLoneWriteHook(nullptr);
+        platform::setActionHook(nullptr);
+        platform::setFileStepHook(nullptr);
+        s_walk = nullptr;
+    }
+    TActionWalk(const TActionWalk &) = delete;
+    TActionWalk &operator=(const TActionWalk &) = delete;
+
+private:
+    struct TAction {
+        QString folder;
+        QMap<QString, QByteArray> before;
+        QStringList steps;
+        std::optional<QTemporaryDir> copies;
+    };
+
+    static void onAction(bool begins)
+    {
+        TActionWalk *walk = s_walk;
+        if (!walk)
+            return;
+        const std::lock_guard lock(walk->m_mutex);
+        if (begins) {
+            walk->m_action.emplace();
+            return;
+        }
+        if (walk->m_action && !walk->m_action->folder.isEmpty())
+            walk->check(*walk->m_action);
+        walk->m_action.reset();
+    }
+
+    static void onStep(const char *what, const QString &path)
+    {
+        TActionWalk *walk = s_walk;
+        if (!walk)
+            return;
+        const std::lock_guard lock(walk->m_mutex);
+        if (!walk->m_action)
+            return;
+        TAction &a = *walk->m_action;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (a.folder.isEmpty()) {
+            // The first operation of an action keeps a file aside: the files a user sees are
+            // still the ones from before it.
+            a.folder = folder;
+            a.before = projectFiles(folder);
+            a.copies.emplace();
+        }
+        if (folder != a.folder)
+            return;
+        const QString copy = a.copies->filePath(QString::number(a.steps.size()));
+        QDir().mkpath(copy);
+        const QMap<QString, QByteArray> files = testsupport::folderFiles(folder);
+        for (auto f = files.cbegin(); f != files.cend(); ++f)
+            testsupport::writeBytes(copy + u'/' + f.key(), f.value());
+        a.steps << QString::fromLatin1(what) + u' ' + QFileInfo(path).fileName();
+    }
+
+    static void onLoneWrite(const QString &path)
+    {
+        TActionWalk *walk = s_walk;
+        if (!walk)
+            return;
+        const std::lock_guard lock(walk->m_mutex);
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString name = QFileInfo(path).fileName();
+        // One line for every file of a kind: the project's name left out.
+        const qsizetype dot = name.indexOf(u'.'), hashes = name.indexOf(QStringLiteral("##"));
+        const qsizetype cut = hashes >= 0 && (dot < 0 || hashes < dot) ? hashes : dot;
+        if (cut > 0)
+            name = u'*' + name.mid(cut);
+        const QString line = name + QStringLiteral("  (") + QString::fromLatin1(test ? test->test_suite_name() : "?") + u'.'
+                             + QString::fromLatin1(test ? test->name() : "?") + u')';
+        if (!walk->m_lone.contains(line) && !walk->m_loneKinds.contains(name)) {
+            walk->m_lone << line;
+            walk->m_loneKinds << name;
+        }
+    }
+
+    void check(TAction &a)
+    {
+        const QMap<QString, QByteArray> after = projectFiles(a.folder);
+        ++m_actions;
+        for (qsizetype k = 0; k < a.steps.size(); ++k) {
+            ++m_kills;
+            const QString copy = a.copies->filePath(QString::number(k));
+            platform::tidyAfterKilledSaves(copy + QStringLiteral("/any"));
+            const QMap<QString, QByteArray> opened = projectFiles(copy);
+            if (opened != a.before && opened != after) {
+                ADD_FAILURE() << "an action killed after step " << k + 1 << " of " << a.steps.size() << " ("
+                              << a.steps.join(QStringLiteral(", ")).toStdString() << ") leaves against the old files "
+                              << differences(a.before, opened).toStdString() << "; against the new "
+                              << differences(after, opened).toStdString();
+                return;
+            }
+        }
+    }
+
+    static inline TActionWalk *s_walk = nullptr;
+    std::recursive_mutex m_mutex;
+    std::optional<TAction> m_action;
+    int m_actions = 0, m_kills = 0;
+    QStringList m_lone, m_loneKinds;
 };
 
 } // namespace shelltest::crashwalk

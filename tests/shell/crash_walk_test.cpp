@@ -13,6 +13,25 @@ using namespace shelltest::savecases;
 using shelltest::crashwalk::projectFiles;
 using shelltest::crashwalk::TCrashWalk;
 
+// With TVX_CRASH_WALK set, every action of every test of the run is walked (see TActionWalk):
+// the imports, the lists' renames and deletes, the terrain model's build, the mounting and the
+// volumes as their own tests drive them (the ctest entry crash_walk.every_action).
+class TWalkEveryAction : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet("TVX_CRASH_WALK"))
+            m_walk.emplace();
+    }
+    void TearDown() override { m_walk.reset(); }
+
+private:
+    std::optional<shelltest::crashwalk::TActionWalk> m_walk;
+};
+
+[[maybe_unused]] const ::testing::Environment *const kWalkEveryAction = ::testing::AddGlobalTestEnvironment(new TWalkEveryAction);
+
 } // namespace
 
 // Mended: the readings window saved its readings, their listing and the stations on closing

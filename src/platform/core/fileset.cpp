@@ -23,6 +23,9 @@ std::mutex g_setsMutex;
 std::vector<FileSet *> g_sets;
 std::mutex g_listenersMutex;
 std::vector<PutBackListener> g_listeners;
+std::atomic<ActionHook> g_actionHook{nullptr};
+// The set of the action in progress (the one the first scope held), for the hook's end.
+std::atomic<const FileSet *> g_rootSet{nullptr};
 
 FileFailure writeFailure(const QString &path, int error)
 {
@@ -159,6 +162,16 @@ QByteArray namePartOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// The action ends once the set its first scope held has committed or put its files back.
+void endOfAction(const FileSet *set)
+{
+    if (g_rootSet.load() != set)
+        return;
+    g_rootSet = nullptr;
+    if (const ActionHook hook = g_actionHook.load())
+        hook(false);
+}
+
 } // namespace
 
 FileSet::~FileSet()
@@ -226,12 +239,7 @@ bool FileSet::keepLocked(const QString &path, FileFailure *failure)
 
 bool FileSet::record(const Entry &entry, int &error)
 {
-    // One journal for the whole action: a set inside another writes in the outermost set's, so
-    // that the action's end is the removal of one file (in each folder it touches).
-    FileSet *owner = this;
-    if (std::find(g_sets.begin(), g_sets.end(), this) != g_sets.end())
-        owner = g_sets.front();
-    std::vector<Journal> &journals = owner->m_journals;
+    std::vector<Journal> &journals = m_journals;
     const QByteArray folder = folderPartOf(entry.target);
     auto journal = std::find_if(journals.begin(), journals.end(), [&](const Journal &j) { return j.folder == folder; });
     if (journal == journals.end()) {
@@ -267,13 +275,17 @@ bool FileSet::record(const Entry &entry, int &error)
     }
     const QByteArray line = namePartOf(entry.target) + '\0' + (entry.backup.isEmpty() ? QByteArray() : namePartOf(entry.backup))
                             + '\0' + (entry.existed ? '1' : '0') + '\0' + QByteArray::number(nextRecordNumber()) + '\0';
-    if (!writeAllTo(journal->fd, line, error))
-        return false;
-    if (::fsync(journal->fd) != 0 && errno != EINVAL) {
+    // A record cut short by a full disk is taken back, so that the records after it are read
+    // whole.
+    const off_t end = ::lseek(journal->fd, 0, SEEK_END);
+    bool written = writeAllTo(journal->fd, line, error);
+    if (written && ::fsync(journal->fd) != 0 && errno != EINVAL) {
         error = errno;
-        return false;
+        written = false;
     }
-    return true;
+    if (!written && end >= 0 && ::ftruncate(journal->fd, end) == 0)
+        ::lseek(journal->fd, end, SEEK_SET);
+    return written;
 }
 
 void FileSet::endJournals()
@@ -310,7 +322,15 @@ void FileSet::drop(std::vector<Entry> &entries)
 
 void FileSet::commit()
 {
-    const std::lock_guard lock(g_setsMutex);
+    {
+        const std::lock_guard lock(g_setsMutex);
+        commitLocked();
+    }
+    endOfAction(this);
+}
+
+void FileSet::commitLocked()
+{
     // A set around this one decides for both.
     FileSet *outer = nullptr;
     for (auto it = g_sets.rbegin(); it != g_sets.rend(); ++it)
@@ -319,12 +339,21 @@ void FileSet::commit()
             break;
         }
     if (outer) {
-        // Its records and copies become the outer set's as they are, journals too: put back
-        // last first, a file both kept comes back as the outer set found it. Nothing is written,
-        // so a kill meets the same journals either way.
-        for (Entry &e : m_entries)
+        // Its copies become the outer set's, and its records go into the outer set's journal
+        // before its own journal goes, so that the whole action ends with the removal of one
+        // journal (in each folder it touches). Put back last first, a file both kept comes back
+        // as the outer set found it; a kill between the two finds the records twice, which puts
+        // back the same files. Where the outer journal cannot take them (a full disk) this
+        // journal stays, the outer set's to end.
+        bool recorded = true;
+        for (Entry &e : m_entries) {
+            int error = 0;
+            recorded = recorded && outer->record(e, error);
             outer->m_entries.push_back(std::move(e));
+        }
         m_entries.clear();
+        if (recorded)
+            endJournals();
         for (Journal &j : m_journals)
             outer->m_journals.push_back(j);
         m_journals.clear();
@@ -352,6 +381,7 @@ void FileSet::rollBack()
     for (const QString &path : putBack)
         for (PutBackListener listener : listeners)
             listener(path);
+    endOfAction(this);
 }
 
 void addPutBackListener(PutBackListener listener)
@@ -399,8 +429,17 @@ void FileSet::rollBackLocked()
 
 FileSetScope::FileSetScope(FileSet &set) : m_set(set)
 {
-    const std::lock_guard lock(g_setsMutex);
-    g_sets.push_back(&set);
+    bool begins = false;
+    {
+        const std::lock_guard lock(g_setsMutex);
+        begins = g_sets.empty();
+        g_sets.push_back(&set);
+    }
+    if (begins) {
+        g_rootSet = &set;
+        if (const ActionHook hook = g_actionHook.load())
+            hook(true);
+    }
 }
 
 FileSetScope::~FileSetScope()
@@ -409,6 +448,12 @@ FileSetScope::~FileSetScope()
     const auto it = std::find(g_sets.rbegin(), g_sets.rend(), &m_set);
     if (it != g_sets.rend())
         g_sets.erase(std::next(it).base());
+}
+
+
+void setActionHook(ActionHook hook)
+{
+    g_actionHook = hook;
 }
 
 bool fileSetScopeOpen()

@@ -64,6 +64,7 @@ private:
     bool keepLocked(const QString &path, FileFailure *failure);
     bool record(const Entry &entry, int &error);
     void endJournals();
+    void commitLocked();
     void drop(std::vector<Entry> &entries);
     void rollBackLocked();
     std::vector<Entry> m_entries;
@@ -83,6 +84,11 @@ public:
 private:
     FileSet &m_set;
 };
+
+// Tests: called when an action begins (a scope opens while none is open) and when it ends (the
+// last scope closes), on the thread that opens or closes it. nullptr (the default) calls nothing.
+using ActionHook = void (*)(bool begins);
+void setActionHook(ActionHook hook);
 
 // True while a scope holds a set on this process (a file put in place now is part of an action).
 bool fileSetScopeOpen();

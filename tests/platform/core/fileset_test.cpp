@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -215,4 +216,35 @@ TEST(FileSet, ATidyWhileTheActionRunsLeavesItsCopies)
         EXPECT_EQ(testsupport::folderFiles(dir.path()).size(), 3); // the file, its copy, the journal
     }
     EXPECT_EQ(testsupport::folderFiles(dir.path()), (QMap<QString, QByteArray>{{"PRJ.A", "old A"}}));
+}
+
+namespace {
+
+QStringList g_lone;
+void noteLone(const QString &path)
+{
+    g_lone << QFileInfo(path).fileName();
+}
+
+} // namespace
+
+// The writes the tests list as no part of an action: every file put in place or removed while no
+// scope is open, whichever way it is written, and none written inside one.
+TEST(FileSet, AWriteOutsideAnyScopeIsToldToTheHook)
+{
+    QTemporaryDir dir;
+    g_lone.clear();
+    setLoneWriteHook(noteLone);
+    {
+        FileSet files;
+        const FileSetScope scope(files);
+        ASSERT_TRUE(writeFileAtomic(dir.filePath("IN.TXT"), QByteArray("in")));
+        ASSERT_TRUE(removeFile(dir.filePath("IN.TXT")));
+        files.commit();
+    }
+    ASSERT_TRUE(writeTextLines(dir.filePath("A.TXT"), {"a"}));
+    ASSERT_TRUE(writeTextFamily({{dir.filePath("B.TXT"), {"b"}}, {dir.filePath("C.TXT"), {"c"}}}));
+    ASSERT_TRUE(removeFile(dir.filePath("A.TXT")));
+    setLoneWriteHook(nullptr);
+    EXPECT_EQ(g_lone, QStringList({"A.TXT", "B.TXT", "C.TXT", "A.TXT"}));
 }
