@@ -402,22 +402,35 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
     return added;
 }
 
-int ImportFixedWires(TPointBook &book, const QString &file)
+int ImportFixedWires(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
 {
     prepareImport(book);
     QByteArray bytes;
     platform::FileFailure failure;
     if (!platform::readFileBytes(file, bytes, &failure))
         throw EInOutError(platform::describeFileFailure(failure));
+    // The file's records of ten bytes are its lines; bytes left over make a record of their own,
+    // incomplete.
     const qsizetype records = bytes.size() / 10;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, records + (bytes.size() % 10 != 0 ? 1 : 0));
+    if (bytes.size() % 10 != 0)
+        account.lines.LeftOut(records, QString::fromUtf8(UnreadableLineText));
     int added = 0;
     for (qsizetype i = 0; i < records; ++i) {
         const auto *r = reinterpret_cast<const uchar *>(bytes.constData() + i * 10);
         const float e = qFromLittleEndian<float>(r);
         const float n = qFromLittleEndian<float>(r + 4);
         const qint16 flag = qFromLittleEndian<qint16>(r + 8);
-        if (flag != 1 || !std::isfinite(e) || !std::isfinite(n))
+        // A record not flagged 1 is a wire the instrument's list does not hold (deleted).
+        if (flag != 1) {
+            account.lines.Unused(i, QStringLiteral("filo non attivo"));
             continue;
+        }
+        if (!std::isfinite(e) || !std::isfinite(n)) {
+            account.lines.LeftOut(i, QString::fromUtf8(UnreadableLineText));
+            continue;
+        }
         const QString number = QString::number(i + 1);
         TOffered o;
         o.checkName = QStringLiteral("Filo") + number;
@@ -429,9 +442,10 @@ int ImportFixedWires(TPointBook &book, const QString &file)
         o.description = tr("Filo fisso");
         o.giveCode = true;
         o.code = 6;
-        if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+        if (offerLine(book, o, i, account))
             ++added;
     }
+    account.lines.Close();
     return added;
 }
 

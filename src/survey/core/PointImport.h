@@ -56,7 +56,8 @@ struct TImportLeftOut {
 int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order, TImportLeftOut *leftOut = nullptr);
 int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
 int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
-int ImportFixedWires(TPointBook &book, const QString &file);
+// The fixed-wire file's lines are its records of ten bytes.
+int ImportFixedWires(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
 
 // A GSI length value in metres: the word's digits scaled by its unit digit (0 millimetres,
 // 1 thousandths of a foot, 6 tenths of a millimetre, 7 ten-thousandths of a foot, 8 hundredths

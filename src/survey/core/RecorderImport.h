@@ -170,8 +170,8 @@ double AngleToGon(double value, TAngleUnit unit);
 bool IsSexagesimal(double value, TAngleUnit unit);
 double LengthToMetre(double value, TLengthUnit unit);
 
-// What a conversion read: set-ups and readings written, readings that carry no measured value,
-// lines skipped with the reason of each (the reasons are texts for the translation client).
+// What a conversion read: set-ups and readings written, readings that carry no measured value
+// (the lines left out are the converter's account's).
 struct TRecorderCounts {
     int stations = 0;
     // Set-ups written without a name: the project cannot take them, nor their readings.

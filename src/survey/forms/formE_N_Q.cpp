@@ -1145,7 +1145,7 @@ void TFormCoord::import_buttClick()
         break;
     }
     case 3: added = ImportDelimitedText(m_book, file, u';', 0, &leftOut); break;
-    case 4: ImportFixedWires(m_book, file); break;
+    case 4: added = ImportFixedWires(m_book, file, &leftOut); break;
     case 5: added = ImportCoo(m_book, file, &leftOut); break;
     case 6: added = ImportDelimitedText(m_book, file, u',', 0, &leftOut); break;
     case 8: added = ImportGsi(m_book, file, &leftOut); break;

@@ -8,6 +8,7 @@
 #include "support/core/testsupport.h"
 
 #include <QFile>
+#include <limits>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -306,8 +307,13 @@ TEST(PointImport, FixedWiresAreLittleEndianTenByteRecords)
     record(10.5f, 20.25f, 1);
     record(30, 40, 0); // not a point
     record(50, 60, 1);
+    record(std::numeric_limits<float>::quiet_NaN(), 60, 1); // no place: left out
     data.append("xyz"); // a part record is not read
-    EXPECT_EQ(ImportFixedWires(f.book, f.file("FILI.DAT", data)), 2);
+    TImportLeftOut leftOut;
+    EXPECT_EQ(ImportFixedWires(f.book, f.file("FILI.DAT", data), &leftOut), 2);
+    EXPECT_EQ(leftOut.For(UnreadableLineText), (std::vector<int>{4, 5}));
+    EXPECT_EQ(leftOut.lines.UnusedKinds().count("filo non attivo"), 1u);
+    EXPECT_TRUE(leftOut.lines.AddsUp());
     EXPECT_EQ(f.rows(), (QStringList{"FF1 10.500 20.250 0.000", "FF3 50.000 60.000 0.000"}));
     EXPECT_EQ(f.book.Cell(1, colCode), "FF");
     EXPECT_EQ(f.book.Cell(1, colDescription), "Filo fisso");
