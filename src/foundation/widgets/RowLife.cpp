@@ -5,7 +5,10 @@
 #include "foundation/widgets/StringGrid.h"
 #include "platform/widgets/handlers.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -50,6 +53,8 @@ void TRowLife::rowsChanged()
     if (m_busy || m_showing || m_showQueued)
         return;
     m_showQueued = true;
+    // Until it is shown, a key or a click of the user's into a field of the window goes first.
+    qApp->installEventFilter(this);
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -59,9 +64,15 @@ void TRowLife::rowsChanged()
         Qt::QueuedConnection);
 }
 
-void TRowLife::showAfterChange()
+void TRowLife::dropQueuedShow()
 {
     m_showQueued = false;
+    qApp->removeEventFilter(this);
+}
+
+void TRowLife::showAfterChange()
+{
+    dropQueuedShow();
     const int row = Current();
     // A new row shows its proposal, a row input the points it holds, and what the user typed
     // since stays to be confirmed; a hidden window shows nothing (its current-row handler moves
@@ -90,6 +101,18 @@ void TRowLife::watchGrid()
 
 bool TRowLife::eventFilter(QObject *watched, QEvent *event)
 {
+    // The rows changed and their current row is not shown yet: a key or a click of the user's in
+    // a field of the window (not its grid, not a button) is the user's own entry, which the row
+    // shown then would overwrite; the bar stays as the user makes it.
+    if (m_showQueued && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *form = m_editor.Form();
+        if (widget && form->isAncestorOf(widget) && widget != m_editor.Grid() && widget != m_editor.Grid()->viewport()
+            && !qobject_cast<QPushButton *>(widget) && !qobject_cast<QToolButton *>(widget))
+            dropQueuedShow();
+    }
+    if (watched != m_editor.Grid() && watched != m_editor.Grid()->viewport())
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -146,8 +169,8 @@ void TRowLife::place(int row, bool show)
             m_store.setCurrent(row);
     }
     const QScopedValueRollback<bool> showing(m_showing, m_showing || show);
-    if (show)
-        m_showQueued = false;
+    if (show && m_showQueued)
+        dropQueuedShow();
     if (show && row >= 1)
         m_store.show(row);
     else if (show && m_store.showNone)

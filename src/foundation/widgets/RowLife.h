@@ -183,6 +183,7 @@ private:
     // once the change is done (see showAfterChange).
     void rowsChanged();
     void showAfterChange();
+    void dropQueuedShow();
     // The row given to the point being handled (see TPointTurn).
     int given(int row);
 
