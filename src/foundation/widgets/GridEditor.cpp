@@ -288,6 +288,18 @@ bool TGridEditor::EditBarPending() const
     return std::any_of(m_editBar.begin(), m_editBar.end(), [this](const TEditBarField &f) { return fieldPending(f); });
 }
 
+QStringList TGridEditor::EditBarState() const
+{
+    // Every text field and list of the window: a list that confirms its row when chosen (the
+    // traverse's station) is no bound field of the bar.
+    QStringList state;
+    for (QLineEdit *f : m_form->findChildren<QLineEdit *>())
+        state << f->text();
+    for (QComboBox *f : m_form->findChildren<QComboBox *>())
+        state << f->currentText();
+    return state;
+}
+
 void TGridEditor::forgetEditBar() const
 {
     for (TEditBarField &f : m_editBar)

@@ -5,10 +5,7 @@
 #include "foundation/widgets/StringGrid.h"
 #include "platform/widgets/handlers.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QPushButton>
-#include <QToolButton>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -19,7 +16,8 @@
 
 namespace foundation {
 
-TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_editor(editor), m_store(std::move(store))
+TRowLife::TRowLife(TGridEditor &editor, TRowStore store)
+    : QObject(&editor), m_editor(editor), m_store(std::move(store)), m_formType(editor.Form()->metaObject())
 {
     watchGrid();
     // The user's own choices of a row: a mouse press or a key in the grid.
@@ -50,11 +48,12 @@ TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_e
 
 void TRowLife::rowsChanged()
 {
-    if (m_busy || m_showing || m_showQueued)
+    // A window being destroyed (its grid's model resets as its children go, no longer of its own
+    // type) or hidden shows nothing.
+    if (m_busy || m_showing || m_showQueued || m_editor.Form()->metaObject() != m_formType || !m_editor.Form()->isVisible())
         return;
     m_showQueued = true;
-    // Until it is shown, a key or a click of the user's into a field of the window goes first.
-    qApp->installEventFilter(this);
+    m_barAtChange = m_editor.EditBarState();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -64,21 +63,16 @@ void TRowLife::rowsChanged()
         Qt::QueuedConnection);
 }
 
-void TRowLife::dropQueuedShow()
-{
-    m_showQueued = false;
-    qApp->removeEventFilter(this);
-}
-
 void TRowLife::showAfterChange()
 {
-    dropQueuedShow();
+    m_showQueued = false;
     const int row = Current();
-    // A new row shows its proposal, a row input the points it holds, and what the user typed
-    // since stays to be confirmed; a hidden window shows nothing (its current-row handler moves
-    // the CAD cursor).
+    // A new row shows its proposal, a row input the points it holds; a bar set since (by the
+    // user's typing or choice, or by the editor itself: the next row's values, a renumbering)
+    // stays as it was set; a hidden window shows nothing (its current-row handler moves the CAD
+    // cursor).
     if (row < 1 || row > Count() || isNew(row) || (m_input.row == row && m_input.taken > 0) || !m_editor.Form()->isVisible()
-        || m_editor.EditBarPending())
+        || m_editor.EditBarPending() || m_editor.EditBarState() != m_barAtChange)
         return;
     const QScopedValueRollback<bool> showing(m_showing, true);
     m_store.show(row);
@@ -101,18 +95,6 @@ void TRowLife::watchGrid()
 
 bool TRowLife::eventFilter(QObject *watched, QEvent *event)
 {
-    // The rows changed and their current row is not shown yet: a key or a click of the user's in
-    // a field of the window (not its grid, not a button) is the user's own entry, which the row
-    // shown then would overwrite; the bar stays as the user makes it.
-    if (m_showQueued && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        QWidget *form = m_editor.Form();
-        if (widget && form->isAncestorOf(widget) && widget != m_editor.Grid() && widget != m_editor.Grid()->viewport()
-            && !qobject_cast<QPushButton *>(widget) && !qobject_cast<QToolButton *>(widget))
-            dropQueuedShow();
-    }
-    if (watched != m_editor.Grid() && watched != m_editor.Grid()->viewport())
-        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -169,8 +151,8 @@ void TRowLife::place(int row, bool show)
             m_store.setCurrent(row);
     }
     const QScopedValueRollback<bool> showing(m_showing, m_showing || show);
-    if (show && m_showQueued)
-        dropQueuedShow();
+    if (show)
+        m_showQueued = false;
     if (show && row >= 1)
         m_store.show(row);
     else if (show && m_store.showNone)
