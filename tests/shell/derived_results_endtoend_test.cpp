@@ -243,6 +243,25 @@ TEST_F(DerivedResults, QuantitiesAndSheetsNameTheSectionsChangedSince)
         EXPECT_TRUE(drawn.contains(QStringLiteral("MONTATA SU QUOTA 100.00"))) << drawn.toStdString();
     }
 
+    // The profile sheet names them before it draws.
+    {
+        dialogs.expectMessage();
+        w.findChild<QAction *>(QStringLiteral("Disegnaprofilo1"))->trigger();
+        QWidget *list = w.Editors().Editor(QStringLiteral("TFormPolig"));
+        ASSERT_TRUE(list && list->isVisible());
+        FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+        QWidget *profiles = w.Editors().Editor(QStringLiteral("TFormMODprofili"));
+        ASSERT_TRUE(profiles && profiles->isVisible());
+        FormDriver(profiles).click(QStringLiteral("BitBtn1"));
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(str(dialogs.messages().last()),
+                  "Sezioni montate su una quota diversa da quella di progetto attuale : S1, S2, S3, S4\r\n"
+                  "Per aggiornarle eseguire di nuovo il montaggio delle sezioni.");
+        if (list->isVisible())
+            FormDriver(list).click(QStringLiteral("esci_butt"));
+        ASSERT_TRUE(dialogs.allUsed());
+    }
+
     // Mounted again: the volumes ask nothing more than the left-out section, but the quantities
     // on the disk are still the first run's, and "Computi" names every section changed since.
     mount({0, 1, 2, 3});

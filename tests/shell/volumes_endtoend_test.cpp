@@ -72,6 +72,9 @@ TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->GridRowCount(), 21);
 
+    // The viaduct's ends hold road data from a mounting that kept no record of its sources:
+    // said, and computed as they stand.
+    dialogs.expectMessage();
     dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) {
         FormDriver drive(&d);
         EXPECT_EQ(drive.find<QTreeWidget>(QStringLiteral("Lista_Tronchi"))->topLevelItemCount(), 19);
@@ -80,6 +83,8 @@ TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
     dialogs.expectMessage();
     FormDriver(form).click(QStringLiteral("Butt_calcVol"));
     ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 2),
+              QStringLiteral("Sezioni montate prima che se ne registrasse l'origine: non è noto se corrispondano : S10, S11"));
     // 12 cut stretches of 100 m3 (the viaduct's has none); stretch 14 changes from cut 10 to
     // fill 20 at W = 10 x 10 / 30 from section 14: cut 10 W / 2, fill 20 (10 - W) / 2; five fill
     // stretches of 200 m3.

@@ -194,8 +194,8 @@ QStringList TSectionSourceCheck::Notes() const
         add("MODELLO DTM DEL TERRENO MODIFICATO");
     if (modelGone)
         add("MODELLO DTM DEL TERRENO NON PIU' PRESENTE");
-    if (notKnown)
-        add("ORIGINE DEL MONTAGGIO NON NOTA");
+    // A mounting of before the record (not known) is told by the boxes of the volumes,
+    // "Computi" and the profile; a sheet notes only what is known not to match.
     return notes;
 }
 
@@ -404,8 +404,15 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
     std::vector<TSectionRecord> rows;
     for (int row = 1; row <= list.SectionCount(); ++row)
         rows.push_back(list.GetSectionRow(row));
-    // Without a record the axis is the one whose sections the stretches name.
-    if (axis.isEmpty())
+    // The axis is where the recorded sections stand now (a renamed axis keeps its sections'
+    // codes); without a record, the one whose sections the stretches name.
+    for (const int code : codes)
+        if (const auto at = std::find_if(rows.begin(), rows.end(), [code](const TSectionRecord &r) { return r.Code == code; });
+            at != rows.end() && !at->Axis.trimmed().isEmpty()) {
+            axis = at->Axis.trimmed();
+            break;
+        }
+    if (codes.empty())
         for (const TSectionRecord &r : rows)
             if (stretchNames.contains(r.Name) && !r.Axis.trimmed().isEmpty()) {
                 axis = r.Axis.trimmed();

@@ -43,7 +43,8 @@ struct TSectionSourceCheck {
         return !notMounted && !otherLevel && !otherGrade && !otherCrossfall && !otherTemplate && !otherGround && !modelChanged
                && !modelGone;
     }
-    // The sheet's notes, one short translated line each (empty when it matches).
+    // The sheet's notes, one short translated line each, of what is known not to match (empty
+    // when it matches, or when nothing is known).
     QStringList Notes() const;
 };
 

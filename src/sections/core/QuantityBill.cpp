@@ -2,8 +2,8 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
-#include "platform/core/textfile.h"
 #include "platform/core/fileset.h"
+#include "platform/core/textfile.h"
 #include "sections/core/AxisSectionRows.h"
 #include "sections/core/DerivedRecord.h"
 #include "sections/core/SectionsStore.h"
