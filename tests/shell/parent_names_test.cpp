@@ -7,10 +7,12 @@
 // under a freed name, the section editor under a section renamed in the sections book.
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/NameRegister.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "list_windows.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/AxisSettingOut.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/activatingboxes.h"
@@ -280,7 +282,8 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
 
 // Strada renamed in "Assi > Dichiarazione Assi" with no sections' window open (the sections book
 // never opened, or opened and closed before): the sections file kept "Asse=Strada" and the
-// renamed axis opened with no section in "Assi > Sezioni".
+// renamed axis opened with no section in "Assi > Sezioni"; its setting-out listing kept the old
+// title.
 TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen)
 {
     for (const bool bookBefore : {false, true}) {
@@ -296,6 +299,10 @@ TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen
                 ASSERT_NE(book, nullptr);
                 FormDriver(book).click(q("esci_butt"));
             }
+            // A setting-out listing of the axis, titled with its name.
+            foundation::TListingArchive archive;
+            archive.SetProject(w.BaseName() + q(".POL"));
+            archive.StoreDocument(sections::AxisListingTitles(q("Strada")).front(), {q("riga del tabulato")});
             w.findChild<QAction *>(q("ElencoAssi"))->trigger();
             QWidget *list = shown(w, "TFormPolig");
             ASSERT_NE(list, nullptr);
@@ -305,6 +312,8 @@ TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen
             const QByteArray sez = testsupport::readBytes(w.BaseName() + q(".SEZ"));
             EXPECT_EQ(sez.count("Asse=Asse9\r\n"), 3) << sez.toStdString();
             EXPECT_FALSE(sez.contains("Asse=Strada")) << sez.toStdString();
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Strada")).front()).isEmpty());
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Asse9")).front()).contains(q("riga del tabulato")));
             // "Assi > Sezioni" on the renamed axis opens with its three sections.
             QWidget *sections = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
             ASSERT_NE(sections, nullptr);
