@@ -146,6 +146,8 @@ TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::fu
 {
     TNameEntry entry;
     entry.what = what;
+    entry.archive = projectFile;
+    entry.titles = titles;
     entry.holders = [projectFile, titles](const QString &name) {
         TListingArchive archive;
         archive.SetProject(projectFile);

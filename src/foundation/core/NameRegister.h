@@ -27,6 +27,8 @@ QString ParentKindName(TParentKind kind);
 // - files named after the parent: `path(name)`; with `anyExtension`, `<path>.<extension>` for
 //   each of `extensions` (any extension when there are none: `<project>##<name>.*`); with
 //   `anyTail`, `<path><any text>` (`<project>##<name>##*`);
+// - listings of the project's archive titled with the name: `archive` (any file of the project)
+//   and `titles(name)`, with `rename`, `erase` and `holders` made by ListingEntry;
 // - records of another subsystem that name the parent (the sections that name their axis):
 //   `rename` and `erase`, with `holders` naming the records that hold the name.
 struct TNameEntry {
@@ -51,6 +53,8 @@ struct TNameEntry {
     // The records are another parent's own data that only name this one (the readings other
     // stations took of a station): a rename carries the name in them, a delete leaves them.
     bool outlivesDelete = false;
+    QString archive;
+    std::function<QStringList(const QString &name)> titles;
 };
 
 // An entry for the listings of the project's listings archive (`<project>.STM`) titled with the
