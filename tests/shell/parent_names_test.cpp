@@ -5,12 +5,19 @@
 // nothing. Beside it, the faults the register mends where users met them: an axis renamed with
 // its sections' window closed, an axis deleted while sections name it, a 3D model's stored build
 // under a freed name, the section editor under a section renamed in the sections book.
+#include "alignment/core/AxisListing.h"
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/NameRegister.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "list_windows.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/AxisSettingOut.h"
+#include "sections/core/EarthworkVolumes.h"
+#include "survey/core/SurveyNames.h"
+#include "survey/core/Traverse.h"
+#include "terrain/core/ModelNames.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/activatingboxes.h"
@@ -117,17 +124,25 @@ QStringList seed(const std::vector<foundation::TNameEntry> &entries, const QStri
                                                          : path,
                                     "seme");
             seeded << entry.what;
+        } else if (entry.titles) {
+            foundation::TListingArchive archive;
+            archive.SetProject(entry.archive);
+            for (const QString &title : entry.titles(name))
+                archive.StoreDocument(title, {q("seme")});
+            seeded << entry.what;
         }
     }
     return seeded;
 }
 
-// The entries that hold the name as live data, with what holds it.
-QStringList holding(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+// The entries that hold the name as live data, with what holds it (after a delete, those the
+// delete leaves by rule, other parents' records that name it, aside).
+QStringList holding(const std::vector<foundation::TNameEntry> &entries, const QString &name, bool deleted = false)
 {
     QStringList found;
     for (const foundation::TNameEntry &entry : entries)
-        for (const QString &held : foundation::EntryHolders(entry, name))
+        if (!deleted || !entry.outlivesDelete)
+            for (const QString &held : foundation::EntryHolders(entry, name))
             found << entry.what + q(": ") + QFileInfo(held).fileName();
     return found;
 }
@@ -145,6 +160,11 @@ QStringList seedHeld(const std::vector<foundation::TNameEntry> &entries, const Q
                     found << entry.what + q(": ") + held;
             } else if (entry.path && testsupport::readBytes(held) == "seme") {
                 found << entry.what + q(": ") + QFileInfo(held).fileName();
+            } else if (entry.titles) {
+                foundation::TListingArchive archive;
+                archive.SetProject(entry.archive);
+                if (archive.ReadDocument(held).contains(q("seme")))
+                    found << entry.what + q(": ") + held;
             }
         }
     return found;
@@ -263,7 +283,7 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
             ASSERT_EQ(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
             l = closeAndReopen(on, list, l);
             ASSERT_NE(l, nullptr);
-            EXPECT_EQ(holding(entries, renamed), QStringList()) << "the deleted parent's stay";
+            EXPECT_EQ(holding(entries, renamed, true), QStringList()) << "the deleted parent's stay";
 
             // A new parent of the freed names starts with nothing.
             newIn(l, renamed);
@@ -280,7 +300,8 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
 
 // Strada renamed in "Assi > Dichiarazione Assi" with no sections' window open (the sections book
 // never opened, or opened and closed before): the sections file kept "Asse=Strada" and the
-// renamed axis opened with no section in "Assi > Sezioni".
+// renamed axis opened with no section in "Assi > Sezioni"; its setting-out listing kept the old
+// title.
 TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen)
 {
     for (const bool bookBefore : {false, true}) {
@@ -296,6 +317,10 @@ TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen
                 ASSERT_NE(book, nullptr);
                 FormDriver(book).click(q("esci_butt"));
             }
+            // A setting-out listing of the axis, titled with its name.
+            foundation::TListingArchive archive;
+            archive.SetProject(w.BaseName() + q(".POL"));
+            archive.StoreDocument(sections::AxisListingTitles(q("Strada")).front(), {q("riga del tabulato")});
             w.findChild<QAction *>(q("ElencoAssi"))->trigger();
             QWidget *list = shown(w, "TFormPolig");
             ASSERT_NE(list, nullptr);
@@ -305,6 +330,8 @@ TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen
             const QByteArray sez = testsupport::readBytes(w.BaseName() + q(".SEZ"));
             EXPECT_EQ(sez.count("Asse=Asse9\r\n"), 3) << sez.toStdString();
             EXPECT_FALSE(sez.contains("Asse=Strada")) << sez.toStdString();
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Strada")).front()).isEmpty());
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Asse9")).front()).contains(q("riga del tabulato")));
             // "Assi > Sezioni" on the renamed axis opens with its three sections.
             QWidget *sections = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
             ASSERT_NE(sections, nullptr);
@@ -433,5 +460,69 @@ TEST(ParentNames, ADeletedBaseLineTakesWhatItsRegisterHolds)
         EXPECT_FALSE(testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA")).contains("SQUADRO@0=P1 , P2"));
     } catch (const testsupport::ELookupFailed &) {
     }
+    on.reset();
+}
+
+// The listings the archive keeps under a parent's name (an axis's vertices and volumes, a
+// contour's vertices, a model's volume, a traverse's computation, a station's readings) and an
+// axis's quantities import file and volumes image: after a rename in the parent's list they are
+// the new name's, after a delete they are gone. They stayed under the old name, for a parent
+// given the freed name to show them.
+TEST(ParentNames, ListingsAndQuantityFilesFollowTheNameAndGoWithTheParent)
+{
+    struct TCase {
+        std::size_t list; // in kParentLists
+        std::function<QStringList(const QString &)> titles;
+        QStringList extensions; // `##<name>.<extension>` files
+    };
+    const TCase cases[] = {
+        {0, [](const QString &n) { return QStringList{alignment::AxisListingTitle(n), sections::VolumesListingTitle(n)}; },
+         {q("IMPORTLBK"), q("BMP")}},
+        {1, [](const QString &n) { return QStringList{survey::ContourListingTitle(n)}; }, {}},
+        {2, [](const QString &n) { return QStringList{terrain::ModelVolumeListingTitle(n)}; }, {}},
+        {3, [](const QString &n) { return QStringList{survey::TTraverse::ListingTitle(n)}; }, {}},
+        {4, [](const QString &n) { return QStringList{survey::ReadingsListingTitle(n)}; }, {}},
+    };
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    for (const TCase &c : cases) {
+        const TParentList &list = kParentLists[c.list];
+        SCOPED_TRACE(foundation::ParentKindName(list.kind).toStdString());
+        on.reset();
+        g_grid = list.grid;
+        const QString parent = q(list.parent), renamed = q("NUOVO");
+        foundation::TListingArchive archive;
+        archive.SetProject(on.project());
+        for (const QString &title : c.titles(parent))
+            archive.StoreDocument(title, {q("tabulato di prova")});
+        for (const QString &extension : c.extensions)
+            testsupport::writeBytes(foundation::CompanionFileName(on.project(), parent) + u'.' + extension, "prova");
+        const auto listed = [&](const QString &name) {
+            QStringList found;
+            for (const QString &title : c.titles(name))
+                if (archive.ReadDocument(title).contains(q("tabulato di prova")))
+                    found << title;
+            for (const QString &extension : c.extensions)
+                if (QFileInfo::exists(foundation::CompanionFileName(on.project(), name) + u'.' + extension))
+                    found << extension;
+            return found;
+        };
+        const QStringList all = listed(parent);
+        ASSERT_EQ(all.size(), c.titles(parent).size() + c.extensions.size());
+        QWidget *l = openDoor(on, list, list.doors.front());
+        ASSERT_NE(l, nullptr);
+        renameIn(l, parent, renamed);
+        ASSERT_GT(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+        if (list.writesOnClosing)
+            l = closeAndReopen(on, list, l);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(listed(parent), QStringList());
+        EXPECT_EQ(listed(renamed).size(), all.size()) << listed(renamed).join(u'|').toStdString();
+        deleteIn(l, renamed);
+        l = closeAndReopen(on, list, l);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(listed(renamed), QStringList());
+    }
+    g_grid = "gridPolig";
     on.reset();
 }

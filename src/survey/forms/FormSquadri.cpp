@@ -727,7 +727,7 @@ void TFormSquadri::StoreOffsetListing()
     lines << QStringLiteral(" ");
     foundation::TListingArchive archive;
     archive.SetProject(m_fileName);
-    archive.StoreDocument(tx("SQUADRO") + QStringLiteral(" : ") + ui->Lista_strati->itemText(m_current), lines);
+    archive.StoreDocument(survey::BaseLineListingTitle(ui->Lista_strati->itemText(m_current)), lines);
 }
 
 bool TFormSquadri::WritePregeoOffsetRows(QStringList &rows)
