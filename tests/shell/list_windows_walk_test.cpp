@@ -414,22 +414,24 @@ bool holds(const QStringList &names, const QString &name)
 }
 
 // The sections (and files) of parents the lists do not hold: a contour's, a 3D model's, an axis's,
-// a traverse's, a station's, a section's or a structural project's rows whose parent is gone.
-QStringList orphans(const QString &base, const QMap<QString, QByteArray> &files)
+// a traverse's, a station's, a section's or a structural project's rows whose parent is gone. A
+// contour, model or axis that the parent's list shows (`listed`) is held though the list has not
+// filed it yet.
+QStringList orphans(const QString &base, const QMap<QString, QByteArray> &files, const QStringList &listed)
 {
     QStringList out;
     const QString name = QFileInfo(base).fileName();
     auto file = [&](const char *extension) { return files.value(name + q(extension)); };
     for (const char *areas : {".ARE", ".MODELLI3D"}) {
         const TSections s = sectionsOf(file(areas));
-        const QStringList held = valuesOf(s, q("AREE"), q("NOME@"));
+        const QStringList held = valuesOf(s, q("AREE"), q("NOME@")) + listed;
         for (const QString &section : s.names)
             if (section != q("AREE") && !holds(held, section.section(u'@', -1)))
                 out << q(areas) + u'[' + section + u']';
     }
     {
         const TSections s = sectionsOf(file(".POL"));
-        const QStringList held = valuesOf(s, q("POLIGONALI"), q("NOME"));
+        const QStringList held = valuesOf(s, q("POLIGONALI"), q("NOME")) + listed;
         for (const QString &section : s.names) {
             if (section == q("POLIGONALI"))
                 continue;
@@ -539,9 +541,8 @@ struct TWalk {
     bool everyRowTouched = false;
     QString identity;
     QMap<QString, QByteArray> saved;
-    QSet<QString> laidOut; // the rows of the project as laid out: a row of zeros there is the user's
+    QSet<QString> laidOut; // the rows of the project as laid out, or confirmed as shown: a row of zeros there is the user's
     bool listPending = false; // a rename or delete in the parent's list since the list last opened a parent
-    QStringList filed;        // the rows as the files hold them when the segment started
     int inputRow = -1;        // the row a change by picks was started on, while it may still take points
 
     TWalk(const TWalkWindow &window, std::uint32_t s, shell::Tmainform &main, const QString &folder)
@@ -641,7 +642,6 @@ struct TWalk {
     {
         opened = rows();
         opened.removeIf(blankOrZero); // a new row being entered is no row yet
-        filed = opened;
         if (openedAnew) {
             listPending = false;
             touched.clear();
@@ -727,6 +727,15 @@ struct TWalk {
         }
     }
 
+    // The boxes of the gesture's last part told in the trail and checked.
+    void noteBoxes()
+    {
+        checkBoxes();
+        if (!texts.isEmpty())
+            note(QStringLiteral("boxes: %1").arg(texts.join(QStringLiteral(" | ")).simplified()), false);
+        texts.clear();
+    }
+
     // The window closed (its question answered Sì or No), a parent renamed or deleted in its
     // list (the one left open, else the list its menu item opens on its own, as after the window
     // was closed with its list), and the window opened again through the list: on the parent
@@ -742,7 +751,7 @@ struct TWalk {
         note(QStringLiteral("Esci, save answered %1").arg(answerName()));
         FormDriver(window).click(q("esci_butt"));
         QCoreApplication::processEvents();
-        checkBoxes();
+        noteBoxes();
         const bool answeredNo = saveAnswers.contains(q("No"));
         if (answeredNo) {
             const QString changed = changedFiles(saved, dataFiles(work));
@@ -756,9 +765,6 @@ struct TWalk {
             startSegment(false);
             return true;
         }
-        // The rows the window shows again on its parent: as filed at the segment's start after
-        // No, else those no input was started on as they were.
-        const QStringList expected = answeredNo ? filed : opened;
         QWidget *list = shown(w, t.parent.window);
         const bool ownList = !list;
         if (ownList) {
@@ -808,7 +814,7 @@ struct TWalk {
                 l.click(q("del_butt"));
             }
             QCoreApplication::processEvents();
-            checkBoxes();
+            noteBoxes();
             checkOrphans();
             if (!failure.isEmpty())
                 return false;
@@ -820,7 +826,7 @@ struct TWalk {
                     l.setText(q(t.parent.renameField), name);
                     l.pressKey(Qt::Key_Return);
                     QCoreApplication::processEvents();
-                    checkBoxes();
+                    noteBoxes();
                     if (view->model()->rowCount() == count && rowNamed(name) >= 0) {
                         target = name;
                         startsEmpty = true;
@@ -836,7 +842,7 @@ struct TWalk {
             saveAnswer = dialogs::Yes;
             l.click(q("esci_butt"));
             QCoreApplication::processEvents();
-            checkBoxes();
+            noteBoxes();
             try {
                 window = t.open(w);
             } catch (const testsupport::ELookupFailed &) {
@@ -854,7 +860,7 @@ struct TWalk {
         FormDriver(list).pickCell(q(t.parent.grid), 1, openOn + 1);
         FormDriver(list).click(q(t.parent.button));
         QCoreApplication::processEvents();
-        checkBoxes();
+        noteBoxes();
         window = shown(w, windowClass.toLatin1().constData());
         if (!window && startsEmpty && openOn != 0) {
             // The window opens on no parent without rows of another kind (an axis without
@@ -864,7 +870,7 @@ struct TWalk {
             FormDriver(list).pickCell(q(t.parent.grid), 1, 1);
             FormDriver(list).click(q(t.parent.button));
             QCoreApplication::processEvents();
-            checkBoxes();
+            noteBoxes();
             window = shown(w, windowClass.toLatin1().constData());
         }
         if (!window || !grid()) {
@@ -876,8 +882,10 @@ struct TWalk {
             filled.removeIf(blankOrZero);
             if (!filled.isEmpty())
                 fail(QStringLiteral("a new parent given a deleted one's name (%1) starts with rows: %2").arg(name, filled.join(QStringLiteral(" / "))));
-        } else if (onRenamed) {
-            checkReadBack(expected, !answeredNo, QStringLiteral("the parent renamed with the window closed: a row filed is not read back as it was"));
+        } else if (onRenamed && !answeredNo) {
+            // Saved: the rows no input was started on as they were (after No the files were
+            // checked as they were).
+            checkReadBack(opened, true, QStringLiteral("the parent renamed with the window closed: a row no input was started on is not read back as it was"));
         }
         for (const QString &row : rows())
             if (blankOrZero(row) && !laidOut.contains(row))
@@ -890,7 +898,12 @@ struct TWalk {
 
     void checkOrphans()
     {
-        const QStringList left = orphans(w.BaseName(), dataFiles(work));
+        QStringList listed;
+        if (QWidget *list = t.parent.window ? shown(w, t.parent.window) : nullptr)
+            if (const auto *view = list->findChild<QTableView *>(q(t.parent.grid)))
+                for (int r = 0; r < view->model()->rowCount(); ++r)
+                    listed << view->model()->data(view->model()->index(r, 1)).toString().trimmed();
+        const QStringList left = orphans(w.BaseName(), dataFiles(work), listed);
         if (!left.isEmpty())
             fail(QStringLiteral("rows of a parent the lists do not hold are filed: %1").arg(left.join(u' ')));
     }
@@ -1035,6 +1048,10 @@ struct TWalk {
             // The edit bar shows the row it writes: confirmed as it stands, the row stays as shown.
             note(QStringLiteral("Conferma on row %1 (%2), the edit bar as it stands").arg(currentRow() + 1).arg(rowText(currentRow())));
             drive.click(q("RETURN_BUTT"));
+            QCoreApplication::processEvents();
+            // A new row's proposal of zeros confirmed is the user's row.
+            if (const QString confirmed = rowText(currentRow()); blankOrZero(confirmed))
+                laidOut.insert(confirmed);
             break;
         case Shift: {
             const QString dz = pickIn(2) ? q("5") : q("-2");
