@@ -975,7 +975,6 @@ struct TWalk {
         const int n = rowCount();
         QString what = q(moveName(move));
         bool diskFull = false;
-        QMap<QString, QByteArray> before = dataFiles(work);
         QString told; // the data files changed under a failed save, while the disk is full
         int typedRow = -1; // the row a value was typed into
         switch (move) {
@@ -1047,12 +1046,19 @@ struct TWalk {
         case Confirm:
             // The edit bar shows the row it writes: confirmed as it stands, the row stays as shown.
             note(QStringLiteral("Conferma on row %1 (%2), the edit bar as it stands").arg(currentRow() + 1).arg(rowText(currentRow())));
+        {
+            const QStringList shownBefore = rows();
             drive.click(q("RETURN_BUTT"));
             QCoreApplication::processEvents();
             // A new row's proposal of zeros confirmed is the user's row.
-            if (const QString confirmed = rowText(currentRow()); blankOrZero(confirmed))
-                laidOut.insert(confirmed);
+            QStringList now = rows();
+            for (const QString &row : shownBefore)
+                now.removeOne(row);
+            for (const QString &row : now)
+                if (blankOrZero(row))
+                    laidOut.insert(row);
             break;
+        }
         case Shift: {
             const QString dz = pickIn(2) ? q("5") : q("-2");
             note(QStringLiteral("Trasla by %1").arg(dz));
@@ -1142,6 +1148,7 @@ struct TWalk {
             diskFull = (t.moves & FullDisk) && saveAnswer == dialogs::Yes && pickIn(3) == 0;
             note(QStringLiteral("Esci, save answered %1%2").arg(answerName(), diskFull ? q(" on a full disk") : QString()));
             if (diskFull) {
+                const QMap<QString, QByteArray> before = dataFiles(work);
                 const testsupport::UnwritableFolder full(work, kFullDisks[std::size(kFullDisks) > 1 ? pickIn(static_cast<int>(std::size(kFullDisks))) : 0]);
                 drive.click(q("esci_butt"));
                 QCoreApplication::processEvents();
@@ -1258,6 +1265,9 @@ void walk(const TWalkWindow &t, std::uint32_t seed, int steps)
 
 void walkNamed(const char *name, std::uint32_t seed, int steps = kShortSteps)
 {
+#ifdef TVX_WALK_SANITIZED
+    GTEST_SKIP() << "under the sanitizers the window's first seed is walked alone";
+#endif
     const TWalkWindow *t = walkWindow(q(name));
     ASSERT_NE(t, nullptr) << name;
     walk(*t, seed, steps);
