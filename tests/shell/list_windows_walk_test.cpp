@@ -1,13 +1,17 @@
 // A seeded random walk over every list window: a few hundred of a user's gestures (Nuovo, a double
-// click that changes a row by picks, a click on another row, the arrow keys, a point typed on the
-// CAD window's command line, Esc, "Ritraccia", "Inverti", "Elimina", the points book shown and
-// hidden, a value typed, another parent, a rename or delete in the parent's list, "Esci" answered
-// Sì, No or Annulla, a full disk on some saves), each where the window has it, checked after every
-// save and close against what needs no model of the window:
+// click that changes a row by picks on each column that starts one, a click on another row, the
+// arrow keys, a point typed on the CAD window's command line, Esc, "Ritraccia", "Inverti",
+// "Trasla", "Elimina", "Conferma" with the edit bar as it stands, the points book shown and
+// hidden, a value typed, another parent, a rename or delete in the parent's list with the window
+// open, and with it closed and then opened again, "Esci" answered Sì, No or Annulla, a full disk
+// on some saves), each where the window has it, checked after every save and close against what
+// needs no model of the window:
 //  - a row no input was started on (a command that moves every row, as "Inverti", starts one on
 //    every row) is read back as it was;
 //  - after "No" every data file is byte for byte what it was before the changes given up;
 //  - no blank or zero row, and no section of a parent its list does not hold, is filed;
+//  - a parent renamed with its window closed keeps its rows, and a new parent given a deleted
+//    one's name starts with none;
 //  - a save told as failed leaves every data file as it was;
 //  - no crash, no hang, no box that names an internal call or a hex status.
 //
@@ -23,7 +27,10 @@
 //
 // The gestures each window is walked with are the table's `moves`: a gesture can be taken off a
 // window there (a fix that did not land) without touching the walk; the seeds of that window
-// then take other gestures.
+// then take other gestures. The table is the program's: Walk.TheTableHasEveryWindowTheProgramOpens
+// opens every window the menus and the lists' buttons reach and fails on one with rows or a CAD
+// receiver that the table does not walk, or on a change by points (a prompt of the CAD window)
+// that a double click on a column starts and the walk's columns do not.
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
 #include "list_windows.h"
@@ -1044,12 +1051,18 @@ struct TWalk {
             drive.click(q("del_butt"));
             break;
         case Confirm:
-            // The edit bar shows the row it writes: confirmed as it stands, the row stays as shown.
+            // The edit bar shows the row it writes: confirmed as it stands, the row stays as shown
+            // (unless a question was asked and answered).
             note(QStringLiteral("Conferma on row %1 (%2), the edit bar as it stands").arg(currentRow() + 1).arg(rowText(currentRow())));
         {
             const QStringList shownBefore = rows();
+            const QString confirmedRow = rowText(currentRow());
             drive.click(q("RETURN_BUTT"));
             QCoreApplication::processEvents();
+            // A question the confirmation asked ("Le modifiche escluderanno la sezione dal
+            // profilo …") and the answer given make it the user's change of the row.
+            if (!texts.isEmpty())
+                touched.insert(confirmedRow);
             // A new row's proposal of zeros confirmed is the user's row.
             QStringList now = rows();
             for (const QString &row : shownBefore)
