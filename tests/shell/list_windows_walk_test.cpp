@@ -693,14 +693,22 @@ struct TWalk {
             // Opened on another parent: the one it was closed on, through the list.
             QWidget *list = shown(w, t.parent.window);
             const int n = FormDriver(list).find<QTableView>(q(t.parent.grid))->model()->rowCount();
-            for (int r = 1; r <= n && parentIdentity() != closedOn; ++r) {
+            // (A parent the window does not open on, such as an axis of another kind made in the
+            // list, is passed over.)
+            const QString windowClass = editorClass();
+            for (int r = 1; r <= n && (!window || parentIdentity() != closedOn); ++r) {
                 FormDriver(list).pickCell(q(t.parent.grid), 1, r);
                 FormDriver(list).click(q(t.parent.button));
-                window = shown(w, editorClass().toLatin1().constData());
-                if (!window) {
-                    fail(QStringLiteral("the window did not open again on its parent; boxes: %1").arg(texts.join(u'|')));
-                    return;
-                }
+                window = shown(w, windowClass.toLatin1().constData());
+            }
+            if (!window) {
+                FormDriver(list).pickCell(q(t.parent.grid), 1, 1);
+                FormDriver(list).click(q(t.parent.button));
+                window = shown(w, windowClass.toLatin1().constData());
+            }
+            if (!window || !grid()) {
+                fail(QStringLiteral("the window did not open again on a parent of its list; boxes: %1").arg(texts.join(u'|')));
+                return;
             }
         }
         const QStringList now = rows();
