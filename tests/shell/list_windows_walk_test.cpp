@@ -1,13 +1,17 @@
 // A seeded random walk over every list window: a few hundred of a user's gestures (Nuovo, a double
-// click that changes a row by picks, a click on another row, the arrow keys, a point typed on the
-// CAD window's command line, Esc, "Ritraccia", "Inverti", "Elimina", the points book shown and
-// hidden, a value typed, another parent, a rename or delete in the parent's list, "Esci" answered
-// Sì, No or Annulla, a full disk on some saves), each where the window has it, checked after every
-// save and close against what needs no model of the window:
+// click that changes a row by picks on each column that starts one, a click on another row, the
+// arrow keys, a point typed on the CAD window's command line, Esc, "Ritraccia", "Inverti",
+// "Trasla", "Elimina", "Conferma" with the edit bar as it stands, the points book shown and
+// hidden, a value typed, another parent, a rename or delete in the parent's list with the window
+// open, and with it closed and then opened again, "Esci" answered Sì, No or Annulla, a full disk
+// on some saves), each where the window has it, checked after every save and close against what
+// needs no model of the window:
 //  - a row no input was started on (a command that moves every row, as "Inverti", starts one on
 //    every row) is read back as it was;
 //  - after "No" every data file is byte for byte what it was before the changes given up;
 //  - no blank or zero row, and no section of a parent its list does not hold, is filed;
+//  - a parent renamed with its window closed keeps its rows, and a new parent given a deleted
+//    one's name starts with none;
 //  - a save told as failed leaves every data file as it was;
 //  - no crash, no hang, no box that names an internal call or a hex status.
 //
@@ -23,7 +27,10 @@
 //
 // The gestures each window is walked with are the table's `moves`: a gesture can be taken off a
 // window there (a fix that did not land) without touching the walk; the seeds of that window
-// then take other gestures.
+// then take other gestures. The table is the program's: Walk.TheTableHasEveryWindowTheProgramOpens
+// opens every window the menus and the lists' buttons reach and fails on one with rows or a CAD
+// receiver that the table does not walk, or on a change by points (a prompt of the CAD window)
+// that a double click on a column starts and the walk's columns do not.
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
 #include "list_windows.h"
@@ -414,22 +421,24 @@ bool holds(const QStringList &names, const QString &name)
 }
 
 // The sections (and files) of parents the lists do not hold: a contour's, a 3D model's, an axis's,
-// a traverse's, a station's, a section's or a structural project's rows whose parent is gone.
-QStringList orphans(const QString &base, const QMap<QString, QByteArray> &files)
+// a traverse's, a station's, a section's or a structural project's rows whose parent is gone. A
+// contour, model or axis that the parent's list shows (`listed`) is held though the list has not
+// filed it yet.
+QStringList orphans(const QString &base, const QMap<QString, QByteArray> &files, const QStringList &listed)
 {
     QStringList out;
     const QString name = QFileInfo(base).fileName();
     auto file = [&](const char *extension) { return files.value(name + q(extension)); };
     for (const char *areas : {".ARE", ".MODELLI3D"}) {
         const TSections s = sectionsOf(file(areas));
-        const QStringList held = valuesOf(s, q("AREE"), q("NOME@"));
+        const QStringList held = valuesOf(s, q("AREE"), q("NOME@")) + listed;
         for (const QString &section : s.names)
             if (section != q("AREE") && !holds(held, section.section(u'@', -1)))
                 out << q(areas) + u'[' + section + u']';
     }
     {
         const TSections s = sectionsOf(file(".POL"));
-        const QStringList held = valuesOf(s, q("POLIGONALI"), q("NOME"));
+        const QStringList held = valuesOf(s, q("POLIGONALI"), q("NOME")) + listed;
         for (const QString &section : s.names) {
             if (section == q("POLIGONALI"))
                 continue;
@@ -539,9 +548,8 @@ struct TWalk {
     bool everyRowTouched = false;
     QString identity;
     QMap<QString, QByteArray> saved;
-    QSet<QString> laidOut; // the rows of the project as laid out: a row of zeros there is the user's
+    QSet<QString> laidOut; // the rows of the project as laid out, or confirmed as shown: a row of zeros there is the user's
     bool listPending = false; // a rename or delete in the parent's list since the list last opened a parent
-    QStringList filed;        // the rows as the files hold them when the segment started
     int inputRow = -1;        // the row a change by picks was started on, while it may still take points
 
     TWalk(const TWalkWindow &window, std::uint32_t s, shell::Tmainform &main, const QString &folder)
@@ -641,7 +649,6 @@ struct TWalk {
     {
         opened = rows();
         opened.removeIf(blankOrZero); // a new row being entered is no row yet
-        filed = opened;
         if (openedAnew) {
             listPending = false;
             touched.clear();
@@ -686,14 +693,22 @@ struct TWalk {
             // Opened on another parent: the one it was closed on, through the list.
             QWidget *list = shown(w, t.parent.window);
             const int n = FormDriver(list).find<QTableView>(q(t.parent.grid))->model()->rowCount();
-            for (int r = 1; r <= n && parentIdentity() != closedOn; ++r) {
+            // (A parent the window does not open on, such as an axis of another kind made in the
+            // list, is passed over.)
+            const QString windowClass = editorClass();
+            for (int r = 1; r <= n && (!window || parentIdentity() != closedOn); ++r) {
                 FormDriver(list).pickCell(q(t.parent.grid), 1, r);
                 FormDriver(list).click(q(t.parent.button));
-                window = shown(w, editorClass().toLatin1().constData());
-                if (!window) {
-                    fail(QStringLiteral("the window did not open again on its parent; boxes: %1").arg(texts.join(u'|')));
-                    return;
-                }
+                window = shown(w, windowClass.toLatin1().constData());
+            }
+            if (!window) {
+                FormDriver(list).pickCell(q(t.parent.grid), 1, 1);
+                FormDriver(list).click(q(t.parent.button));
+                window = shown(w, windowClass.toLatin1().constData());
+            }
+            if (!window || !grid()) {
+                fail(QStringLiteral("the window did not open again on a parent of its list; boxes: %1").arg(texts.join(u'|')));
+                return;
             }
         }
         const QStringList now = rows();
@@ -727,6 +742,15 @@ struct TWalk {
         }
     }
 
+    // The boxes of the gesture's last part told in the trail and checked.
+    void noteBoxes()
+    {
+        checkBoxes();
+        if (!texts.isEmpty())
+            note(QStringLiteral("boxes: %1").arg(texts.join(QStringLiteral(" | ")).simplified()), false);
+        texts.clear();
+    }
+
     // The window closed (its question answered Sì or No), a parent renamed or deleted in its
     // list (the one left open, else the list its menu item opens on its own, as after the window
     // was closed with its list), and the window opened again through the list: on the parent
@@ -742,7 +766,7 @@ struct TWalk {
         note(QStringLiteral("Esci, save answered %1").arg(answerName()));
         FormDriver(window).click(q("esci_butt"));
         QCoreApplication::processEvents();
-        checkBoxes();
+        noteBoxes();
         const bool answeredNo = saveAnswers.contains(q("No"));
         if (answeredNo) {
             const QString changed = changedFiles(saved, dataFiles(work));
@@ -756,9 +780,6 @@ struct TWalk {
             startSegment(false);
             return true;
         }
-        // The rows the window shows again on its parent: as filed at the segment's start after
-        // No, else those no input was started on as they were.
-        const QStringList expected = answeredNo ? filed : opened;
         QWidget *list = shown(w, t.parent.window);
         const bool ownList = !list;
         if (ownList) {
@@ -808,7 +829,7 @@ struct TWalk {
                 l.click(q("del_butt"));
             }
             QCoreApplication::processEvents();
-            checkBoxes();
+            noteBoxes();
             checkOrphans();
             if (!failure.isEmpty())
                 return false;
@@ -820,7 +841,7 @@ struct TWalk {
                     l.setText(q(t.parent.renameField), name);
                     l.pressKey(Qt::Key_Return);
                     QCoreApplication::processEvents();
-                    checkBoxes();
+                    noteBoxes();
                     if (view->model()->rowCount() == count && rowNamed(name) >= 0) {
                         target = name;
                         startsEmpty = true;
@@ -836,7 +857,7 @@ struct TWalk {
             saveAnswer = dialogs::Yes;
             l.click(q("esci_butt"));
             QCoreApplication::processEvents();
-            checkBoxes();
+            noteBoxes();
             try {
                 window = t.open(w);
             } catch (const testsupport::ELookupFailed &) {
@@ -854,7 +875,7 @@ struct TWalk {
         FormDriver(list).pickCell(q(t.parent.grid), 1, openOn + 1);
         FormDriver(list).click(q(t.parent.button));
         QCoreApplication::processEvents();
-        checkBoxes();
+        noteBoxes();
         window = shown(w, windowClass.toLatin1().constData());
         if (!window && startsEmpty && openOn != 0) {
             // The window opens on no parent without rows of another kind (an axis without
@@ -864,7 +885,7 @@ struct TWalk {
             FormDriver(list).pickCell(q(t.parent.grid), 1, 1);
             FormDriver(list).click(q(t.parent.button));
             QCoreApplication::processEvents();
-            checkBoxes();
+            noteBoxes();
             window = shown(w, windowClass.toLatin1().constData());
         }
         if (!window || !grid()) {
@@ -876,8 +897,10 @@ struct TWalk {
             filled.removeIf(blankOrZero);
             if (!filled.isEmpty())
                 fail(QStringLiteral("a new parent given a deleted one's name (%1) starts with rows: %2").arg(name, filled.join(QStringLiteral(" / "))));
-        } else if (onRenamed) {
-            checkReadBack(expected, !answeredNo, QStringLiteral("the parent renamed with the window closed: a row filed is not read back as it was"));
+        } else if (onRenamed && !answeredNo) {
+            // Saved: the rows no input was started on as they were (after No the files were
+            // checked as they were).
+            checkReadBack(opened, true, QStringLiteral("the parent renamed with the window closed: a row no input was started on is not read back as it was"));
         }
         for (const QString &row : rows())
             if (blankOrZero(row) && !laidOut.contains(row))
@@ -890,7 +913,12 @@ struct TWalk {
 
     void checkOrphans()
     {
-        const QStringList left = orphans(w.BaseName(), dataFiles(work));
+        QStringList listed;
+        if (QWidget *list = t.parent.window ? shown(w, t.parent.window) : nullptr)
+            if (const auto *view = list->findChild<QTableView *>(q(t.parent.grid)))
+                for (int r = 0; r < view->model()->rowCount(); ++r)
+                    listed << view->model()->data(view->model()->index(r, 1)).toString().trimmed();
+        const QStringList left = orphans(w.BaseName(), dataFiles(work), listed);
         if (!left.isEmpty())
             fail(QStringLiteral("rows of a parent the lists do not hold are filed: %1").arg(left.join(u' ')));
     }
@@ -962,7 +990,6 @@ struct TWalk {
         const int n = rowCount();
         QString what = q(moveName(move));
         bool diskFull = false;
-        QMap<QString, QByteArray> before = dataFiles(work);
         QString told; // the data files changed under a failed save, while the disk is full
         int typedRow = -1; // the row a value was typed into
         switch (move) {
@@ -1032,10 +1059,27 @@ struct TWalk {
             drive.click(q("del_butt"));
             break;
         case Confirm:
-            // The edit bar shows the row it writes: confirmed as it stands, the row stays as shown.
+            // The edit bar shows the row it writes: confirmed as it stands, the row stays as shown
+            // (unless a question was asked and answered).
             note(QStringLiteral("Conferma on row %1 (%2), the edit bar as it stands").arg(currentRow() + 1).arg(rowText(currentRow())));
+        {
+            const QStringList shownBefore = rows();
+            const QString confirmedRow = rowText(currentRow());
             drive.click(q("RETURN_BUTT"));
+            QCoreApplication::processEvents();
+            // A question the confirmation asked ("Le modifiche escluderanno la sezione dal
+            // profilo …") and the answer given make it the user's change of the row.
+            if (!texts.isEmpty())
+                touched.insert(confirmedRow);
+            // A new row's proposal of zeros confirmed is the user's row.
+            QStringList now = rows();
+            for (const QString &row : shownBefore)
+                now.removeOne(row);
+            for (const QString &row : now)
+                if (blankOrZero(row))
+                    laidOut.insert(row);
             break;
+        }
         case Shift: {
             const QString dz = pickIn(2) ? q("5") : q("-2");
             note(QStringLiteral("Trasla by %1").arg(dz));
@@ -1125,6 +1169,7 @@ struct TWalk {
             diskFull = (t.moves & FullDisk) && saveAnswer == dialogs::Yes && pickIn(3) == 0;
             note(QStringLiteral("Esci, save answered %1%2").arg(answerName(), diskFull ? q(" on a full disk") : QString()));
             if (diskFull) {
+                const QMap<QString, QByteArray> before = dataFiles(work);
                 const testsupport::UnwritableFolder full(work, kFullDisks[std::size(kFullDisks) > 1 ? pickIn(static_cast<int>(std::size(kFullDisks))) : 0]);
                 drive.click(q("esci_butt"));
                 QCoreApplication::processEvents();
@@ -1241,6 +1286,9 @@ void walk(const TWalkWindow &t, std::uint32_t seed, int steps)
 
 void walkNamed(const char *name, std::uint32_t seed, int steps = kShortSteps)
 {
+#ifdef TVX_WALK_SANITIZED
+    GTEST_SKIP() << "under the sanitizers the window's first seed is walked alone";
+#endif
     const TWalkWindow *t = walkWindow(q(name));
     ASSERT_NE(t, nullptr) << name;
     walk(*t, seed, steps);
