@@ -222,13 +222,17 @@ QString TDerivedRecord::FileDigest(const QString &path)
         qint64 size = -1;
         QDateTime changed;
         QString digest;
+        bool settled = false; // the file had not changed for a while when it was read
     };
     static QHash<QString, TCached> cache;
     const QFileInfo info(path);
     if (!info.isFile())
         return {};
     TCached &c = cache[info.absoluteFilePath()];
-    if (c.size == info.size() && c.changed == info.lastModified() && !c.digest.isEmpty())
+    // A file rewritten within the resolution of its time of change (the same size, the same
+    // time) would pass for the one read: the digest is trusted again only when the file had
+    // stood unchanged for a while before it was read.
+    if (c.settled && c.size == info.size() && c.changed == info.lastModified() && !c.digest.isEmpty())
         return c.digest;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -236,7 +240,8 @@ QString TDerivedRecord::FileDigest(const QString &path)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file))
         return {};
-    c = {info.size(), info.lastModified(), QString::fromLatin1(hash.result().toHex().left(16))};
+    c = {info.size(), info.lastModified(), QString::fromLatin1(hash.result().toHex().left(16)),
+         info.lastModified().secsTo(QDateTime::currentDateTime()) > 2};
     return c.digest;
 }
 
