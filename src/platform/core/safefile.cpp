@@ -629,9 +629,19 @@ void rollBackDeadJournals(const QByteArray &folder, const std::vector<QByteArray
     }
     if (dead.empty())
         return;
-    std::sort(records.begin(), records.end(), [](const TJournalRecord &a, const TJournalRecord &b) { return a.number > b.number; });
+    // A file's first record holds what it was before the action; later records of the same file
+    // (a set inside the action that kept it again) hold states in between. So the first record
+    // alone decides: its copy takes the file's place again; with the copy gone, the action was
+    // already putting things back and the file is the old one again (a kill in the middle of
+    // a rollback); a file that was not there goes. Putting back a later record first would
+    // undo a file the rollback had already put back, whose copy is gone.
+    std::sort(records.begin(), records.end(), [](const TJournalRecord &a, const TJournalRecord &b) { return a.number < b.number; });
+    std::vector<QByteArray> decided;
     bool whole = true;
     for (const TJournalRecord &r : records) {
+        if (std::find(decided.begin(), decided.end(), r.target) != decided.end())
+            continue;
+        decided.push_back(r.target);
         if (!r.backup.isEmpty() && existsNoFollow(r.backup)) {
             if (::rename(r.backup.constData(), r.target.constData()) != 0)
                 whole = false;

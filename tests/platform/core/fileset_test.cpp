@@ -202,6 +202,67 @@ TEST(FileSet, AnActionKilledAtAnyStepLeavesTheOldFilesOrTheNewOnesWhole)
     EXPECT_TRUE(sawOld && sawNew);
 }
 
+namespace {
+
+// An action that removes C, has a smaller action of its own write C anew, writes A, and then
+// fails: it puts everything back, and a kill may stop it anywhere, the putting back included.
+std::optional<QByteArray> runFailingKilledAt(const QString &folder, int killAt)
+{
+    return testsupport::runInChild(
+        [&] {
+            g_stepsLeft = killAt;
+            g_steps = 0;
+            setFileStepHook(killAtStep);
+            {
+                FileSet files;
+                const FileSetScope scope(files);
+                if (!removeFile(folder + "/PRJ.C"))
+                    return QByteArray("C failed");
+                {
+                    FileSet inner;
+                    const FileSetScope innerScope(inner);
+                    if (!writeFileAtomic(folder + "/PRJ.C", QByteArray("new C")))
+                        return QByteArray("C failed");
+                    inner.commit();
+                }
+                if (!writeFileAtomic(folder + "/PRJ.A", QByteArray("new A")))
+                    return QByteArray("A failed");
+            } // no commit: the action is given up
+            return QByteArray::number(g_steps);
+        },
+        {});
+}
+
+} // namespace
+
+// A kill while an action puts its files back leaves the old files whole: a file kept twice (by
+// the action, then again by a smaller action inside it) comes back as it was before the whole
+// action, not as the smaller action found it. Before, a kill after the first copy went back
+// left the file deleted by the later record.
+TEST(FileSet, AnActionKilledWhilePuttingBackLeavesTheOldFiles)
+{
+    int steps = 0;
+    {
+        QTemporaryDir dir;
+        for (auto f = kOldFiles.cbegin(); f != kOldFiles.cend(); ++f)
+            writeBytes(dir.filePath(f.key()), f.value());
+        const std::optional<QByteArray> ran = runFailingKilledAt(dir.path(), 0);
+        ASSERT_TRUE(ran.has_value());
+        steps = ran->toInt();
+        ASSERT_GT(steps, 6) << ran->toStdString();
+        EXPECT_EQ(testsupport::folderFiles(dir.path()), kOldFiles);
+    }
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE(k);
+        QTemporaryDir dir;
+        for (auto f = kOldFiles.cbegin(); f != kOldFiles.cend(); ++f)
+            writeBytes(dir.filePath(f.key()), f.value());
+        EXPECT_FALSE(runFailingKilledAt(dir.path(), k).has_value()) << "not killed";
+        tidyAfterKilledSavesOfFamily(dir.filePath("PRJ"));
+        EXPECT_EQ(testsupport::folderFiles(dir.path()), kOldFiles);
+    }
+}
+
 // A journal left by a kill is no running action's only when no program holds it: the tidy of a
 // folder while the action runs leaves its old copies and its journal alone.
 TEST(FileSet, ATidyWhileTheActionRunsLeavesItsCopies)
