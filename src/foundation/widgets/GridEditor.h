@@ -160,6 +160,11 @@ public:
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
     // True once fields were given to SetConfirmKeys.
     bool HasEditBar() const { return !m_editBar.empty(); }
+    // A field of the edit bar holds what the user typed or chose and did not confirm.
+    bool EditBarPending() const;
+    // What the edit bar and the window's other fields show, field by field (every text field and
+    // list of the window): compared, to tell whether anyone set, typed or chose anything there.
+    QStringList EditBarState() const;
     // What the edit bar holds typed or chosen and not confirmed is confirmed now, as on closing:
     // false when a number was refused or the confirmation was refused with a box (what was typed
     // stays, unconfirmed).

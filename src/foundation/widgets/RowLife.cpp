@@ -16,7 +16,8 @@
 
 namespace foundation {
 
-TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_editor(editor), m_store(std::move(store))
+TRowLife::TRowLife(TGridEditor &editor, TRowStore store)
+    : QObject(&editor), m_editor(editor), m_store(std::move(store)), m_formType(editor.Form()->metaObject())
 {
     watchGrid();
     // The user's own choices of a row: a mouse press or a key in the grid.
@@ -47,9 +48,12 @@ TRowLife::TRowLife(TGridEditor &editor, TRowStore store) : QObject(&editor), m_e
 
 void TRowLife::rowsChanged()
 {
-    if (m_busy || m_showing || m_showQueued)
+    // A window being destroyed (its grid's model resets as its children go, no longer of its own
+    // type) or hidden shows nothing.
+    if (m_busy || m_showing || m_showQueued || m_editor.Form()->metaObject() != m_formType || !m_editor.Form()->isVisible())
         return;
     m_showQueued = true;
+    m_barAtChange = m_editor.EditBarState();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -63,9 +67,12 @@ void TRowLife::showAfterChange()
 {
     m_showQueued = false;
     const int row = Current();
-    // A new row shows its proposal, a row input the points it holds; a hidden window shows
-    // nothing (its current-row handler moves the CAD cursor).
-    if (row < 1 || row > Count() || isNew(row) || (m_input.row == row && m_input.taken > 0) || !m_editor.Form()->isVisible())
+    // A new row shows its proposal, a row input the points it holds; a bar set since (by the
+    // user's typing or choice, or by the editor itself: the next row's values, a renumbering)
+    // stays as it was set; a hidden window shows nothing (its current-row handler moves the CAD
+    // cursor).
+    if (row < 1 || row > Count() || isNew(row) || (m_input.row == row && m_input.taken > 0) || !m_editor.Form()->isVisible()
+        || m_editor.EditBarPending() || m_editor.EditBarState() != m_barAtChange)
         return;
     const QScopedValueRollback<bool> showing(m_showing, true);
     m_store.show(row);

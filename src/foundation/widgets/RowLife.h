@@ -25,6 +25,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <utility>
 
@@ -209,6 +210,8 @@ private:
     int m_turnRow = 0;         // the row it was given
     bool m_showQueued = false; // the rows changed outside the piece: the current row shown again
     bool m_showing = false;    // the current row being shown again
+    QStringList m_barAtChange; // what the edit bar showed when the rows changed
+    const QMetaObject *m_formType; // the window's own type, while it stands
 };
 
 } // namespace foundation
