@@ -70,9 +70,11 @@ void BindParentNames(Tmainform &w)
             }
         };
         // They are the user's: an axis goes only once none names it (the list asks about them).
+        // The rows of the sections book while it shows them, else the file's store.
         named.holders = [window, project](const QString &axis) {
             const QString sez = sectionsFileOf(project);
-            if (sections::TSectionsList *list = window ? boundList(*window, sez) : nullptr)
+            auto *book = window ? qobject_cast<sections::TFormSEZ *>(window->Editors().Editor(QStringLiteral("TFormSEZ"))) : nullptr;
+            if (sections::TSectionsList *list = window && book && book->isVisible() ? boundList(*window, sez) : nullptr)
                 return list->SectionsOfAxis(axis);
             if (sez.isEmpty())
                 return QStringList();

@@ -5,19 +5,28 @@
 // nothing. Beside it, the faults the register mends where users met them: an axis renamed with
 // its sections' window closed, an axis deleted while sections name it, a 3D model's stored build
 // under a freed name, the section editor under a section renamed in the sections book.
+#include "alignment/core/AxisListing.h"
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/NameRegister.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "list_windows.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/AxisSettingOut.h"
+#include "sections/core/EarthworkVolumes.h"
+#include "survey/core/SurveyNames.h"
+#include "survey/core/Traverse.h"
+#include "terrain/core/ModelNames.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/activatingboxes.h"
 #include "support/gui/formdriver.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -64,6 +73,7 @@ struct TParentList {
     const char *parent; // the parent walked: the list's row 2
     std::vector<TRowsDoor> doors;
     bool writesOnClosing = false; // the list files its renames and deletions as it closes ("Sì")
+    const char *grid = "gridPolig";
 };
 
 const TParentList kParentLists[] = {
@@ -86,6 +96,7 @@ const TParentList kParentLists[] = {
      {{"the list alone", "Modelli3DDTM", nullptr},
       {"model vertices", "Modelli3DDTM", "TFormVertici_Modelli3D", "butt_FormVerticiArea"}}},
     {TParentKind::Traverse, "TFormPoligTopog", "T2", {{"the list alone", "DefTopPol", nullptr}}, true},
+    {TParentKind::Station, "TFormStazioni", "B", {{"the list alone", "InputModificasezioni1", nullptr}}, true, "gridStazioni"},
 };
 
 // Something of the parent's in every entry of the register that files it by name: a section of
@@ -102,6 +113,7 @@ QStringList seed(const std::vector<foundation::TNameEntry> &entries, const QStri
                 section = section.arg(name).replace(u'*', q("X"));
                 if (!sections.contains(section, Qt::CaseInsensitive))
                     ini.WriteString(section, q("NUM@"), q("0"));
+                ini.WriteString(section, q("SEME@"), q("1"));
             }
             ini.UpdateFile();
             seeded << entry.what;
@@ -110,20 +122,51 @@ QStringList seed(const std::vector<foundation::TNameEntry> &entries, const QStri
             testsupport::writeBytes(entry.anyTail            ? path + q("X.DXF")
                                     : entry.anyExtension ? path + u'.' + entry.extensions.value(0, q("DXF"))
                                                          : path,
-                                    "x");
+                                    "seme");
+            seeded << entry.what;
+        } else if (entry.titles) {
+            foundation::TListingArchive archive;
+            archive.SetProject(entry.archive);
+            for (const QString &title : entry.titles(name))
+                archive.StoreDocument(title, {q("seme")});
             seeded << entry.what;
         }
     }
     return seeded;
 }
 
-// The entries that hold the name as live data, with what holds it.
-QStringList holding(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+// The entries that hold the name as live data, with what holds it (after a delete, those the
+// delete leaves by rule, other parents' records that name it, aside).
+QStringList holding(const std::vector<foundation::TNameEntry> &entries, const QString &name, bool deleted = false)
 {
     QStringList found;
     for (const foundation::TNameEntry &entry : entries)
-        for (const QString &held : foundation::EntryHolders(entry, name))
+        if (!deleted || !entry.outlivesDelete)
+            for (const QString &held : foundation::EntryHolders(entry, name))
             found << entry.what + q(": ") + QFileInfo(held).fileName();
+    return found;
+}
+
+// What still holds what `seed` gave the name: a new parent of a freed name starts with none of it
+// (its own new rows and files aside).
+QStringList seedHeld(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList found;
+    for (const foundation::TNameEntry &entry : entries)
+        for (const QString &held : foundation::EntryHolders(entry, name)) {
+            if (!entry.file.isEmpty()) {
+                foundation::TBigIniFile ini(entry.file);
+                if (ini.ReadString(held, q("SEME@"), QString()) == q("1"))
+                    found << entry.what + q(": ") + held;
+            } else if (entry.path && testsupport::readBytes(held) == "seme") {
+                found << entry.what + q(": ") + QFileInfo(held).fileName();
+            } else if (entry.titles) {
+                foundation::TListingArchive archive;
+                archive.SetProject(entry.archive);
+                if (archive.ReadDocument(held).contains(q("seme")))
+                    found << entry.what + q(": ") + held;
+            }
+        }
     return found;
 }
 
@@ -147,9 +190,11 @@ int rowOfIn(QWidget *window, const char *gridName, const QString &name)
     return 0;
 }
 
+const char *g_grid = "gridPolig"; // the grid of the list the helpers below work in
+
 int rowOf(QWidget *list, const QString &name)
 {
-    return rowOfIn(list, "gridPolig", name);
+    return rowOfIn(list, g_grid, name);
 }
 
 // The list's row of the parent given another name, confirmed by Return (its questions Sì).
@@ -158,7 +203,7 @@ void renameIn(QWidget *list, const QString &from, const QString &to)
     const int row = rowOf(list, from);
     ASSERT_GT(row, 0) << from.toStdString();
     FormDriver drive(list);
-    drive.pickCell(q("gridPolig"), 1, row);
+    drive.pickCell(q(g_grid), 1, row);
     drive.setText(q("Edit_Nome"), to);
     drive.pressKey(Qt::Key_Return);
 }
@@ -168,14 +213,14 @@ void deleteIn(QWidget *list, const QString &name)
     const int row = rowOf(list, name);
     ASSERT_GT(row, 0) << name.toStdString();
     FormDriver drive(list);
-    drive.pickCell(q("gridPolig"), 1, row);
+    drive.pickCell(q(g_grid), 1, row);
     drive.click(q("del_butt"));
 }
 
 void newIn(QWidget *list, const QString &name)
 {
     FormDriver drive(list);
-    drive.pickCell(q("gridPolig"), 1, 1);
+    drive.pickCell(q(g_grid), 1, 1);
     drive.click(q("new_butt"));
     drive.setText(q("Edit_Nome"), name);
     drive.pressKey(Qt::Key_Return);
@@ -192,7 +237,7 @@ QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &d
     if (!l || !door.window)
         return l;
     FormDriver drive(l);
-    drive.pickCell(q("gridPolig"), 1, rowOf(l, q(list.parent)));
+    drive.pickCell(q(g_grid), 1, rowOf(l, q(list.parent)));
     drive.click(q(door.button));
     return shown(w, door.window) ? l : nullptr;
 }
@@ -218,10 +263,15 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
         for (const TRowsDoor &door : list.doors) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(foundation::ParentKindName(list.kind), q(door.name)).toStdString());
             on.reset();
+            g_grid = list.grid;
             const std::vector<foundation::TNameEntry> entries = foundation::ParentNameRegister(list.kind, on.project());
             ASSERT_FALSE(entries.empty());
-            const QString parent = q(list.parent), renamed = q("Nuovo");
+            const QString parent = q(list.parent), renamed = q("NUOVO");
             const QStringList seeded = seed(entries, parent);
+            // What holds the name: every entry seeded, and the project's own records that name it.
+            const QStringList held = entriesHolding(entries, parent);
+            for (const QString &what : seeded)
+                ASSERT_TRUE(held.contains(what)) << what.toStdString();
             QWidget *l = openDoor(on, list, door);
             ASSERT_NE(l, nullptr);
 
@@ -231,13 +281,13 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
                 l = closeAndReopen(on, list, l);
             ASSERT_NE(l, nullptr);
             EXPECT_EQ(holding(entries, parent), QStringList()) << "the old name still holds them";
-            EXPECT_EQ(entriesHolding(entries, renamed), seeded) << "the renamed parent lost them";
+            EXPECT_EQ(entriesHolding(entries, renamed), held) << "the renamed parent lost them";
 
             deleteIn(l, renamed);
             ASSERT_EQ(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
             l = closeAndReopen(on, list, l);
             ASSERT_NE(l, nullptr);
-            EXPECT_EQ(holding(entries, renamed), QStringList()) << "the deleted parent's stay";
+            EXPECT_EQ(holding(entries, renamed, true), QStringList()) << "the deleted parent's stay";
 
             // A new parent of the freed names starts with nothing.
             newIn(l, renamed);
@@ -245,15 +295,17 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
             ASSERT_GT(rowOf(l, renamed), 0);
             l = closeAndReopen(on, list, l);
             ASSERT_NE(l, nullptr);
-            EXPECT_EQ(holding(entries, renamed), QStringList());
-            EXPECT_EQ(holding(entries, parent), QStringList());
+            EXPECT_EQ(seedHeld(entries, renamed), QStringList());
+            EXPECT_EQ(seedHeld(entries, parent), QStringList());
         }
+    g_grid = "gridPolig";
     on.reset();
 }
 
 // Strada renamed in "Assi > Dichiarazione Assi" with no sections' window open (the sections book
 // never opened, or opened and closed before): the sections file kept "Asse=Strada" and the
-// renamed axis opened with no section in "Assi > Sezioni".
+// renamed axis opened with no section in "Assi > Sezioni"; its setting-out listing kept the old
+// title.
 TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen)
 {
     for (const bool bookBefore : {false, true}) {
@@ -269,6 +321,10 @@ TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen
                 ASSERT_NE(book, nullptr);
                 FormDriver(book).click(q("esci_butt"));
             }
+            // A setting-out listing of the axis, titled with its name.
+            foundation::TListingArchive archive;
+            archive.SetProject(w.BaseName() + q(".POL"));
+            archive.StoreDocument(sections::AxisListingTitles(q("Strada")).front(), {q("riga del tabulato")});
             w.findChild<QAction *>(q("ElencoAssi"))->trigger();
             QWidget *list = shown(w, "TFormPolig");
             ASSERT_NE(list, nullptr);
@@ -278,6 +334,8 @@ TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen
             const QByteArray sez = testsupport::readBytes(w.BaseName() + q(".SEZ"));
             EXPECT_EQ(sez.count("Asse=Asse9\r\n"), 3) << sez.toStdString();
             EXPECT_FALSE(sez.contains("Asse=Strada")) << sez.toStdString();
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Strada")).front()).isEmpty());
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Asse9")).front()).contains(q("riga del tabulato")));
             // "Assi > Sezioni" on the renamed axis opens with its three sections.
             QWidget *sections = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
             ASSERT_NE(sections, nullptr);
@@ -382,5 +440,93 @@ TEST(ParentNames, TheSectionEditorTakesTheNameTheSectionsBookGivesItsSection)
             EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " | " << texts.join(u'|').toStdString();
     } catch (const testsupport::ELookupFailed &) {
     }
+    on.reset();
+}
+
+
+// The offsets' base line deleted in "Squadri" ("Sì"): every entry of its register given up, and
+// a base line of the same points later starts with no offsets.
+TEST(ParentNames, ADeletedBaseLineTakesWhatItsRegisterHolds)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    try {
+        const auto entries = foundation::ParentNameRegister(TParentKind::BaseLine, on.project());
+        const QString line = q("P1 , P2");
+        ASSERT_FALSE(seed(entries, line).isEmpty());
+        QWidget *offsets = byMenu("MenuSquadri1", "TFormSquadri")(w);
+        ASSERT_NE(offsets, nullptr);
+        ASSERT_EQ(FormDriver(offsets).find<QComboBox>(q("Lista_strati"))->currentText(), line);
+        FormDriver(offsets).click(q("butt_cancellaSquadro"));
+        EXPECT_EQ(holding(entries, line), QStringList()) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_FALSE(testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA")).contains("SQUADRO@0=P1 , P2"));
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
+// The listings the archive keeps under a parent's name (an axis's vertices and volumes, a
+// contour's vertices, a model's volume, a traverse's computation, a station's readings) and an
+// axis's quantities import file and volumes image: after a rename in the parent's list they are
+// the new name's, after a delete they are gone. They stayed under the old name, for a parent
+// given the freed name to show them.
+TEST(ParentNames, ListingsAndQuantityFilesFollowTheNameAndGoWithTheParent)
+{
+    struct TCase {
+        std::size_t list; // in kParentLists
+        std::function<QStringList(const QString &)> titles;
+        QStringList extensions; // `##<name>.<extension>` files
+    };
+    const TCase cases[] = {
+        {0, [](const QString &n) { return QStringList{alignment::AxisListingTitle(n), sections::VolumesListingTitle(n)}; },
+         {q("IMPORTLBK"), q("BMP")}},
+        {1, [](const QString &n) { return QStringList{survey::ContourListingTitle(n)}; }, {}},
+        {2, [](const QString &n) { return QStringList{terrain::ModelVolumeListingTitle(n)}; }, {}},
+        {3, [](const QString &n) { return QStringList{survey::TTraverse::ListingTitle(n)}; }, {}},
+        {4, [](const QString &n) { return QStringList{survey::ReadingsListingTitle(n)}; }, {}},
+    };
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    for (const TCase &c : cases) {
+        const TParentList &list = kParentLists[c.list];
+        SCOPED_TRACE(foundation::ParentKindName(list.kind).toStdString());
+        on.reset();
+        g_grid = list.grid;
+        const QString parent = q(list.parent), renamed = q("NUOVO");
+        foundation::TListingArchive archive;
+        archive.SetProject(on.project());
+        for (const QString &title : c.titles(parent))
+            archive.StoreDocument(title, {q("tabulato di prova")});
+        for (const QString &extension : c.extensions)
+            testsupport::writeBytes(foundation::CompanionFileName(on.project(), parent) + u'.' + extension, "prova");
+        const auto listed = [&](const QString &name) {
+            QStringList found;
+            for (const QString &title : c.titles(name))
+                if (archive.ReadDocument(title).contains(q("tabulato di prova")))
+                    found << title;
+            for (const QString &extension : c.extensions)
+                if (QFileInfo::exists(foundation::CompanionFileName(on.project(), name) + u'.' + extension))
+                    found << extension;
+            return found;
+        };
+        const QStringList all = listed(parent);
+        ASSERT_EQ(all.size(), c.titles(parent).size() + c.extensions.size());
+        QWidget *l = openDoor(on, list, list.doors.front());
+        ASSERT_NE(l, nullptr);
+        renameIn(l, parent, renamed);
+        ASSERT_GT(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+        if (list.writesOnClosing)
+            l = closeAndReopen(on, list, l);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(listed(parent), QStringList());
+        EXPECT_EQ(listed(renamed).size(), all.size()) << listed(renamed).join(u'|').toStdString();
+        deleteIn(l, renamed);
+        l = closeAndReopen(on, list, l);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(listed(renamed), QStringList());
+    }
+    g_grid = "gridPolig";
     on.reset();
 }

@@ -1,5 +1,6 @@
 #include "alignment/core/AxisNames.h"
 
+#include "alignment/core/AxisListing.h"
 #include "alignment/core/GradeLines.h"
 #include "alignment/core/RoadAttributes.h"
 #include "foundation/core/NameRegister.h"
@@ -47,6 +48,9 @@ void ProvideAxisNames()
         drawings.path = [pol](const QString &name) { return foundation::CompanionFileName(pol, QStringLiteral("Vert_") + name); };
         drawings.anyExtension = true;
         entries.push_back(drawings);
+        // Its vertices' listing in the project's listing archive, titled with its name.
+        entries.push_back(foundation::ListingEntry(QStringLiteral("tabulato dei vertici"), pol,
+                                                   [](const QString &name) { return QStringList{AxisListingTitle(name)}; }));
         return entries;
     });
 }

@@ -2,8 +2,6 @@
 
 #include "ui_FormPolig.h"
 
-#include "alignment/core/GradeLines.h"
-#include "alignment/core/RoadAttributes.h"
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
@@ -23,7 +21,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopeGuard>

@@ -2,8 +2,10 @@
 
 #include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/ParentSections.h"
 #include "platform/core/fileset.h"
+#include "platform/core/folders.h"
 #include "platform/core/safefile.h"
 
 #include <QDir>
@@ -37,7 +39,10 @@ QStringList entryFiles(const TNameEntry &entry, const QString &name)
         return files;
     const QString path = entry.path(name);
     if (!entry.anyExtension && !entry.anyTail) {
-        if (QFileInfo(path).isFile())
+        if (entry.caseless) {
+            if (const QString found = platform::findFileCaseless(path); !found.isEmpty() && QFileInfo(found).isFile())
+                files << absolute(found);
+        } else if (QFileInfo(path).isFile())
             files << absolute(path);
         return files;
     }
@@ -137,6 +142,57 @@ QStringList EntryHolders(const TNameEntry &entry, const QString &name)
     return entry.holders ? entry.holders(name) : QStringList();
 }
 
+TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> titles)
+{
+    TNameEntry entry;
+    entry.what = what;
+    entry.archive = projectFile;
+    entry.titles = titles;
+    entry.holders = [projectFile, titles](const QString &name) {
+        TListingArchive archive;
+        archive.SetProject(projectFile);
+        QStringList held;
+        if (!QFileInfo::exists(archive.FileName()))
+            return held;
+        for (const QString &title : titles(name))
+            if (!archive.ReadDocument(title).isEmpty())
+                held << title;
+        return held;
+    };
+    entry.rename = [projectFile, titles](const QString &from, const QString &to) {
+        TListingArchive archive;
+        archive.SetProject(projectFile);
+        if (!QFileInfo::exists(archive.FileName()))
+            return;
+        archive.OpenArchive();
+        const QStringList old = titles(from), renamed = titles(to);
+        for (qsizetype i = 0; i < old.size() && i < renamed.size(); ++i) {
+            QStringList lines = archive.ReadDocument(old[i]);
+            archive.DeleteDocument(old[i]);
+            // A listing of the new name that a parent gone left is replaced, or goes (the titles
+            // are told apart whatever their case: a change of case keeps the one listing).
+            if (old[i].compare(renamed[i], Qt::CaseInsensitive) != 0)
+                archive.DeleteDocument(renamed[i]);
+            if (lines.isEmpty())
+                continue;
+            lines.removeFirst(); // "DOC=" and the title
+            archive.StoreDocument(renamed[i], lines);
+        }
+        archive.CloseArchive();
+    };
+    entry.erase = [projectFile, titles](const QString &name) {
+        TListingArchive archive;
+        archive.SetProject(projectFile);
+        if (!QFileInfo::exists(archive.FileName()))
+            return;
+        archive.OpenArchive();
+        for (const QString &title : titles(name))
+            archive.DeleteDocument(title);
+        archive.CloseArchive();
+    };
+    return entry;
+}
+
 // --- the action ------------------------------------------------------------------------------
 
 TNameAction::TNameAction(TParentKind kind, const QString &projectFile) : m_entries(ParentNameRegister(kind, projectFile)) {}
@@ -208,6 +264,8 @@ bool TNameAction::Commit()
     platform::FileSet set;
     try {
         platform::FileSetScope scope(set);
+        for (const auto &write : m_writes)
+            write();
         // The files named after the parent: moved to the new name (over what a parent gone left
         // there) or set aside, each kept in the set until the action ends well.
         for (const TStep &step : m_steps)
@@ -223,7 +281,7 @@ bool TNameAction::Commit()
                         continue;
                     }
                     // The name's own part: the extension after `<path>`, or nothing.
-                    const QString target = absolute(entry.path(step.to)) + file.mid(stem.size());
+                    const QString target = absolute(entry.path(step.to)) + (entry.anyExtension || entry.anyTail ? file.mid(stem.size()) : QString());
                     if (target == file)
                         continue;
                     if (!set.keep(file, &failure) || !set.keep(target, &failure))
@@ -255,6 +313,7 @@ bool TNameAction::Commit()
     }
     set.commit();
     m_steps.clear();
+    m_writes.clear();
     return true;
 }
 

@@ -14,6 +14,8 @@ namespace foundation {
 
 class TBigIniFile;
 
+// A structural project keys its data by its identity code (`DATIVXK_NRP@@@<code>`, erased with its
+// row, a code never given twice), not by a name: no subsystem files anything under it.
 enum class TParentKind { Axis, Contour, Model3D, Station, Traverse, Section, StructuralProject, BaseLine };
 
 // Every kind, in the order above.
@@ -27,6 +29,8 @@ QString ParentKindName(TParentKind kind);
 // - files named after the parent: `path(name)`; with `anyExtension`, `<path>.<extension>` for
 //   each of `extensions` (any extension when there are none: `<project>##<name>.*`); with
 //   `anyTail`, `<path><any text>` (`<project>##<name>##*`);
+// - listings of the project's archive titled with the name: `archive` (any file of the project)
+//   and `titles(name)`, with `rename`, `erase` and `holders` made by ListingEntry;
 // - records of another subsystem that name the parent (the sections that name their axis):
 //   `rename` and `erase`, with `holders` naming the records that hold the name.
 struct TNameEntry {
@@ -39,12 +43,25 @@ struct TNameEntry {
     bool anyExtension = false;
     QStringList extensions;
     bool anyTail = false;
+    // The one file found whatever the case of its name (a station's readings: the user may have
+    // typed the name in another case than the file was first given); a rename gives the file
+    // the new name as typed.
+    bool caseless = false;
     std::function<void(const QString &from, const QString &to)> rename;
     std::function<void(const QString &name)> erase;
     std::function<QStringList(const QString &name)> holders;
     // A delete is refused while `holders` names anything: they are the user's to delete first.
     bool keepsDelete = false;
+    // The records are another parent's own data that only name this one (the readings other
+    // stations took of a station): a rename carries the name in them, a delete leaves them.
+    bool outlivesDelete = false;
+    QString archive;
+    std::function<QStringList(const QString &name)> titles;
 };
+
+// An entry for the listings of the project's listings archive (`<project>.STM`) titled with the
+// parent's name (`titles(name)`, one or more): renamed with it, deleted with it.
+TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> titles);
 
 // What a subsystem files under the names of parents of a kind in the project whose file is given
 // (any file of the project: its folder and base name count).
@@ -72,6 +89,10 @@ public:
 
     // The store the action writes for `path` (the list's own file, where it writes its rows).
     TBigIniFile &Store(const QString &path);
+    // The list's own write of a file that is no sectioned store (the stations file): run inside
+    // the action, before the register's entries, each file it puts in place kept with the rest.
+    // It raises EInOutError when it cannot write.
+    void Write(std::function<void()> write) { m_writes.push_back(std::move(write)); }
     // The parents among `names` whose delete an entry refuses, with what holds them: the user's
     // message, empty when every one may go.
     QString Refusal(const QStringList &names) const;
@@ -89,6 +110,7 @@ private:
     std::vector<TNameEntry> m_entries;
     std::vector<std::unique_ptr<TBigIniFile>> m_stores;
     std::vector<TStep> m_steps;
+    std::vector<std::function<void()>> m_writes;
 };
 
 } // namespace foundation

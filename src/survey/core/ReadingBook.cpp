@@ -1,4 +1,5 @@
 #include "survey/core/ReadingBook.h"
+#include "survey/core/SurveyNames.h"
 
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
@@ -293,7 +294,7 @@ void TReadingBook::SaveReadings(TListingArchive *held)
     }
     out.close();
     m_savedStamp = stamp();
-    const QString title = tr("Libretto Misure STAZ") + QStringLiteral(" = ") + m_station.name;
+    const QString title = ReadingsListingTitle(m_station.name);
     if (held && held->Store()) {
         held->StoreDocument(title, ListingLines());
         return;

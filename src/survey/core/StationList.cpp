@@ -4,6 +4,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/ListingArchive.h"
+#include "foundation/core/NameRegister.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
@@ -11,6 +12,7 @@
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
+#include "survey/core/SurveyNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,11 +40,6 @@ void cadCheck(std::int32_t status, const char *what)
 
 const QString kBlank = QStringLiteral(" ");
 
-QString readingsListingTitle(const QString &name)
-{
-    return tr("Libretto Misure STAZ") + QStringLiteral(" = ") + name;
-}
-
 // Removes stations' readings files, each with its readings' listing; the listings archive is
 // opened on the first station that has readings and closed once at the end.
 class TReadingsRemover
@@ -61,7 +58,7 @@ public:
             m_archive.OpenArchive();
             m_open = true;
         }
-        m_archive.DeleteDocument(readingsListingTitle(name));
+        m_archive.DeleteDocument(ReadingsListingTitle(name));
     }
 
     void Close()
@@ -275,25 +272,23 @@ bool TStationList::SaveStations()
     for (const TRow &r : m_rows)
         for (const QString &c : r.cells)
             lines << c;
-    // The readings files renamed or deleted since the list was read go with the stations file:
-    // all written as one family, the files given up removed only once the family is in place,
-    // so a save that fails leaves every file as it was.
-    std::vector<std::pair<QString, QStringList>> family{{m_path, lines}};
-    QStringList gone;
-    stageReadingsMoves(family, gone);
-    QString error;
-    if (!platform::writeTextFamily(family, &error))
-        throw EInOutError(error);
-    for (const QString &file : gone)
-        platform::removeFile(file);
-    if (!m_goneNames.isEmpty()) {
-        TListingArchive archive;
-        archive.SetProject(m_path);
-        archive.OpenArchive();
-        for (const QString &name : std::as_const(m_goneNames))
-            archive.DeleteDocument(readingsListingTitle(name));
-        archive.CloseArchive();
+    // The stations renamed or deleted since the list was read: what the register of stations'
+    // names holds under their names follows or goes, in the order the user gave, written with the
+    // stations file as one action (a save that fails leaves every file as it was).
+    ProvideSurveyNames();
+    TNameAction action(TParentKind::Station, m_path);
+    action.Write([this, &lines] {
+        QString error;
+        if (!platform::writeTextLines(m_path, lines, &error))
+            throw EInOutError(error);
+    });
+    for (const auto &[from, to] : m_nameSteps) {
+        if (to.isEmpty())
+            action.Erase(from);
+        else
+            action.Rename(from, to);
     }
+    action.Commit();
     forgetReadingsMoves();
     m_savedStamp = stamp();
     TListingArchive archive;
@@ -580,78 +575,19 @@ void TStationList::RenameReadingTarget(const QString &stationName, const QString
     out.close();
 }
 
-QString TStationList::readingsSource(const QString &name) const
-{
-    const auto at = m_readingsOf.constFind(name.trimmed().toUpper());
-    return at == m_readingsOf.constEnd() ? name.trimmed() : at.value();
-}
-
-void TStationList::forgetReadingsMoves()
-{
-    m_readingsOf.clear();
-    m_targetRenames.clear();
-    m_goneNames.clear();
-}
-
 QString TStationList::RenameStation(const QString &oldName, const QString &newName)
 {
     const QString upper = newName.toUpper();
-    // Nothing moves on disk before the list is saved: the save carries the readings of the old
-    // name to the new one and renames the readings of it in every other station's book.
-    const QString source = readingsSource(oldName);
-    m_readingsOf.insert(oldName.trimmed().toUpper(), QString()); // a later station of that name starts empty
-    m_readingsOf.insert(upper.trimmed(), source);
-    m_targetRenames.push_back({oldName.trimmed(), upper});
+    // Nothing moves on disk before the list is saved.
+    m_nameSteps.emplace_back(oldName.trimmed(), upper.trimmed());
     return upper;
 }
 
 void TStationList::FollowCaseOfName(const QString &oldName, const QString &newName)
 {
     // The readings file takes the new case with the next save.
-    m_readingsOf.insert(newName.trimmed().toUpper(), readingsSource(oldName));
-}
-
-void TStationList::stageReadingsMoves(std::vector<std::pair<QString, QStringList>> &family, QStringList &gone) const
-{
-    if (m_readingsOf.isEmpty() && m_targetRenames.empty() && m_goneNames.isEmpty())
-        return;
-    const auto fileOf = [this](const QString &name) {
-        return name.isEmpty() ? QString() : platform::findFileCaseless(StationFileName(m_path, name));
-    };
-    QSet<QString> kept;
-    QStringList candidates;
-    for (const QString &name : std::as_const(m_goneNames))
-        candidates << fileOf(name);
-    for (auto at = m_readingsOf.constBegin(); at != m_readingsOf.constEnd(); ++at)
-        candidates << fileOf(at.value()) << fileOf(at.key());
-    for (const TRow &r : m_rows) {
-        const QString name = r.cells[scName].trimmed();
-        const bool moved = m_readingsOf.contains(name.toUpper());
-        const QString source = fileOf(readingsSource(name));
-        if (source.isEmpty())
-            continue;
-        const QString target = moved ? StationFileName(m_path, name) : source;
-        kept.insert(target);
-        if (!moved && m_targetRenames.empty())
-            continue;
-        QString error;
-        auto lines = platform::readTextLines(source, &error);
-        if (!lines)
-            throw EInOutError(error);
-        bool changed = false;
-        // Every eighth line from the second names the point read.
-        for (qsizetype i = 1; i < lines->size(); i += 8)
-            for (const auto &[from, to] : m_targetRenames)
-                if ((*lines)[i].compare(from, Qt::CaseInsensitive) == 0) {
-                    (*lines)[i] = to;
-                    changed = true;
-                }
-        if (changed || target != source)
-            family.emplace_back(target, *lines);
-    }
-    for (const QString &file : std::as_const(candidates))
-        if (!file.isEmpty() && !kept.contains(file) && !gone.contains(file))
-            gone << file;
+    if (oldName.trimmed() != newName.trimmed())
+        m_nameSteps.emplace_back(oldName.trimmed(), newName.trimmed());
 }
 
 void TStationList::DeleteRows(int first, int last)
@@ -663,14 +599,11 @@ void TStationList::DeleteRows(int first, int last)
     for (int r = first; r <= last; ++r) {
         if (m_cad && row(r).handle > 0)
             cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
-        // Its readings file and listing go with the next save of the list; a later station of
-        // that name starts without them.
-        const QString name = row(r).cells[scName].trimmed();
-        m_goneNames << readingsSource(name) << name;
-        m_readingsOf.insert(name.toUpper(), QString());
+        // What its name keys goes with the next save of the list; a later station of that name
+        // starts without it.
+        if (const QString name = row(r).cells[scName].trimmed(); !name.isEmpty())
+            m_nameSteps.emplace_back(name, QString());
     }
-    m_goneNames.removeDuplicates();
-    m_goneNames.removeAll(QString());
     m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
     renumberFrom(first);
     namesChanged();

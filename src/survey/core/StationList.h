@@ -76,7 +76,7 @@ public:
     QStringList ListingLines() const;
     // Whether saving would write other stations than the file held when it was last read or
     // written (unconfirmed rows left out, as a save drops them).
-    bool Modified() const { return stamp() != m_savedStamp || !m_readingsOf.isEmpty() || !m_goneNames.isEmpty(); }
+    bool Modified() const { return stamp() != m_savedStamp || !m_nameSteps.empty(); }
     const TGpsFrame &Gps() const { return m_gps; }
     void SetGps(const TGpsFrame &gps) { m_gps = gps; }
     // Writes every key of the GPS section of the project's ".TOP" (the section is not emptied
@@ -124,17 +124,19 @@ public:
     int CheckName(const QString &name, int skipRow) const;
     // Whether storing newName into the row changes its name other than by case.
     bool IsRename(int row, const QString &newName) const;
-    // The station's readings go to the new name and every other station's readings of oldName
-    // are renamed, with the next save of the list (SaveStations), never before it. The new name
-    // is taken in upper case; it is returned.
+    // The station's readings and their listing go to the new name and every other station's
+    // readings of oldName are renamed, with the next save of the list (SaveStations), never
+    // before it: through the register of stations' names. The new name is taken in upper case;
+    // it is returned.
     QString RenameStation(const QString &oldName, const QString &newName);
     // After a change of case alone, the readings file takes the name built from the new name
     // with the next save.
     void FollowCaseOfName(const QString &oldName, const QString &newName);
     // In a station's readings file, every reading of oldTarget (case ignored) becomes newTarget.
     void RenameReadingTarget(const QString &stationName, const QString &oldTarget, const QString &newTarget);
-    // Deletes rows first..last with their drawings; their readings files and listings go with
-    // the next save of the list (a station given a deleted one's name starts without them).
+    // Deletes rows first..last with their drawings; what the register of stations' names holds
+    // under their names (readings file, listing) goes with the next save of the list (a station
+    // given a deleted one's name starts without them).
     void DeleteRows(int first, int last);
     // Appends a station made from a point; -1 (error shown) when the name is taken.
     int AddStationFromPoint(const TSurveyPoint &point);
@@ -184,20 +186,12 @@ private:
     void readGps();
     // The fingerprint of the rows a save writes (numbers left out: they follow the rows).
     std::size_t stamp() const;
-    // The name whose readings file on disk holds the station's readings (empty: none).
-    QString readingsSource(const QString &name) const;
-    void forgetReadingsMoves();
-    // The readings files a save writes beside the stations file (renamed, or with readings of a
-    // renamed station), and the files it then removes.
-    void stageReadingsMoves(std::vector<std::pair<QString, QStringList>> &family, QStringList &gone) const;
+    void forgetReadingsMoves() { m_nameSteps.clear(); }
 
     std::vector<TRow> m_rows;
-    // Renames and deletions not yet saved: upper-cased station name -> the name of the readings
-    // file on disk that holds its readings ("" none), the renames of read points in order, and
-    // the names whose files and listings the save removes.
-    QHash<QString, QString> m_readingsOf;
-    std::vector<std::pair<QString, QString>> m_targetRenames;
-    QStringList m_goneNames;
+    // Renames and deletions not yet saved, in order: {from, to}, `to` empty for a station deleted.
+    // The save carries them through the register of stations' names as one action.
+    std::vector<std::pair<QString, QString>> m_nameSteps;
     QStringList m_loadDamage; // what the last load found damaged
     mutable QHash<QString, int> m_index; // upper-cased name -> first row
     mutable bool m_indexDirty = true;

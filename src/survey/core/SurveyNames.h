@@ -2,9 +2,16 @@
 // base lines), in the register of parents' names.
 #pragma once
 
+#include <QString>
+
 namespace survey {
 
 // Adds the survey's entries to the register (foundation/core/NameRegister.h); again, nothing more.
 void ProvideSurveyNames();
+
+// The titles of the listings the project's archive keeps under a parent's name.
+QString ContourListingTitle(const QString &contour);   // "Contorni = <name>"
+QString BaseLineListingTitle(const QString &baseLine); // "SQUADRO : <name>"
+QString ReadingsListingTitle(const QString &station);  // "Libretto Misure STAZ = <name>"
 
 } // namespace survey

@@ -10,6 +10,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
+#include "survey/core/SurveyNames.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
@@ -838,7 +839,7 @@ void TFormVertici_aree::StoreContourListing()
     lines << QStringLiteral(" ") << QStringLiteral(" ");
     foundation::TListingArchive archive;
     archive.SetProject(m_fileName);
-    archive.StoreDocument(tx("Contorni") + QStringLiteral(" = ") + m_contour.name, lines);
+    archive.StoreDocument(survey::ContourListingTitle(m_contour.name), lines);
 }
 
 bool TFormVertici_aree::WritePregeoContourRows(QStringList &rows)

@@ -1,5 +1,6 @@
 #include "terrain/core/ModelNames.h"
 
+#include "drawing/core/NRPTraduci.h"
 #include "foundation/core/NameRegister.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "terrain/core/Models3D.h"
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 
 namespace terrain {
+
+QString ModelVolumeListingTitle(const QString &model)
+{
+    return drawing::TranslateText(QStringLiteral("VOLUME")) + QStringLiteral(" : ") + model;
+}
 
 void ProvideModelNames()
 {
@@ -29,7 +35,10 @@ void ProvideModelNames()
         drawings.what = QStringLiteral("disegni del modello");
         drawings.path = [models](const QString &name) { return foundation::CompanionFileName(models, name + QStringLiteral("##")); };
         drawings.anyTail = true;
-        return std::vector<foundation::TNameEntry>{outline, build, drawings};
+        const foundation::TNameEntry listings = foundation::ListingEntry(QStringLiteral("tabulati"), models, [](const QString &name) {
+            return QStringList{ModelVolumeListingTitle(name)};
+        });
+        return std::vector<foundation::TNameEntry>{outline, build, drawings, listings};
     });
 }
 

@@ -19,6 +19,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "terrain/core/ModelNames.h"
 #include "terrain/core/PlatformModel.h"
 #include "terrain/core/dtm_ports.h"
 #include "terrain/forms/Dialogo_DTM.h"
@@ -781,7 +782,7 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
         return;
     }
     ui->TraslaDz->setText(foundation::FloatToText3(volumes.meanDifference));
-    archive.StoreDocument(txVertices("VOLUME") + QStringLiteral(" : ") + m_model.name, listing);
+    archive.StoreDocument(terrain::ModelVolumeListingTitle(m_model.name), listing);
     dialog.hide();
     // The area measured is the part on the other model; the rest is said beside it.
     setMemoLine(1, txVertices("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area)
