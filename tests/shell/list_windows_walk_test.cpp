@@ -1622,6 +1622,10 @@ TEST(Walk, SeedsFromTheEnvironment)
 
 // The seeds CI walks: five of every window (the first alone under the sanitizers, where a step
 // costs several times more), each window a test of its own so that the test run spreads them.
+// Before the row's change by points and the register of names, these seeds found: an axis
+// deleted or renamed in its list with the window closed leaving its sections under the old name
+// (every window of an axis, most seeds); "Conferma" after "Trasla" writing the corner the edit
+// bar held before the shift (3D model vertices, seed 4, step 115).
 TEST(WalkSeeds, ContourVertices) { walkSeeds("contour vertices", kCiSeeds, kCiSteps); }
 TEST(WalkSeeds, Contours) { walkSeeds("contours", kCiSeeds, kCiSteps); }
 TEST(WalkSeeds, ModelVertices) { walkSeeds("3D model vertices", kCiSeeds, kCiSteps); }
@@ -1671,3 +1675,14 @@ TEST(WalkFaults, StationsSeed10) { walkNamed("stations", 10); } // 21: a station
 TEST(WalkFaults, StationsSeed12) { walkNamed("stations", 12); } // 56: a station renamed, then No
 TEST(WalkFaults, GradeLineSeed10) { walkNamed("grade line", 10); } // 89: the axis renamed in case only, then deleted
 TEST(WalkFaults, PointsBookSeed4) { walkNamed("points book", 4); } // 31: a point after another row chosen
+// With kCiSteps. Seed 32 found, with the gestures of the walk before the columns' double clicks
+// and the closed window's renames were added, S4's progressive changed at step 220 with no input
+// started on S4 (a point of a change by points written into the row current when it came).
+TEST(WalkFaults, AxisSectionsSeed32) { walkNamed("sections of an axis", 32, kCiSteps); }
+// 174: "Conferma" on a reading just clicked writes the code ("2D") that a row double clicked
+// before left in the edit bar. Not mended yet: enable with the mend.
+TEST(WalkFaults, DISABLED_ReadingsBookSeed63) { walkNamed("readings book", 63, kCiSteps); }
+// 228: a double click on "Dx." of a new row gives the row up and starts "Estremo Sezione" on the
+// row above it (S1), whose half-width the next point changes (230). Not mended yet: enable with
+// the mend.
+TEST(WalkFaults, DISABLED_AxisSectionsSeed78) { walkNamed("sections of an axis", 78, kCiSteps); }

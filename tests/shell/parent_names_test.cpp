@@ -268,6 +268,10 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
             ASSERT_FALSE(entries.empty());
             const QString parent = q(list.parent), renamed = q("NUOVO");
             const QStringList seeded = seed(entries, parent);
+            // What holds the name: every entry seeded, and the project's own records that name it.
+            const QStringList held = entriesHolding(entries, parent);
+            for (const QString &what : seeded)
+                ASSERT_TRUE(held.contains(what)) << what.toStdString();
             QWidget *l = openDoor(on, list, door);
             ASSERT_NE(l, nullptr);
 
@@ -277,7 +281,7 @@ TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
                 l = closeAndReopen(on, list, l);
             ASSERT_NE(l, nullptr);
             EXPECT_EQ(holding(entries, parent), QStringList()) << "the old name still holds them";
-            EXPECT_EQ(entriesHolding(entries, renamed), seeded) << "the renamed parent lost them";
+            EXPECT_EQ(entriesHolding(entries, renamed), held) << "the renamed parent lost them";
 
             deleteIn(l, renamed);
             ASSERT_EQ(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();

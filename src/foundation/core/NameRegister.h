@@ -14,6 +14,8 @@ namespace foundation {
 
 class TBigIniFile;
 
+// A structural project keys its data by its identity code (`DATIVXK_NRP@@@<code>`, erased with its
+// row, a code never given twice), not by a name: no subsystem files anything under it.
 enum class TParentKind { Axis, Contour, Model3D, Station, Traverse, Section, StructuralProject, BaseLine };
 
 // Every kind, in the order above.

@@ -6,11 +6,13 @@
 #include "survey/core/OffsetSets.h"
 #include "survey/core/Traverse.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace survey {
 
@@ -100,6 +102,50 @@ foundation::TNameEntry readingsNaming(const QString &stz)
     return entry;
 }
 
+// The traverses whose vertices are the station (each row's "Vertice@<row>" of a traverse's
+// section): records of the traverses that name it, carried by a rename, left by a delete (the
+// traverse keeps what was measured at that vertex). `to` empty: the traverses that name it.
+QStringList traverseVertices(const QString &poltpg, const QString &from, const QString &to)
+{
+    QStringList held;
+    if (!QFileInfo::exists(poltpg))
+        return held;
+    foundation::TBigIniFile ini(poltpg);
+    QStringList sections;
+    ini.ReadSections(sections);
+    const QString head = TTraverse::SectionName(QString());
+    bool changed = false;
+    for (const QString &section : std::as_const(sections)) {
+        if (!section.startsWith(head, Qt::CaseInsensitive))
+            continue;
+        const int rows = std::max(0, ini.ReadCount(section, QStringLiteral("NUMERO")));
+        for (int r = 1; r <= rows; ++r) {
+            const QString key = QStringLiteral("Vertice@") + QString::number(r);
+            if (ini.ReadString(section, key, QString()).trimmed().compare(from, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!held.contains(section.mid(head.size())))
+                held << section.mid(head.size());
+            if (!to.isEmpty()) {
+                ini.WriteString(section, key, to);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        ini.UpdateFile();
+    return held;
+}
+
+foundation::TNameEntry traversesNaming(const QString &poltpg)
+{
+    foundation::TNameEntry entry;
+    entry.what = QStringLiteral("vertici delle poligonali");
+    entry.outlivesDelete = true;
+    entry.holders = [poltpg](const QString &name) { return traverseVertices(poltpg, name, QString()); };
+    entry.rename = [poltpg](const QString &from, const QString &to) { traverseVertices(poltpg, from, to); };
+    return entry;
+}
+
 } // namespace
 
 QString ContourListingTitle(const QString &contour)
@@ -148,7 +194,7 @@ void ProvideSurveyNames()
         readings.path = [stz](const QString &name) { return foundation::StationFileName(stz, name); };
         readings.caseless = true;
         return std::vector<foundation::TNameEntry>{
-            readings, readingsNaming(stz),
+            readings, readingsNaming(stz), traversesNaming(projectBase(project) + QStringLiteral(".POLTPG")),
             foundation::ListingEntry(QStringLiteral("tabulati"), stz, [](const QString &name) { return QStringList{ReadingsListingTitle(name)}; })};
     });
 }

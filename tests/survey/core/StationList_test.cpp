@@ -166,6 +166,36 @@ TEST(TStationList, RenameCarriesTheReadingsOfEveryStationAndMovesTheFileWithTheS
     EXPECT_FALSE(f.list.Modified());
 }
 
+// What else keys a station's name: its readings' listing follows a rename and goes with a delete;
+// the traverses whose vertex it is take the new name and keep the vertex when it is deleted.
+TEST(TStationList, RenameCarriesItsListingAndTheTraversesVerticesThroughTheRegister)
+{
+    TListFixture f;
+    f.load({{"A"}, {"B"}, {"C"}});
+    f.writeReadings("B", {{"A", 10, 100, 50}});
+    testsupport::writeBytes(f.path("RIL.POLTPG"), "[POLIGONALI]\r\nNUM@=1\r\nNOME1=T1\r\n[VERTICI@T1]\r\nNUMERO=3\r\n"
+                                                  "Vertice@1=A\r\nVertice@2=b\r\nVertice@3=C\r\n");
+    {
+        foundation::TListingArchive archive;
+        archive.SetProject(f.stz);
+        archive.StoreDocument("Libretto Misure STAZ = B", {"letture di B"});
+    }
+    f.list.RenameStation("B", "D");
+    f.list.SetStationRow(2, {2, "D"});
+    ASSERT_TRUE(f.list.SaveStations());
+    EXPECT_TRUE(f.listing("Libretto Misure STAZ = B").isEmpty());
+    EXPECT_TRUE(f.listing("Libretto Misure STAZ = D").contains("letture di B"));
+    const QByteArray traverses = testsupport::readBytes(f.path("RIL.POLTPG"));
+    EXPECT_TRUE(traverses.contains("Vertice@2=D\r\n")) << traverses.toStdString();
+    EXPECT_TRUE(traverses.contains("Vertice@1=A\r\n")) << traverses.toStdString();
+
+    f.list.DeleteRows(2, 2);
+    ASSERT_TRUE(f.list.SaveStations());
+    EXPECT_TRUE(f.listing("Libretto Misure STAZ = D").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "D")));
+    EXPECT_TRUE(testsupport::readBytes(f.path("RIL.POLTPG")).contains("Vertice@2=D\r\n"));
+}
+
 TEST(TStationList, ChangeOfCaseAloneGivesTheFileTheStoredNameWithTheSave)
 {
     TListFixture f;
