@@ -1,6 +1,6 @@
 // Any bytes must convert through every recorder model without a crash or a hang, every line a
-// parser writes must read back as a field-book line of its kind, and a refused file must leave
-// no line behind.
+// parser writes must read back as a field-book line of its kind, a refused file must leave no
+// line behind, and the account of the input must give every line its verdict.
 #include "foundation/core/mparser.h"
 #include "survey/core/RecorderImport.h"
 #include "survey/core/SurveyFieldBook.h"
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool ok = c.Convert(model);
     // A refused file leaves nothing behind; a converted one has a reading with a measured value.
     if ((c.refused() && (ok || !c.output.isEmpty())) || (ok && c.counts.readings <= c.counts.emptyReadings))
+        std::abort();
+    // Every input line has its verdict: read, a record not used, or left out.
+    if (c.account.Lines() != c.input.size() || !c.account.AddsUp() || c.account.UnexaminedCount() != 0)
         std::abort();
     // A refusal names a line of the file or none.
     if (c.refusedLine < 0 || c.refusedLine > c.input.size())

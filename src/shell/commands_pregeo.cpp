@@ -12,6 +12,7 @@
 #include "survey/core/PregeoBook.h"
 #include "survey/forms/Dialogo_Scrivi_Pregeo.h"
 #include "survey/forms/FormAree.h"
+#include "survey/forms/ImportLinesBox.h"
 #include "survey/forms/FormSquadri.h"
 #include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/formE_N_Q.h"
@@ -76,6 +77,10 @@ void readPregeoBook(Tmainform &w)
                     + error);
         return;
     }
+    // What the book holds that will not come in is shown before the old survey goes: given up
+    // there, the survey stays as it is.
+    if (!survey::ConfirmLeftOutLines(&w, survey::AccountPregeoBook(lines)))
+        return;
     w.ClearSurveyFiles();
     if (kelvast::IComKelvast *cad = w.Cad().get())
         w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));

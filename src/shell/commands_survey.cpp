@@ -21,6 +21,7 @@
 #include "survey/forms/d_input_tacheometro.h"
 #include "survey/core/FieldBookImport.h"
 #include "survey/forms/d_registratori.h"
+#include "survey/forms/ImportLinesBox.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
@@ -142,7 +143,8 @@ bool cancelledByUser()
 // The field book filed as the project's survey in place of the old one: true when filed, false
 // when refused (told). The survey is deleted only once the book is there and reads; a write that
 // fails throws, with every file of the survey as it was and the plan drawn from them again.
-bool fileFieldBook(Tmainform &w, survey::TFormStazioni *stations, survey::TFormBattute *readings, const QString &book)
+bool fileFieldBook(Tmainform &w, survey::TFormStazioni *stations, survey::TFormBattute *readings, const QString &book,
+                   bool usersFile = false)
 {
     QString error;
     const auto lines = platform::readTextLines(book, &error);
@@ -160,6 +162,12 @@ bool fileFieldBook(Tmainform &w, survey::TFormStazioni *stations, survey::TFormB
                     + u'\n' + tr("Il rilievo esistente non viene cancellato"));
         return false;
     }
+    // What the user's own book (the handheld's) holds that will not come in is shown, by its
+    // lines, before the old survey goes: given up there, the survey stays as it is. A book the
+    // program wrote (the recorder window's conversion, which accounted for the recorder file's
+    // own lines; the tacheometer input) has no lines of the user's to name.
+    if (usersFile && !survey::ConfirmLeftOutLines(&w, survey::AccountFieldBook(*lines)))
+        return false;
     // The old survey goes and the new one is filed as one save: a failure anywhere (a nearly
     // full disk) leaves the old survey's files as they were and nothing of the new one.
     platform::FileSet files;
@@ -211,7 +219,7 @@ void importFieldBook(Tmainform &w, TFieldBookSource source)
             return;
     } else {
         book = chooseHandheldFile(w);
-        if (book.isEmpty() || !fileFieldBook(w, stations, readings, book))
+        if (book.isEmpty() || !fileFieldBook(w, stations, readings, book, true))
             return;
     }
     QCoreApplication::processEvents();

@@ -1032,9 +1032,11 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
         testsupport::FormDriver f(&d);
         dialogs.expectFile(raw, 20);
         dialogs.expectMessage(platform::dialogs::Yes);
+        dialogs.expectMessage(platform::dialogs::Yes); // go on without the line left out
         f.click("apri_butt");
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 82, righe scartate: 2 "
-                                        "(lettura senza nome del punto: 1; record non usato: 1)");
+        EXPECT_TRUE(dialogs.messages().last().startsWith("Righe scartate: 1\nRiga ")) << dialogs.messages().last().toStdString();
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 82, righe scartate: 1 "
+                                        "(lettura senza nome del punto: 1)");
         dialogs.expectMessage(); // the station count, once the dialog is closed
         f.click("esci_butt");
     });

@@ -612,6 +612,7 @@ TEST(RecorderSetUps, StationsPlacedByCodeBlocksStandWhereTheFileMeasuredThem)
             g.click("BitBtn1");
         });
         p.dialogs.expectMessage(); // the station placed nowhere
+        p.dialogs.expectMessage(platform::dialogs::Yes); // its lines left out: go on without them
         f.click("apri_butt");
         EXPECT_TRUE(f.text("StatusBar1").startsWith("File convertito - Ok")) << f.text("StatusBar1").toStdString();
         p.dialogs.expectMessage(); // the station count
@@ -623,11 +624,14 @@ TEST(RecorderSetUps, StationsPlacedByCodeBlocksStandWhereTheFileMeasuredThem)
     for (qsizetype i = before; i < p.dialogs.shown().size(); ++i)
         if (p.dialogs.shown()[i].kind == Kind::Message)
             boxes << p.dialogs.shown()[i].text;
-    ASSERT_EQ(boxes.size(), 4);
+    ASSERT_EQ(boxes.size(), 5);
     EXPECT_TRUE(boxes[2].contains(QStringLiteral("Stazioni senza posizione nel file")) && boxes[2].endsWith(QStringLiteral(": STN9")))
         << boxes[2].toStdString();
-    EXPECT_TRUE(boxes[3].startsWith(QStringLiteral(" Trovate n. 4 Stazioni"))) << boxes[3].toStdString();
-    EXPECT_TRUE(boxes[3].contains(QStringLiteral("\n  STN2 -> STN2_2: altra posizione (10.000 m)"))) << boxes[3].toStdString();
+    EXPECT_TRUE(boxes[3].startsWith(QStringLiteral("Righe scartate: 2\nRiga 9: stazione senza posizione nel file\n"
+                                                   "Riga 10: lettura da una stazione senza posizione")))
+        << boxes[3].toStdString();
+    EXPECT_TRUE(boxes[4].startsWith(QStringLiteral(" Trovate n. 4 Stazioni"))) << boxes[4].toStdString();
+    EXPECT_TRUE(boxes[4].contains(QStringLiteral("\n  STN2 -> STN2_2: altra posizione (10.000 m)"))) << boxes[4].toStdString();
     if (QWidget *readings = p.w.Editors().Editor("TFormBattute"))
         readings->hide();
     item(p.w, "Calcola_ENQ")->trigger();

@@ -10,6 +10,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <vector>
 
@@ -223,6 +224,56 @@ TReadingImport ReadFieldBookReadings(TReadingBook &book, const TStationList &sta
     }
     TellBookLine(advanced, p.size(), p.size());
     return ConfirmGatheredReadings(book, stations, readings);
+}
+
+foundation::TLineAccount AccountFieldBook(const QStringList &lines)
+{
+    foundation::TLineAccount account(lines.size());
+    TmParser p = parserOf(lines);
+    // The names the stations' reader lists: those of the readable set-up lines with a name.
+    QSet<QString> listed;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        p.SplitLine(i);
+        TSurveyStation s;
+        if (FieldBookLineKind(p) == 1 && ReadFieldBookStation(p, s) && !s.name.isEmpty())
+            listed.insert(s.name);
+    }
+    // Whether the readings below go to a station, and why not.
+    bool station = false;
+    const char *noStation = "lettura senza stazione";
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (QStringView(p.at(i)).trimmed().isEmpty()) {
+            account.Unused(i, QStringLiteral("riga vuota"));
+            continue;
+        }
+        p.SplitLine(i);
+        const int kind = FieldBookLineKind(p);
+        if (kind == 1) {
+            TSurveyStation s;
+            if (ReadFieldBookStation(p, s) && !s.name.isEmpty()) {
+                account.Read(i);
+                station = true;
+                continue;
+            }
+            // A set-up line that does not read: its readings go on with the station of its
+            // name when another line lists it.
+            account.LeftOut(i, QString::fromLatin1(p.FieldText(1).trimmed().isEmpty() ? "stazione senza nome"
+                                                                                       : "stazione con numeri non leggibili"));
+            station = !p.FieldText(1).isEmpty() && listed.contains(p.FieldText(1));
+            noStation = "lettura di una stazione scartata";
+        } else if (kind == 2) {
+            TSurveyReading r;
+            if (!station)
+                account.LeftOut(i, QString::fromLatin1(noStation));
+            else if (!ReadFieldBookReading(p, std::numeric_limits<int>::max(), r))
+                account.LeftOut(i, QStringLiteral("numeri non leggibili"));
+            else
+                account.Read(i);
+        } else
+            account.LeftOut(i, QStringLiteral("riga non riconosciuta"));
+    }
+    account.Close();
+    return account;
 }
 
 TReadingImport ConfirmGatheredReadings(TReadingBook &book, const TStationList &stations,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/SurveyRecords.h"
 #include "survey/core/ReadingBook.h"
 
@@ -88,6 +89,11 @@ int AddFieldBookStations(TStationList &stations, const QStringList &lines, const
 // checks (as ConfirmGatheredReadings). Every station's readings are saved.
 TReadingImport ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, const QStringList &lines,
                                      const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced = {});
+
+// What the stations' and readings' readers make of each line of a book: read, blank, or left
+// out with the reason (a line that does not read, a reading with no station to go to). Asked
+// before the survey is replaced, so the user sees what will not come in.
+foundation::TLineAccount AccountFieldBook(const QStringList &lines);
 
 // The one confirm path of the book readers: the readings gathered per listed station (index =
 // row of the list) become each station's readings in turn, each one checked as if typed in

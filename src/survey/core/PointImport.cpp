@@ -99,24 +99,36 @@ QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, 
 // Offers the point of the file's line `line` (from 0): true when the book took it; a point it
 // refused is counted in *leftOut by the reason (a point left out for want of a free name is
 // the book's own count, UnnamedLeftOut).
-bool offerLine(TPointBook &book, const TOffered &o, qsizetype line, TImportLeftOut *leftOut)
+bool offerLine(TPointBook &book, const TOffered &o, qsizetype line, TImportLeftOut &leftOut)
 {
     int refusal = 0;
     const int unnamed = book.UnnamedLeftOut;
-    if (!offerPoint(book, o, TAcceptance::Strict, nullptr, &refusal).isEmpty())
+    if (!offerPoint(book, o, TAcceptance::Strict, nullptr, &refusal).isEmpty()) {
+        leftOut.lines.Read(line);
         return true;
-    if (leftOut && book.UnnamedLeftOut == unnamed) {
-        const int number = static_cast<int>(line) + 1;
-        (refusal == 1 ? leftOut->placeTaken : refusal == 2 ? leftOut->nameTaken : leftOut->unreadable).push_back(number);
     }
+    leftOut.lines.LeftOut(line, QString::fromUtf8(book.UnnamedLeftOut != unnamed ? NoFreeNameText
+                                                  : refusal == 1                 ? PlaceTakenText
+                                                  : refusal == 2                 ? NameTakenText
+                                                                                 : UnreadableLineText));
     return false;
 }
 
 // A line that gives no point, unless it holds nothing at all.
-void lineUnread(const TmParser &parser, qsizetype line, TImportLeftOut *leftOut)
+void lineUnread(const TmParser &parser, qsizetype line, TImportLeftOut &leftOut)
 {
-    if (leftOut && !TrimControls(parser[line]).trimmed().isEmpty())
-        leftOut->unreadable.push_back(static_cast<int>(line) + 1);
+    if (TrimControls(parser[line]).trimmed().isEmpty())
+        leftOut.lines.Unused(line, QStringLiteral("riga vuota"));
+    else
+        leftOut.lines.LeftOut(line, QString::fromUtf8(UnreadableLineText));
+}
+
+// The account of a reader: the caller's, or one of its own; sized to the file's lines.
+TImportLeftOut &accountOf(TImportLeftOut *leftOut, TImportLeftOut &own, qsizetype lines)
+{
+    TImportLeftOut &a = leftOut ? *leftOut : own;
+    a.lines.Reset(lines);
+    return a;
 }
 
 void prepareImport(TPointBook &book)
@@ -213,6 +225,16 @@ QChar GuessSeparator(const QStringList &lines, const QString &fileName)
     return QChar();
 }
 
+std::vector<int> TImportLeftOut::For(const char *reason) const
+{
+    const QString wanted = QString::fromUtf8(reason);
+    std::vector<int> numbers;
+    for (const foundation::TLineAccount::TLeftOut &line : lines.LeftOutLines())
+        if (line.reason == wanted)
+            numbers.push_back(static_cast<int>(line.line));
+    return numbers;
+}
+
 int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order, TImportLeftOut *leftOut)
 {
     prepareImport(book);
@@ -226,6 +248,8 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
     };
     const int *c = columns[std::clamp(order, 0, kTextOrders - 1)];
     int added = 0;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, parser.size());
     TImportRun run(book, true);
     {
         for (qsizetype i = 0; i < parser.size(); ++i) {
@@ -233,7 +257,7 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
             parser.SplitLine(i);
             TOffered o;
             if (!parser.FieldFloat(c[1], o.E) || !parser.FieldFloat(c[2], o.N) || !parser.FieldFloat(c[3], o.Q)) {
-                lineUnread(parser, i, leftOut);
+                lineUnread(parser, i, account);
                 continue;
             }
             o.name = cleanText(parser.FieldText(c[0]));
@@ -247,10 +271,11 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
                 const int code = book.Codes().IndexOf(parser.FieldText(c[4]));
                 o.code = code < 0 ? 0 : code;
             }
-            if (offerLine(book, o, i, leftOut))
+            if (offerLine(book, o, i, account))
                 ++added;
         }
     }
+    account.lines.Close();
     run.drawAll();
     return added;
 }
@@ -260,6 +285,8 @@ int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
     prepareImport(book);
     TmParser parser = loadLines(book, file, u' ');
     int added = 0;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, parser.size());
     TImportRun run(book, true);
     {
         for (qsizetype i = 0; i < parser.size(); ++i) {
@@ -267,7 +294,7 @@ int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             parser.SplitLine(i);
             TOffered o;
             if (!parser.FieldFloat(1, o.E) || !parser.FieldFloat(3, o.N) || !parser.FieldFloat(5, o.Q)) {
-                lineUnread(parser, i, leftOut);
+                lineUnread(parser, i, account);
                 continue;
             }
             o.name = parser.FieldText(0);
@@ -280,10 +307,11 @@ int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             }
             o.description = parser.FieldText(9);
             o.giveDescription = true;
-            if (offerLine(book, o, i, leftOut))
+            if (offerLine(book, o, i, account))
                 ++added;
         }
     }
+    account.lines.Close();
     run.drawAll();
     return added;
 }
@@ -316,6 +344,8 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
     TmParser parser = loadLines(book, file, u' ');
     QString name;
     int added = 0;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, parser.size());
     TImportRun run(book, true);
     for (qsizetype i = 0; i < parser.size(); ++i) {
         run.step(i, parser.size());
@@ -347,8 +377,15 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             }
         }
         // A line without the three coordinates (a station or a plain reading) gives no point.
-        if (found != 7)
+        if (found != 7) {
+            if (TrimControls(parser[i]).trimmed().isEmpty())
+                account.lines.Unused(i, QStringLiteral("riga vuota"));
+            else if (found == 0)
+                account.lines.Unused(i, QStringLiteral("riga senza coordinate"));
+            else
+                account.lines.LeftOut(i, QString::fromUtf8(IncompleteCoordinatesText));
             continue;
+        }
         o.name = name;
         o.checkName = name;
         o.giveName = true;
@@ -357,29 +394,43 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
             o.giveCode = true;
             o.code = 1;
         }
-        if (offerLine(book, o, i, leftOut))
+        if (offerLine(book, o, i, account))
             ++added;
     }
+    account.lines.Close();
     run.drawAll();
     return added;
 }
 
-int ImportFixedWires(TPointBook &book, const QString &file)
+int ImportFixedWires(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
 {
     prepareImport(book);
     QByteArray bytes;
     platform::FileFailure failure;
     if (!platform::readFileBytes(file, bytes, &failure))
         throw EInOutError(platform::describeFileFailure(failure));
+    // The file's records of ten bytes are its lines; bytes left over make a record of their own,
+    // incomplete.
     const qsizetype records = bytes.size() / 10;
+    TImportLeftOut own;
+    TImportLeftOut &account = accountOf(leftOut, own, records + (bytes.size() % 10 != 0 ? 1 : 0));
+    if (bytes.size() % 10 != 0)
+        account.lines.LeftOut(records, QString::fromUtf8(UnreadableLineText));
     int added = 0;
     for (qsizetype i = 0; i < records; ++i) {
         const auto *r = reinterpret_cast<const uchar *>(bytes.constData() + i * 10);
         const float e = qFromLittleEndian<float>(r);
         const float n = qFromLittleEndian<float>(r + 4);
         const qint16 flag = qFromLittleEndian<qint16>(r + 8);
-        if (flag != 1 || !std::isfinite(e) || !std::isfinite(n))
+        // A record not flagged 1 is a wire the instrument's list does not hold (deleted).
+        if (flag != 1) {
+            account.lines.Unused(i, QStringLiteral("filo non attivo"));
             continue;
+        }
+        if (!std::isfinite(e) || !std::isfinite(n)) {
+            account.lines.LeftOut(i, QString::fromUtf8(UnreadableLineText));
+            continue;
+        }
         const QString number = QString::number(i + 1);
         TOffered o;
         o.checkName = QStringLiteral("Filo") + number;
@@ -391,9 +442,10 @@ int ImportFixedWires(TPointBook &book, const QString &file)
         o.description = tr("Filo fisso");
         o.giveCode = true;
         o.code = 6;
-        if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+        if (offerLine(book, o, i, account))
             ++added;
     }
+    account.lines.Close();
     return added;
 }
 
@@ -451,6 +503,15 @@ int TDxfFilter::GetEntity(int index, TEntityRecord &record) const
         return 0;
     record = *r;
     return LayerActive(r->layer()) ? r->absType() : 0;
+}
+
+int TDxfFilter::PolylineEnd() const
+{
+    const int last = EntityCount() - 1;
+    for (int i = std::max(m_polylineCursor, 0) + 1; i <= last; ++i)
+        if (const TEntityRecord *r = m_list->RecordAt(i); r && r->absType() == drawing::etGroupEnd)
+            return i;
+    return last;
 }
 
 int TDxfFilter::NextDiscretizedPolyline()
@@ -529,13 +590,47 @@ bool TDxfFilter::NextBlockInsertion(TRpoint &point)
     return false;
 }
 
-int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice)
+namespace {
+
+// The kind of a drawing entity, as the DXF import names the entities it does not use.
+QString entityKindName(int kind)
+{
+    switch (kind) {
+    case 0: return QStringLiteral("entita' su un layer non attivo");
+    case drawing::etLine: return QStringLiteral("linea non richiesta");
+    case drawing::etText: return QStringLiteral("testo non richiesto");
+    case drawing::etShape: return QStringLiteral("faccia o arco non richiesti");
+    case drawing::etNode: return QStringLiteral("punto non richiesto");
+    case drawing::etPlacement: return QStringLiteral("inserimento di blocco non richiesto");
+    case drawing::etGroupHead:
+    case drawing::etGroupEnd: return QStringLiteral("gruppo non richiesto");
+    default: return QStringLiteral("entita' non richiesta");
+    }
+}
+
+// Why the book refused a point offered (offerPoint's refusal), as the text imports name it.
+QString refusalText(int refusal, const QString &clash)
+{
+    switch (refusal) {
+    case 1: return QString::fromUtf8(PlaceTakenText) + (clash.isEmpty() ? QString() : QStringLiteral(": ") + clash);
+    case 2: return QString::fromUtf8(NameTakenText);
+    default: return QString::fromUtf8(UnreadableLineText);
+    }
+}
+
+} // namespace
+
+int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice, foundation::TLineAccount *account)
 {
     prepareImport(book);
     filter.ResetCursors();
     TImportRun run(book);
     int added = 0;
     const int count = filter.EntityCount();
+    // What became of each entity: the entities are the account's lines.
+    foundation::TLineAccount own;
+    foundation::TLineAccount &entities = account ? *account : own;
+    entities.Reset(count);
     TEntityRecord record;
     for (int i = 0; i < count && choice.pointItem > 0; ++i) {
         const int kind = filter.GetEntity(i, record);
@@ -558,30 +653,70 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
             QString text = record.text();
             text.replace(u',', u'.');
             double q = 0;
-            if (!TryTextToFloat(TrimControls(text), q))
+            if (!TryTextToFloat(TrimControls(text), q)) {
+                entities.LeftOut(i, QStringLiteral("quota non leggibile"));
                 continue;
+            }
             o.Q = q;
         } else {
             continue;
         }
-        if (!offerPoint(book, o, acceptance).isEmpty())
+        QString clash;
+        int refusal = 0;
+        const int unnamed = book.UnnamedLeftOut;
+        if (!offerPoint(book, o, acceptance, &clash, &refusal).isEmpty()) {
             ++added;
+            entities.Read(i);
+        } else if (book.UnnamedLeftOut != unnamed)
+            entities.LeftOut(i, QString::fromUtf8(NoFreeNameText));
+        else
+            entities.LeftOut(i, refusalText(refusal, clash));
     }
 
     terrain::TConstrainedEdges edges;
+    // The vertices of the entity being read that the book refused, with why: a vertex on the
+    // place of an earlier point is no point of its own (an edge still reaches that point), and
+    // the entity is named among those left out for it.
+    QStringList refused;
+    int vertexNumber = 0;
     // A vertex is named after the point it clashes with, or the row it made.
     auto vertex = [&](const TRpoint &p) {
+        ++vertexNumber;
         TOffered o;
         o.E = p.x;
         o.N = p.y;
         o.Q = p.z;
         QString clash;
-        const QString made = offerPoint(book, o, TAcceptance::CoordinatesOnly, &clash);
+        int refusal = 0;
+        const int unnamed = book.UnnamedLeftOut;
+        const QString made = offerPoint(book, o, TAcceptance::CoordinatesOnly, &clash, &refusal);
         if (!made.isEmpty()) {
             ++added;
             return made;
         }
+        // A vertex shared with the point already there (the same elevation too, as the book
+        // writes it) is that point: nothing of it is lost.
+        if (refusal == 1 && book.UnnamedLeftOut == unnamed) {
+            double E = 0, N = 0, Q = 0;
+            const int row = book.RowOfPointName(clash);
+            if (row >= 1) {
+                book.GetPointENQ(row, E, N, Q);
+                if (threeDecimals(Q) == threeDecimals(p.z))
+                    return clash;
+            }
+        }
+        refused << QStringLiteral("vertice ") + QString::number(vertexNumber) + QStringLiteral(": ")
+                       + (book.UnnamedLeftOut != unnamed ? QString::fromUtf8(NoFreeNameText) : refusalText(refusal, clash));
         return clash;
+    };
+    // Entity i read: whole, or left out in the vertices the book refused.
+    auto entityDone = [&](int i) {
+        if (refused.isEmpty())
+            entities.Read(i);
+        else
+            entities.LeftOut(i, refused.join(QStringLiteral("; ")));
+        refused.clear();
+        vertexNumber = 0;
     };
     auto edge = [&](const QString &a, const QString &b) {
         if (choice.constraints && !a.isEmpty() && !b.isEmpty())
@@ -594,6 +729,7 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                 const QString a = vertex(record.p1());
                 const QString b = vertex(record.p2());
                 edge(a, b);
+                entityDone(i);
             }
         break;
     case 2:
@@ -605,6 +741,12 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                     edge(previous, name);
                 previous = name;
             }
+            // The polyline's group head carries its verdict; its pieces were read with it.
+            const int head = filter.PolylineHead();
+            entityDone(head);
+            for (int i = head + 1; i < count && filter.GetEntity(i, record) != drawing::etGroupEnd; ++i)
+                entities.Read(i);
+            entities.Read(filter.PolylineEnd());
             if (book.Host.processMessages)
                 book.Host.processMessages();
         }
@@ -619,12 +761,15 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                 edge(a, b);
                 edge(b, c);
                 edge(c, a);
+                entityDone(i);
             }
         break;
     case 4: {
         TRpoint p;
         for (int k = 1; filter.NextBlockInsertion(p); ++k) {
             vertex(p);
+            entityDone(filter.BlockHead());
+            entities.Read(filter.BlockHead() + 1);
             if (k % 1000 == 0 && book.Host.processMessages)
                 book.Host.processMessages();
         }
@@ -638,6 +783,11 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                                                      : book.FileName().left(book.FileName().size() - info.suffix().size() - 1);
         edges.SaveEdges(base + QStringLiteral(".VIN"));
     }
+    // Every other entity is of a kind the import was not asked for, or on a layer left out.
+    for (int i = 0; i < count; ++i)
+        if (entities.VerdictOf(i) == foundation::TLineAccount::TVerdict::None)
+            entities.Unused(i, entityKindName(filter.GetEntity(i, record)));
+    entities.Close();
     run.drawAll();
     return added;
 }

@@ -3,6 +3,7 @@
 // polylines cut at a step, faces and block insertions, optionally with constrained edges).
 #pragma once
 
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/TOPOGTYPES.h"
 
 #include <QString>
@@ -34,21 +35,29 @@ enum class TAcceptance { Strict, CoordinatesOnly };
 // "Esplicito" (no guess).
 QChar GuessSeparator(const QStringList &lines, const QString &fileName);
 
-// The lines of a file a reader left out, by their numbers (from 1), and why.
+// Why a text reader leaves a line out, as its account names the lines.
+inline constexpr const char *UnreadableLineText = "Non leggibili";   // no point read from it (coordinates, name)
+inline constexpr const char *NameTakenText = "Nome già presente nel libretto"; // a point of that name elsewhere
+inline constexpr const char *PlaceTakenText = "Punto già presente nel libretto nella stessa posizione";
+inline constexpr const char *NoFreeNameText = "nessun nome libero per il punto";
+inline constexpr const char *IncompleteCoordinatesText = "Coordinate incomplete (E, N e Q)";
+
+// What a text reader made of each line of its file: the account (blank lines and, in GSI files,
+// lines without coordinates are records not used), and the numbers (from 1) of the lines left
+// out for one reason.
 struct TImportLeftOut {
-    std::vector<int> unreadable; // no point read from the line (its coordinates or its name)
-    std::vector<int> nameTaken;  // the book holds a point of that name elsewhere
-    std::vector<int> placeTaken; // a point of the book lies there
-    bool Empty() const { return unreadable.empty() && nameTaken.empty() && placeTaken.empty(); }
+    foundation::TLineAccount lines;
+    std::vector<int> For(const char *reason) const;
+    bool Empty() const { return lines.LeftOutCount() == 0; }
 };
 
 // Each reader answers the number of points added. Files that cannot be read raise EInOutError;
-// the points added so far stay. A line that gives no point is counted in *leftOut (blank lines
-// and, in GSI files, the lines that hold no coordinates aside).
+// the points added so far stay. Every line of the file has its verdict in *leftOut.
 int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order, TImportLeftOut *leftOut = nullptr);
 int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
 int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
-int ImportFixedWires(TPointBook &book, const QString &file);
+// The fixed-wire file's lines are its records of ten bytes.
+int ImportFixedWires(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
 
 // A GSI length value in metres: the word's digits scaled by its unit digit (0 millimetres,
 // 1 thousandths of a foot, 6 tenths of a millimetre, 7 ten-thousandths of a foot, 8 hundredths
@@ -80,6 +89,11 @@ public:
     // The insertion point of the next insertion of BlockName on an active layer.
     bool NextBlockInsertion(TRpoint &point);
     void ResetCursors();
+    // The group head of the polyline given last, and its group end.
+    int PolylineHead() const { return m_polylineCursor; }
+    int PolylineEnd() const;
+    // The group head of the block insertion given last (its placement follows it).
+    int BlockHead() const { return m_blockCursor; }
 
 private:
     std::unique_ptr<drawing::TDXFList> m_list;
@@ -96,7 +110,10 @@ struct TDxfImportChoice {
     bool constraints = false;
 };
 // The DXF import of a loaded filter. With constraints the edges replace those of the points
-// file's ".VIN". All points are drawn with zoom at the end.
-int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice);
+// file's ".VIN". All points are drawn with zoom at the end. `account` (the entities in the
+// filter's order are its lines) receives what became of each entity: read, of a kind or on a
+// layer not asked for, or left out with why (a point, or a vertex of a line or face, that the
+// book refused: on the place of an earlier point, a name taken).
+int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice, foundation::TLineAccount *account = nullptr);
 
 } // namespace survey

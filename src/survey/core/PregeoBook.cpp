@@ -43,7 +43,83 @@ QString optional(const QString &s)
     return s.isEmpty() ? QString() : field(s) + u'|';
 }
 
+// How a type-2 row gives its reading: a GPS vector, the long form of versions above 7, the
+// short form; none when its numbers do not read.
+enum class TReadingForm { None, Gps, Long, Short };
+
+TReadingForm readingForm(const TmParser &p, int version, bool gps)
+{
+    double a = 0, b = 0, c = 0, d = 0;
+    if (gps && ReadPregeoXyz(p.FieldText(2), a, b, c))
+        return TReadingForm::Gps;
+    if (version > 7 && p.FieldCount() > 5)
+        return p.FieldFloat(2, a) && p.FieldFloat(3, b) && p.FieldFloat(4, c) && p.FieldFloat(5, d) ? TReadingForm::Long
+                                                                                                     : TReadingForm::None;
+    return p.FieldFloat(2, a) && p.FieldFloat(3, b) ? TReadingForm::Short : TReadingForm::None;
+}
+
 } // namespace
+
+foundation::TLineAccount AccountPregeoBook(const QStringList &lines)
+{
+    foundation::TLineAccount account(lines.size());
+    TmParser p = pregeoParser(lines);
+    const bool gps = p.HasL2Row();
+    const int version = PregeoBookVersion(lines);
+    // Whether the readings below have a station to go to, and why not.
+    const char *noStation = "lettura senza stazione";
+    bool station = false;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (QStringView(p.at(i)).trimmed().isEmpty()) {
+            account.Unused(i, QStringLiteral("riga vuota"));
+            continue;
+        }
+        p.SplitLine(i);
+        const int type = rowType(p);
+        switch (type) {
+        case 1:
+            station = !p.FieldText(1).trimmed().isEmpty();
+            if (station)
+                account.Read(i);
+            else {
+                account.LeftOut(i, QStringLiteral("stazione senza nome"));
+                noStation = "lettura di una stazione scartata";
+            }
+            break;
+        case 2:
+            if (!station)
+                account.LeftOut(i, QString::fromLatin1(noStation));
+            else if (readingForm(p, version, gps) == TReadingForm::None)
+                account.LeftOut(i, QStringLiteral("numeri non leggibili"));
+            else
+                account.Read(i);
+            break;
+        case 4: // offsets
+        case 5:
+        case 6: // contours
+        case 7:
+        case 9: // the version
+            account.Read(i);
+            break;
+        case 8: {
+            const QString name = p.FieldText(1).trimmed();
+            if (name.isEmpty() || name.contains(u'%') || name.contains(u'*') || name.contains(u'#'))
+                account.Unused(i, QStringLiteral("punto fiduciale senza nome utilizzabile"));
+            else
+                account.Read(i);
+            break;
+        }
+        case -1: account.LeftOut(i, QStringLiteral("riga non riconosciuta")); break;
+        default:
+            // Rows the survey does not hold (the header, the notes of other types): kept by
+            // the book, written back by "Scrivi libretto".
+            account.Unused(i, QStringLiteral("riga di tipo ") + QString::number(type));
+            break;
+        }
+    }
+    account.Close();
+    return account;
+}
 
 int PregeoBookVersion(const QStringList &lines)
 {
@@ -188,7 +264,11 @@ void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, con
             r.zenith = 100;
             r.prismHeight = 0;
             double hz = 0, a = 0, b = 0, c = 0;
-            if (gps.on && ReadPregeoXyz(p.FieldText(2), a, b, c)) {
+            const TReadingForm form = readingForm(p, version, gps.on);
+            if (form == TReadingForm::None)
+                continue;
+            if (form == TReadingForm::Gps) {
+                ReadPregeoXyz(p.FieldText(2), a, b, c);
                 foundation::TRpoint local;
                 foundation::GpsGeocentricToLocal(gps.datum, local.x, local.y, local.z, a, b, c);
                 foundation::TStationReading seen;
@@ -199,17 +279,19 @@ void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, con
                 r.zenith = seen.zenith;
                 r.slopeDistance = seen.slopeDistance;
                 r.description = p.FieldText(6);
-            } else if (version > 7 && p.FieldCount() > 5) {
-                if (!p.FieldFloat(2, hz) || !p.FieldFloat(3, a) || !p.FieldFloat(4, b) || !p.FieldFloat(5, c))
-                    continue;
+            } else if (form == TReadingForm::Long) {
+                p.FieldFloat(2, hz);
+                p.FieldFloat(3, a);
+                p.FieldFloat(4, b);
+                p.FieldFloat(5, c);
                 r.horizontalReading = hz;
                 r.zenith = a;
                 r.slopeDistance = b;
                 r.prismHeight = c;
                 r.description = p.FieldText(6);
             } else {
-                if (!p.FieldFloat(2, hz) || !p.FieldFloat(3, a))
-                    continue;
+                p.FieldFloat(2, hz);
+                p.FieldFloat(3, a);
                 r.horizontalReading = hz;
                 r.slopeDistance = a;
                 r.description = p.FieldText(4);

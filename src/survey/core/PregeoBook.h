@@ -4,6 +4,7 @@
 // an existing book, keeping the rows the project does not hold.
 #pragma once
 
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/SurveyRecords.h"
 #include "survey/core/FieldBookImport.h"
 #include "survey/core/StationList.h"
@@ -16,6 +17,12 @@
 namespace survey {
 
 class TReadingBook;
+
+// What a reading of the book makes of each of its rows: read (stations, readings, offsets,
+// contours, fiducial points, the version), rows of a type the survey does not hold, or left
+// out with the reason (a reading whose numbers do not read, a reading with no station above
+// it). Asked before the survey is replaced, so the user sees what will not come in.
+foundation::TLineAccount AccountPregeoBook(const QStringList &lines);
 
 // 7 unless a type-9 row gives another (the last one wins).
 int PregeoBookVersion(const QStringList &lines);

@@ -508,6 +508,16 @@ GsiWordView viewOf(const TGsiWord &w)
 
 } // namespace
 
+bool GsiValueReads(QStringView value)
+{
+    if (value.size() < 2 || (value.at(0) != u'+' && value.at(0) != u'-'))
+        return false;
+    for (qsizetype i = 1; i < value.size(); ++i)
+        if (!value.at(i).isDigit())
+            return false;
+    return true;
+}
+
 qint64 GsiInteger(const QString &value)
 {
     return gsiIntegerV(value);
@@ -712,8 +722,9 @@ bool readingBytes(const TSurveyReading &r, FieldBookBytes &b)
 
 } // namespace
 
-void TRecorderConverter::WriteStationLine()
+void TRecorderConverter::WriteStationLine(bool takesCurrent)
 {
+    takeLines(takesCurrent ? m_line : m_line - 1);
     FieldBookBytes b;
     if (stationBytes(station, b))
         output.appendLatin1(b.data(), b.size());
@@ -728,8 +739,9 @@ void TRecorderConverter::WriteStationLine()
         ++counts.unnamedStations;
 }
 
-void TRecorderConverter::WriteReadingLine()
+void TRecorderConverter::WriteReadingLine(bool takesCurrent)
 {
+    takeLines(takesCurrent ? m_line : m_line - 1);
     FieldBookBytes b;
     if (readingBytes(reading, b))
         output.appendLatin1(b.data(), b.size());
@@ -758,10 +770,25 @@ QString TRecorderConverter::ProjectRefusal() const
     return counts.measuredAtStation <= 0 ? QString::fromLatin1(NoStationText) : QString();
 }
 
+void TRecorderConverter::takeLines(qsizetype upTo)
+{
+    if (upTo < m_taken)
+        return;
+    account.ReadUnmarked(m_taken, upTo);
+    m_taken = upTo + 1;
+}
+
 void TRecorderConverter::Skip(const char *reason)
 {
-    ++counts.skipped;
-    ++counts.reasons[QString::fromLatin1(reason)];
+    // A blank line, or a record already named as one the model does not use, stays so: a
+    // parser that tries it as a record and fails leaves nothing out.
+    if (account.VerdictOf(m_line) != foundation::TLineAccount::TVerdict::Unused)
+        account.LeftOut(m_line, QString::fromLatin1(reason));
+}
+
+void TRecorderConverter::Unused(const char *kind)
+{
+    account.Unused(m_line, QString::fromLatin1(kind));
 }
 
 void TRecorderConverter::RefuseUnit(const QString &unit)
@@ -797,6 +824,7 @@ void TRecorderConverter::begin(int model)
 
 void TRecorderConverter::step(int position)
 {
+    m_line = position;
     if (progress && (position & 255) == 0)
         progress(position, static_cast<int>(input.size()));
 }
@@ -810,9 +838,23 @@ bool TRecorderConverter::Convert(int model)
     m_pointsByStation.clear();
     m_points = nullptr;
     refusedLine = 0;
+    m_line = -1;
+    m_taken = 0;
+    account.Reset(input.size());
     if (model < 1 || model > RecorderModelCount)
         return false;
+    // Blank lines hold no record of any model.
+    {
+        TRecorderLines::Reader lines(input);
+        for (qsizetype i = 0; i < input.size(); ++i)
+            if (QStringView(lines.line(i)).trimmed().isEmpty())
+                account.Unused(i, QStringLiteral("riga vuota"));
+    }
     const bool ok = model == 14 ? parseGsi() : ConvertRecorderFormat(*this, model);
+    // The lines after the last record written gave none: a set-up without readings, values
+    // that no reading takes.
+    account.LeftOutUnmarked(m_taken, input.size() - 1, QString::fromLatin1(NoRecordAfterText));
+    account.Close();
     // A declared unit that cannot be converted, or a file without one measured reading (a
     // wrong model chosen, a file of stations or coordinates only), leaves nothing behind.
     if (!refused() && counts.readings - counts.emptyReadings <= 0)
@@ -996,7 +1038,7 @@ bool TRecorderConverter::parseGsi()
         firstLine = false;
         const GsiWords g = splitGsiLine(line, true);
         switch (g.kind) {
-        case GsiLine::None: Skip("riga non riconosciuta"); break;
+        case GsiLine::None: Skip(UnrecognisedLineText); break;
         case GsiLine::Station: {
             StartStation();
             bool hasE = false;
@@ -1063,6 +1105,16 @@ bool TRecorderConverter::parseGsi()
                 reading.zenith = out.zenith;
                 reading.slopeDistance = out.slopeDistance;
             };
+            // A measure that does not read leaves the reading out.
+            if (std::any_of(g.words.begin(), g.words.end(), [](const GsiWordView &w) {
+                    static const QStringList measures = {QStringLiteral("21"), QStringLiteral("22"), QStringLiteral("31"),
+                                                         QStringLiteral("32"), QStringLiteral("33"), QStringLiteral("81"),
+                                                         QStringLiteral("82"), QStringLiteral("83"), QStringLiteral("87")};
+                    return measures.contains(w.index) && !GsiValueReads(w.value);
+                })) {
+                Skip(UnreadableNumbersText);
+                break;
+            }
             for (const GsiWordView &w : g.words) {
                 const QStringView i = w.index;
                 // Degrees, minutes and seconds (unit 4) whose minutes or seconds reach 60.

@@ -2,6 +2,7 @@
 // record machinery their parsers share and the Leica/Wild GSI word functions.
 #pragma once
 
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/SurveyRecords.h"
 
 #include <QSet>
@@ -133,6 +134,8 @@ QString CleanPointName(const QString &text);
 
 // GSI word values: the text from a word's seventh character on (sign, then digits).
 qint64 GsiInteger(const QString &value);
+// A measure word's value reads: a sign, then digits only.
+bool GsiValueReads(QStringView value);
 QString GsiText(const QString &value);
 QString GsiRemark(const QString &value);
 // A whole GSI word: its index (first two characters), its unit digit (sixth character; 0
@@ -167,8 +170,8 @@ double AngleToGon(double value, TAngleUnit unit);
 bool IsSexagesimal(double value, TAngleUnit unit);
 double LengthToMetre(double value, TLengthUnit unit);
 
-// What a conversion read: set-ups and readings written, readings that carry no measured value,
-// lines skipped with the reason of each (the reasons are texts for the translation client).
+// What a conversion read: set-ups and readings written, readings that carry no measured value
+// (the lines left out are the converter's account's).
 struct TRecorderCounts {
     int stations = 0;
     // Set-ups written without a name: the project cannot take them, nor their readings.
@@ -188,12 +191,22 @@ struct TRecorderCounts {
     // the station's name with coordinates), each name once: they and their readings are left
     // out, nothing is computed from a made-up place.
     QStringList unplacedStations;
-    int skipped = 0;
-    std::map<QString, int> reasons;
 };
 
 // The refusal of a file whose readings reach no station (no set-up, or set-ups without name).
 inline constexpr const char *NoStationText = "Nessuna stazione nel file";
+
+// Why an input line is left out, where every model says it alike.
+inline constexpr const char *UnreadableNumbersText = "numeri non leggibili";
+inline constexpr const char *UnrecognisedLineText = "riga non riconosciuta";
+// A value line (height, angle, distance) while no reading or station of its own is open: the
+// record it belonged to was left out before it.
+inline constexpr const char *ValueWithoutRecordText = "valore fuori da una lettura";
+// Lines after the last record written, which gave none: a set-up without readings, values no
+// reading takes.
+inline constexpr const char *NoRecordAfterText = "nessuna lettura registrata la segue";
+// Records a model has but does not use.
+inline constexpr const char *UnusedRecordText = "record non usato";
 
 // The refusal of a file with no valid reading.
 inline constexpr const char *NoValidReadingText = "Nessuna lettura valida nel file";
@@ -223,14 +236,23 @@ public:
     bool Convert(int model);
 
     TRecorderCounts counts;
+    // What became of each input line: written into the field book (read), a record the model
+    // does not use, or left out with its reason. The lines left out that the window names and
+    // counts are this account's.
+    foundation::TLineAccount account;
     QString refusal;
     QString refusedUnit;
     // The line (from 1) a refusal names, 0 when it names none; it fills the %1 of `refusal`.
     int refusedLine = 0;
     // Note records of the file (remarks, attributes, notes of other programs) passed over.
     int notes = 0;
-    // A line not used, and why.
+    // The input line being read (from 0): what the parser says next is said of it.
+    void At(qsizetype line) { m_line = line; }
+    qsizetype Line() const { return m_line; }
+    // The line being read is left out, and why (a text for the translation client).
     void Skip(const char *reason);
+    // The line being read is a record the model does not use, of the kind named.
+    void Unused(const char *kind);
     // The file declares a unit that cannot be converted: nothing of it is written.
     void RefuseUnit(const QString &unit);
     // An angle in the declared unit to gon. A sexagesimal value whose minutes or seconds are
@@ -250,8 +272,10 @@ public:
     bool readingHorizontalOnly = false;
     void StartStation();
     void StartReading();
-    void WriteStationLine();
-    void WriteReadingLine();
+    // A record written takes the lines read for it up to the one being read; with
+    // `takesCurrent` off, up to the line before (the line being read opens the next record).
+    void WriteStationLine(bool takesCurrent = true);
+    void WriteReadingLine(bool takesCurrent = true);
 
     // Shows the model's status text and restarts the progress; moves the progress on.
     void begin(int model);
@@ -263,6 +287,11 @@ private:
     // The points read from the open set-up (upper-cased), to count repeated sightings.
     std::map<QString, QSet<QString>> m_pointsByStation;
     QSet<QString> *m_points = nullptr;
+    // The line being read, and the first line no record written has taken yet: a record
+    // written takes every line from there up to the one being read that has no verdict.
+    qsizetype m_line = -1;
+    qsizetype m_taken = 0;
+    void takeLines(qsizetype upTo);
 };
 
 // The parsers of every model but GSI (model 14); false for a model without one.

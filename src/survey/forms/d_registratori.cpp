@@ -11,12 +11,14 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "survey/core/RecorderImport.h"
+#include "survey/forms/ImportLinesBox.h"
 #include "survey/forms/d_TipiWild.h"
 #include "survey/forms/d_porte.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QLoggingCategory>
+#include <map>
 
 Q_LOGGING_CATEGORY(lcRecorders, "terravox.recorders", QtInfoMsg)
 
@@ -34,7 +36,7 @@ QString tx(const char *text)
 }
 
 // What the conversion read: set-ups, readings and the lines left out with their reasons.
-QString countsText(const TRecorderCounts &counts)
+QString countsText(const TRecorderCounts &counts, const foundation::TLineAccount &account)
 {
     QString text = tx("Stazioni") + QStringLiteral(": ") + QString::number(counts.stations) + QStringLiteral(", ") + tx("letture")
                    + QStringLiteral(": ") + QString::number(counts.readings);
@@ -44,9 +46,12 @@ QString countsText(const TRecorderCounts &counts)
                                    std::pair{"stazioni senza nome", counts.unnamedStations}})
         if (n > 0)
             text += QStringLiteral(", ") + tx(label) + QStringLiteral(": ") + QString::number(n);
-    text += QStringLiteral(", ") + tx("righe scartate") + QStringLiteral(": ") + QString::number(counts.skipped);
+    text += QStringLiteral(", ") + tx("righe scartate") + QStringLiteral(": ") + QString::number(account.LeftOutCount());
+    std::map<QString, int> byReason;
+    for (const foundation::TLineAccount::TLeftOut &line : account.LeftOutLines())
+        ++byReason[line.reason];
     QStringList reasons;
-    for (const auto &[reason, n] : counts.reasons)
+    for (const auto &[reason, n] : byReason)
         reasons << drawing::TranslateText(reason) + QStringLiteral(": ") + QString::number(n);
     if (!reasons.isEmpty())
         text += QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + u')';
@@ -237,7 +242,7 @@ void Tdialogo_rec::convert()
         ui->livello->setValue(position);
     };
     const bool ok = c.Convert(m_model);
-    const QString counts = countsText(c.counts);
+    const QString counts = countsText(c.counts, c.account);
     // Nothing is computed from a place the file does not give: the user is told which stations.
     if (const QString unplaced = unplacedText(c.counts); !unplaced.isEmpty())
         dialogs::showWarning(this, unplaced);
@@ -248,6 +253,13 @@ void Tdialogo_rec::convert()
         status(tx("Errore formato file") + QStringLiteral(" - ") + counts);
         qCInfo(lcRecorders).noquote() << "model" << m_model << "refused:" << noStation << counts;
     } else if (ok) {
+        // What the file holds that does not come in is shown before anything is replaced: the
+        // user may give the import up there, and the survey stays as it is.
+        if (!ConfirmLeftOutLines(this, c.account)) {
+            status(tx("Importazione annullata") + QStringLiteral(" - ") + counts);
+            qCInfo(lcRecorders).noquote() << "model" << m_model << "given up:" << counts;
+            return;
+        }
         m_output = c.output;
         m_converted = true;
         status(tx("File convertito") + QStringLiteral(" - Ok - ") + counts);

@@ -1,4 +1,5 @@
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/ImportLinesBox.h"
 
 #include "ui_formE_N_Q.h"
 
@@ -98,9 +99,8 @@ QString leftOutLines(const TImportLeftOut &leftOut)
             numbers << tx("e altre %1").arg(lines.size() - kShown);
         text += QStringLiteral("\r\n") + tx(why) + QStringLiteral(": ") + tx("righe") + u' ' + numbers.join(QStringLiteral(", "));
     };
-    reason("Non leggibili", leftOut.unreadable);
-    reason("Nome già presente nel libretto", leftOut.nameTaken);
-    reason("Punto già presente nel libretto nella stessa posizione", leftOut.placeTaken);
+    for (const char *why : {UnreadableLineText, NameTakenText, PlaceTakenText, IncompleteCoordinatesText})
+        reason(why, leftOut.For(why));
     return text;
 }
 
@@ -1145,7 +1145,7 @@ void TFormCoord::import_buttClick()
         break;
     }
     case 3: added = ImportDelimitedText(m_book, file, u';', 0, &leftOut); break;
-    case 4: ImportFixedWires(m_book, file); break;
+    case 4: added = ImportFixedWires(m_book, file, &leftOut); break;
     case 5: added = ImportCoo(m_book, file, &leftOut); break;
     case 6: added = ImportDelimitedText(m_book, file, u',', 0, &leftOut); break;
     case 8: added = ImportGsi(m_book, file, &leftOut); break;
@@ -1174,8 +1174,21 @@ void TFormCoord::importDxf(const QString &file)
     QCoreApplication::processEvents();
     if (dialogs::execDialog(filter) != QDialog::Accepted)
         return;
-    TWaitCursor wait;
-    ImportDxf(m_book, filter.Filter(), filter.Choice());
+    foundation::TLineAccount entities;
+    int added = 0;
+    {
+        TWaitCursor wait;
+        added = ImportDxf(m_book, filter.Filter(), filter.Choice(), &entities);
+    }
+    // The entities the import was asked for and did not bring in are named, as the text
+    // imports name their lines (those left out for want of a free name have the book's box).
+    const auto left = entities.LeftOutLines();
+    if (std::any_of(left.begin(), left.end(),
+                    [](const foundation::TLineAccount::TLeftOut &l) { return !l.reason.endsWith(QString::fromUtf8(NoFreeNameText)); }))
+        dialogs::showWarning(this, tx("Punti importati") + QStringLiteral(": ") + QString::number(added) + QStringLiteral("\r\n")
+                                       + tx("Entita' del file non importate") + QStringLiteral(": ")
+                                       + QString::number(entities.LeftOutCount()) + QStringLiteral("\r\n") + file + QStringLiteral("\r\n")
+                                       + LeftOutLinesText(entities, 30, QStringLiteral("Entita'")).replace(u'\n', QStringLiteral("\r\n")));
 }
 
 // --- selection tools --------------------------------------------------------------------------

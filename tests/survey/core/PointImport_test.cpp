@@ -8,6 +8,7 @@
 #include "support/core/testsupport.h"
 
 #include <QFile>
+#include <limits>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -306,8 +307,13 @@ TEST(PointImport, FixedWiresAreLittleEndianTenByteRecords)
     record(10.5f, 20.25f, 1);
     record(30, 40, 0); // not a point
     record(50, 60, 1);
+    record(std::numeric_limits<float>::quiet_NaN(), 60, 1); // no place: left out
     data.append("xyz"); // a part record is not read
-    EXPECT_EQ(ImportFixedWires(f.book, f.file("FILI.DAT", data)), 2);
+    TImportLeftOut leftOut;
+    EXPECT_EQ(ImportFixedWires(f.book, f.file("FILI.DAT", data), &leftOut), 2);
+    EXPECT_EQ(leftOut.For(UnreadableLineText), (std::vector<int>{4, 5}));
+    EXPECT_EQ(leftOut.lines.UnusedKinds().count("filo non attivo"), 1u);
+    EXPECT_TRUE(leftOut.lines.AddsUp());
     EXPECT_EQ(f.rows(), (QStringList{"FF1 10.500 20.250 0.000", "FF3 50.000 60.000 0.000"}));
     EXPECT_EQ(f.book.Cell(1, colCode), "FF");
     EXPECT_EQ(f.book.Cell(1, colDescription), "Filo fisso");
@@ -490,4 +496,49 @@ TEST(PointImport, UnreadableDxfLeavesNoEntities)
     missing.LoadDxf(f.dir.filePath("NONE.DXF"), [&](const QString &w) { warnings << w; });
     EXPECT_EQ(missing.EntityCount(), 0);
     EXPECT_FALSE(warnings.isEmpty());
+}
+
+// A face corner on the plan place of an earlier point is no point of its own: the face is
+// named among the entities left out, with the corner and the point it fell on; every other
+// entity is read or of a kind not asked for.
+TEST(PointImport, DxfFaceCornerOnAnEarlierPointIsNamed)
+{
+    TImportFixture f;
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n"
+                           "0\nPOINT\n8\n0\n10\n5.0\n20\n5.0\n30\n1.0\n"
+                           "0\nTEXT\n8\n0\n10\n50.0\n20\n50.0\n30\n0.0\n40\n1.0\n1\nnota\n"
+                           "0\n3DFACE\n8\n0\n10\n0.0\n20\n0.0\n30\n1.0\n11\n10.0\n21\n0.0\n31\n2.0\n"
+                           "12\n5.0\n22\n5.0\n32\n9.0\n13\n5.0\n23\n5.0\n33\n9.0\n"
+                           "0\nENDSEC\n0\nEOF\n";
+    TDxfFilter filter;
+    filter.LoadDxf(f.file("FACE.DXF", dxf));
+    ASSERT_GE(filter.EntityCount(), 3);
+    foundation::TLineAccount entities;
+    EXPECT_EQ(ImportDxf(f.book, filter, {1, 3, false}, &entities), 3);
+    EXPECT_EQ(entities.Lines(), filter.EntityCount());
+    EXPECT_TRUE(entities.AddsUp());
+    EXPECT_EQ(entities.UnexaminedCount(), 0);
+    const auto left = entities.LeftOutLines();
+    ASSERT_EQ(left.size(), 1u);
+    drawing::TEntityRecord record;
+    EXPECT_EQ(filter.GetEntity(static_cast<int>(left[0].line) - 1, record), drawing::etShape);
+    EXPECT_EQ(left[0].reason, "vertice 3: Punto già presente nel libretto nella stessa posizione: " + f.book.Cell(1, colName));
+    EXPECT_EQ(entities.ReadCount(), 1); // the point
+    EXPECT_EQ(entities.UnusedKinds().count("testo non richiesto"), 1u);
+}
+
+// A GSI line with some coordinates but not all three is named among the lines left out; a line
+// without coordinates is no point record, and every line has its verdict.
+TEST(PointImport, GsiLineWithPartOfItsCoordinatesIsNamed)
+{
+    TImportFixture f;
+    const QString file = f.file("PUNTI.GSI", "110001+00000P01 81..00+00100000 82..00+00200000 83..00+00010000\r\n"
+                                             "110002+00000P02 81..00+00110000 82..00+00200000\r\n"
+                                             "410001+00000001 42....+000000S1\r\n");
+    TImportLeftOut leftOut;
+    EXPECT_EQ(ImportGsi(f.book, file, &leftOut), 1);
+    EXPECT_EQ(leftOut.For(IncompleteCoordinatesText), std::vector<int>{2});
+    EXPECT_EQ(leftOut.lines.UnexaminedCount(), 0);
+    EXPECT_TRUE(leftOut.lines.AddsUp());
+    EXPECT_EQ(leftOut.lines.UnusedKinds().count("riga senza coordinate"), 1u);
 }

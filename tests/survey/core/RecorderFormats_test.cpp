@@ -65,7 +65,8 @@ TEST(RecorderFormats, RealFilesMatchTheirFieldBooks)
     }
 }
 
-// Every real file through every model converts or fails; none crashes or hangs.
+// Every real file through every model converts or fails, accounting for every line; none
+// crashes or hangs.
 TEST(RecorderFormats, EveryRealFileThroughEveryModel)
 {
     QDirIterator it(testsupport::dataPath(QStringLiteral("recorders")), QDir::Files, QDirIterator::Subdirectories);
@@ -83,6 +84,8 @@ TEST(RecorderFormats, EveryRealFileThroughEveryModel)
                 c.askWildDataKind = [kind] { return kind; };
                 const bool ok = c.Convert(model);
                 EXPECT_EQ(ok, c.output.size() > 1) << path.toStdString() << " model " << model;
+                // Whatever the model makes of the file, every line has its verdict.
+                EXPECT_TRUE(c.account.AddsUp() && c.account.Lines() == c.input.size()) << path.toStdString() << " model " << model;
             }
         }
     }

@@ -190,7 +190,10 @@ TEST(RecorderGsi, CoordinateKindTakesStationsFromTheirReadings)
     ASSERT_EQ(c.counts.unplacedStations.size(), 304);
     EXPECT_EQ(c.counts.unplacedStations.front(), QStringLiteral("S1"));
     EXPECT_EQ(c.counts.unplacedStations.back(), QStringLiteral("S304"));
-    EXPECT_EQ(c.counts.reasons[QStringLiteral("lettura da una stazione senza posizione")], 3);
+    int fromUnplaced = 0;
+    for (const auto &line : c.account.LeftOutLines())
+        fromUnplaced += line.reason == QStringLiteral("lettura da una stazione senza posizione");
+    EXPECT_EQ(fromUnplaced, 3);
     // The station placed by its reading is the origin of the next reading: 10 m east, level
     // with the instrument.
     EXPECT_EQ(out, QStringList({QStringLiteral("1|S305|1.500|20.000|760.000|100.000|200.000|10.000|0.00000|"),

@@ -418,6 +418,7 @@ TEST(Tdialogo_rec, ALongStatusLineKeepsTheDialogOnTheScreen)
         ASSERT_LE(width, 1280);
         dialogs.expectFile(file, 5);
         dialogs.expectMessage(platform::dialogs::Yes);
+        dialogs.expectMessage(platform::dialogs::Yes); // go on without the lines left out
         f.click("apri_butt");
         // The dialog lays itself out again for the new status.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -12,6 +12,16 @@ double textNumber(const QString &text)
     return v;
 }
 
+bool readsAsNumber(const QString &text, double &v)
+{
+    v = 0.0;
+    double x = 0.0;
+    if (!foundation::TryTextToFloat(text.trimmed(), x) || !std::isfinite(x))
+        return false;
+    v = x;
+    return true;
+}
+
 bool SameInstrumentHeight(double a, double b)
 {
     return std::llround(a * 1000.0) == std::llround(b * 1000.0);

@@ -121,6 +121,8 @@ private:
 
 // A text number: '.' as decimal point, 0 when it does not read.
 double textNumber(const QString &text);
+// The same, false (and `v` 0) when the text does not read as a number.
+bool readsAsNumber(const QString &text, double &v);
 
 // Two instrument heights the field book writes alike (to the millimetre).
 bool SameInstrumentHeight(double a, double b);
@@ -129,21 +131,33 @@ bool SameInstrumentHeight(double a, double b);
 struct Keywords {
     TRecorderConverter &c;
     int state = 0;
+    // The line the open record started on.
+    qsizetype opened = 0;
+    // The open record is dropped: the lines read for it are left out with the line being read.
+    void drop(const char *reason)
+    {
+        c.Skip(reason);
+        c.account.LeftOutUnmarked(opened, c.Line() - 1, QString::fromLatin1("riga di una lettura scartata"));
+        state = 0;
+    }
+    // The line being read opens the record: what was open before is written without it.
     void station()
     {
         if (state == 2)
-            c.WriteReadingLine();
+            c.WriteReadingLine(false);
         c.StartStation();
         state = 1;
+        opened = c.Line();
     }
     void reading()
     {
         if (state == 1)
-            c.WriteStationLine();
+            c.WriteStationLine(false);
         else if (state == 2)
-            c.WriteReadingLine();
+            c.WriteReadingLine(false);
         c.StartReading();
         state = 2;
+        opened = c.Line();
     }
     // The instrument height of the open station. Given once a reading is open (the station's
     // readings under way), another height is a new set-up of the station: the open reading is
@@ -151,35 +165,43 @@ struct Keywords {
     // reading. With no station open the height is dropped, as before.
     void height(double v)
     {
-        if (state == 1)
+        if (state == 0)
+            c.Skip("altezza strumentale senza stazione");
+        else if (state == 1)
             c.station.instrumentHeight = v;
         else if (state == 2 && !SameInstrumentHeight(v, c.station.instrumentHeight)) {
-            c.WriteReadingLine();
+            c.WriteReadingLine(false);
             c.station.instrumentHeight = v;
             state = 1;
         }
     }
-    // The same from a field; an unreadable number drops the open station, as any value of it.
+    // The same from a field; an unreadable number drops the open station, as any value of it,
+    // and the line is left out.
     void height(const Fields &f, int index, double divisor = 1.0)
     {
         double v = 0.0;
         if (!f.real(index, v)) {
             if (state == 1)
-                state = 0;
+                drop(UnreadableNumbersText);
+            else
+                c.Skip(UnreadableNumbersText);
             return;
         }
         height(v / divisor);
     }
     // Stores a value read from a field into the open record of `need`; an unreadable number
-    // drops the record.
+    // drops the record and its line is left out, as is a value with no record of its kind open
+    // (the record was dropped before it).
     template<typename Set>
     void value(int need, const Fields &f, int index, Set set)
     {
-        if (state != need)
+        if (state != need) {
+            c.Skip(ValueWithoutRecordText);
             return;
+        }
         double v = 0.0;
         if (!f.real(index, v)) {
-            state = 0;
+            drop(UnreadableNumbersText);
             return;
         }
         set(v);

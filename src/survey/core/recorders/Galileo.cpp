@@ -28,17 +28,19 @@ bool galileoSiscam(TRecorderConverter &c)
             c.reading.pointName = v.mid(6).trimmed();
             state = 2;
         } else if (state == 2 && f.text(0) == QLatin1String("VA")) {
-            auto angle = [](QString t) {
+            auto angle = [](QString t, double &v) {
                 t.chop(2);
                 if (t.size() >= 8)
                     t.remove(7, 1);
-                return textNumber(t);
+                return readsAsNumber(t, v);
             };
-            c.reading.zenith = angle(f.text(1));
-            c.reading.horizontalReading = angle(f.text(2));
-            c.reading.slopeDistance = textNumber(f.text(3));
-            c.WriteReadingLine();
             state = 0;
+            if (!angle(f.text(1), c.reading.zenith) || !angle(f.text(2), c.reading.horizontalReading)
+                || !readsAsNumber(f.text(3), c.reading.slopeDistance)) {
+                c.Skip(UnreadableNumbersText);
+                continue;
+            }
+            c.WriteReadingLine();
         }
     }
     return c.finish();

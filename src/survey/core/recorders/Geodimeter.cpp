@@ -62,6 +62,8 @@ bool geodimeter(TRecorderConverter &c)
     Fields f(u'=');
     // 0 nothing open, 1 the station block (its reference object's labels included), 2 a point.
     int state = 0;
+    // The line the open point starts on.
+    qsizetype pointLine = 0;
     // The open block's position labels go to the station, its reference object or nothing.
     enum class Block { Other, Station, Reference } block = Block::Other;
     // Which values the open point has: horizontal angle face I (7, or 24 in its place), face II
@@ -119,7 +121,10 @@ bool geodimeter(TRecorderConverter &c)
         hasHz = hasHz || hasHz2;
         hasZenith = hasZenith || hasZenith2;
         if (!hasHz && !hasZenith && !hasSlope && !hasHd) {
+            const qsizetype now = c.Line();
+            c.At(pointLine);
             c.Skip("punto senza misure");
+            c.At(now);
             return;
         }
         if (!hasSlope && hasHd) {
@@ -147,7 +152,7 @@ bool geodimeter(TRecorderConverter &c)
         f.set(line);
         int label = 0;
         if (!f.integer(0, label)) {
-            c.Skip("riga non riconosciuta");
+            c.Skip(UnrecognisedLineText);
             continue;
         }
         double v = 0.0;
@@ -157,7 +162,7 @@ bool geodimeter(TRecorderConverter &c)
                 return;
             if (!num) {
                 state = 0;
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 return;
             }
             set();
@@ -168,7 +173,7 @@ bool geodimeter(TRecorderConverter &c)
                 return true;
             if (!num) {
                 state = 0;
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 return true;
             }
             double gon = 0.0;
@@ -199,7 +204,7 @@ bool geodimeter(TRecorderConverter &c)
             else if (!stationWritten)
                 c.Skip("altezza strumentale senza stazione");
             else if (!num)
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
             else if (!SameInstrumentHeight(len(v), c.station.instrumentHeight)) {
                 endReading();
                 c.station.instrumentHeight = len(v);
@@ -223,6 +228,7 @@ bool geodimeter(TRecorderConverter &c)
             hasHz = hasHz2 = hasZenith = hasZenith2 = hasSlope = hasHd = hasDh = false;
             block = Block::Other;
             state = 2;
+            pointLine = i;
             break;
         case 6: need(2, [&] { c.reading.prismHeight = len(v); }); break;
         case 7:

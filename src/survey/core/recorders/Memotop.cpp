@@ -30,6 +30,8 @@ bool memotop1(TRecorderConverter &c)
             k.value(2, f, 1, [&](double v) { c.reading.slopeDistance = v / 1000.0; });
         else if (key == QLatin1String("CODICE") && k.state == 2)
             c.reading.description = f.text(1);
+        else
+            c.Unused(UnusedRecordText);
     }
     k.finish();
     return c.finish();
@@ -79,7 +81,7 @@ bool memotopGts700(TRecorderConverter &c)
                 c.station.instrumentHeight = len(c.station.instrumentHeight);
                 c.WriteStationLine();
             } else
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
             state = 0;
         } else if (key.contains(QLatin1String("SS")) || key.startsWith(QLatin1String("BS"))) {
             // A side shot or a backsight: its point and target height; the measurement follows.
@@ -95,7 +97,7 @@ bool memotopGts700(TRecorderConverter &c)
                 c.reading.slopeDistance = len(c.reading.slopeDistance);
                 c.WriteReadingLine();
             } else
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
             state = 0;
         } else if (state == 2 && key.startsWith(QLatin1String("HV"))) {
             // Angles only: horizontal and vertical angle, no distance.
@@ -106,10 +108,10 @@ bool memotopGts700(TRecorderConverter &c)
                 c.reading.slopeDistance = 0.0;
                 c.WriteReadingLine();
             } else
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
             state = 0;
         } else
-            c.Skip("riga non riconosciuta");
+            c.Skip(UnrecognisedLineText);
     }
     return c.finish();
 }

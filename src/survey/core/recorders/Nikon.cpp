@@ -88,6 +88,8 @@ bool nikonStandard(TRecorderConverter &c)
             });
         else if (key == QLatin1String("IP") && k.state == 2)
             c.reading.description = f.text(1);
+        else
+            c.Unused(UnusedRecordText);
     }
     k.finish();
     return c.finish();
@@ -120,6 +122,8 @@ bool nikonGeo(TRecorderConverter &c)
             k.value(2, f, 1, [&](double v) { c.reading.zenith = v; });
         else if (key == QLatin1String("Dt") || key == QLatin1String("Dt1"))
             k.value(2, f, 1, [&](double v) { c.reading.slopeDistance = v; });
+        else
+            c.Unused(UnusedRecordText);
     }
     k.finish();
     return c.finish();
@@ -127,26 +131,35 @@ bool nikonGeo(TRecorderConverter &c)
 
 bool nikonPre(TRecorderConverter &c)
 {
-    // Byte 148 separates the records as well as the line ends.
-    QStringList lines;
-    for (const QString &line : std::as_const(c.input))
-        for (const QString &part : line.split(QChar(0x201D)))
-            lines << foundation::TrimControls(part);
+    // Byte 148 separates the records as well as the line ends: the records of one input line
+    // are that line's.
     Fields f(u'|');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    TRecorderLines::Reader lines(c.input);
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(lines.at(i));
-        int kind = 0;
-        if (!f.integer(0, kind))
-            continue;
-        if (kind == 1) {
-            if (stationRecord(c, f, 1, 2, 3))
-                c.WriteStationLine();
-        } else if (kind == 2) {
-            if (readingRecord(c, f, 1, 3,
-                              {{2, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &c.reading.zenith},
-                               {6, &c.reading.slopeDistance}}))
-                c.WriteReadingLine();
+        for (const QString &part : lines.line(i).split(QChar(0x201D))) {
+            f.set(foundation::TrimControls(part));
+            if (f.count() == 0)
+                continue;
+            int kind = 0;
+            if (!f.integer(0, kind)) {
+                c.Skip(UnrecognisedLineText);
+                continue;
+            }
+            if (kind == 1) {
+                if (stationRecord(c, f, 1, 2, 3))
+                    c.WriteStationLine();
+                else
+                    c.Skip(UnreadableNumbersText);
+            } else if (kind == 2) {
+                if (readingRecord(c, f, 1, 3,
+                                  {{2, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &c.reading.zenith},
+                                   {6, &c.reading.slopeDistance}}))
+                    c.WriteReadingLine();
+                else
+                    c.Skip(UnreadableNumbersText);
+            } else
+                c.Unused(UnusedRecordText);
         }
     }
     return c.finish();
@@ -157,20 +170,27 @@ bool nikonDtm400(TRecorderConverter &c)
     InputFields f(c, u',');
     while (f.next()) {
         int kind = -1;
-        if (!f.integer(1, kind))
+        if (!f.integer(1, kind)) {
+            c.Skip(UnrecognisedLineText);
             continue;
+        }
         if (kind == 0) {
             if (stationRecord(c, f, 3, 4, 5))
                 c.WriteStationLine();
+            else
+                c.Skip(UnreadableNumbersText);
         } else if (kind == 2) {
             double vertical = 0.0;
             if (!readingRecord(c, f, 3, 4,
                                {{5, &c.reading.slopeDistance}, {6, &c.reading.horizontalReading}, {7, &vertical},
-                                {8, &c.reading.prismHeight}}))
+                                {8, &c.reading.prismHeight}})) {
+                c.Skip(UnreadableNumbersText);
                 continue;
+            }
             c.reading.zenith = 100.0 - vertical;
             c.WriteReadingLine();
-        }
+        } else
+            c.Unused(UnusedRecordText);
     }
     return c.finish();
 }
@@ -194,7 +214,7 @@ bool nikonRaw(TRecorderConverter &c)
         double slope = 0.0;
         if (!reals(f, {{ht, &c.reading.prismHeight}, {ha, &c.reading.horizontalReading}, {va, &c.reading.zenith}})
             || (slopeNeeded && !f.real(sd, slope)) || (!slopeNeeded && !f.text(sd).trimmed().isEmpty() && !f.real(sd, slope))) {
-            c.Skip("numeri non leggibili");
+            c.Skip(UnreadableNumbersText);
             return;
         }
         if (name.trimmed().isEmpty()) {
@@ -239,7 +259,7 @@ bool nikonRaw(TRecorderConverter &c)
         } else if (key == QLatin1String("ST")) {
             c.StartStation();
             if (!f.real(5, c.station.instrumentHeight)) {
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 continue;
             }
             c.station.instrumentHeight = len(c.station.instrumentHeight);
@@ -262,7 +282,7 @@ bool nikonRaw(TRecorderConverter &c)
             double ha = 0.0;
             const QString name = f.text(1).trimmed().isEmpty() ? backsight : f.text(1);
             if (!f.real(3, ha) || name.trimmed().isEmpty()) {
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 continue;
             }
             c.reading.pointName = name;
@@ -270,7 +290,7 @@ bool nikonRaw(TRecorderConverter &c)
                 break;
             c.WriteReadingLine();
         } else
-            c.Skip("record non usato");
+            c.Unused(UnusedRecordText);
     }
     return !c.refused() && c.finish();
 }

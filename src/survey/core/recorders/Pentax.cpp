@@ -2,6 +2,8 @@
 #include "survey/core/recorders/Fields.h"
 #include "survey/core/recorders/Parsers.h"
 
+#include <QRegularExpression>
+
 namespace survey::recorders {
 
 namespace {
@@ -19,8 +21,9 @@ bool pentaxNumber(const QString &text, double &v)
     s = s.mid(z);
     if (s.startsWith(u'.'))
         s.prepend(u'0');
-    v = textNumber(s);
-    return true;
+    if (s.isEmpty())
+        s = QStringLiteral("0");
+    return readsAsNumber(s, v) && text.contains(QRegularExpression(QStringLiteral("[0-9]")));
 }
 
 QString digitsOf(const QString &text)
@@ -45,7 +48,7 @@ bool pentaxR325(TRecorderConverter &c)
                 key += ch;
         key = key.toUpper().trimmed();
         double v = 0.0;
-        pentaxNumber(f.text(1), v);
+        const bool reads = pentaxNumber(f.text(1), v);
         if (key == QLatin1String("STA")) {
             k.station();
             c.station.name = digitsOf(f.text(1));
@@ -56,6 +59,11 @@ bool pentaxR325(TRecorderConverter &c)
         else if (key == QLatin1String("PPD")) {
             k.reading();
             c.reading.pointName = digitsOf(f.text(1));
+        } else if (k.state == 2 && !reads
+                   && (key == QLatin1String("PFH") || key == QLatin1String("RTH") || key == QLatin1String("RTV")
+                       || key == QLatin1String("RTD"))) {
+            // A measure that does not read leaves its reading out.
+            k.drop(UnreadableNumbersText);
         } else if (k.state == 2) {
             if (key == QLatin1String("PFH"))
                 c.reading.prismHeight = v;
@@ -84,8 +92,10 @@ bool pentaxPcs215(TRecorderConverter &c)
         if (stations.starts(f.text(0).toUpper().trimmed(), f.real(3, height) ? &height : nullptr))
             c.WriteStationLine();
         double h0 = 0, hd = 0;
-        if (!readingRecord(c, f, 1, 8, {{6, &c.reading.horizontalReading}, {4, &c.reading.prismHeight}, {5, &h0}, {7, &hd}}))
+        if (!readingRecord(c, f, 1, 8, {{6, &c.reading.horizontalReading}, {4, &c.reading.prismHeight}, {5, &h0}, {7, &hd}})) {
+            c.Skip(UnreadableNumbersText);
             continue;
+        }
         const double x = c.station.instrumentHeight - c.reading.prismHeight + h0;
         c.reading.slopeDistance = std::sqrt(hd * hd + x * x);
         c.reading.zenith = hd > 0.001 ? 100.0 - std::atan(x / hd) * 200.0 / kPi : 100.0;

@@ -24,12 +24,16 @@ bool sokkisha1(TRecorderConverter &c, bool coordinates)
     TSurveyStation origin = FieldBookStationDefaults();
     while (f.next()) {
         int kind = 0;
-        if (!f.integer(0, kind))
+        if (!f.integer(0, kind)) {
+            c.Skip(UnrecognisedLineText);
             continue;
+        }
         if (kind == 1) {
             c.StartStation();
-            if (!reals(f, {{2, &c.station.instrumentHeight}, {3, &c.station.N}, {4, &c.station.E}, {5, &c.station.Q}}))
+            if (!reals(f, {{2, &c.station.instrumentHeight}, {3, &c.station.N}, {4, &c.station.E}, {5, &c.station.Q}})) {
+                c.Skip(UnreadableNumbersText);
                 continue;
+            }
             c.station.name = f.text(1);
             c.station.comment = f.text(6);
             c.WriteStationLine();
@@ -39,13 +43,18 @@ bool sokkisha1(TRecorderConverter &c, bool coordinates)
                               {{2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading},
                                {5, &c.reading.prismHeight}}))
                 c.WriteReadingLine();
+            else
+                c.Skip(UnreadableNumbersText);
         } else if (kind == 2) {
             double N = 0, E = 0, Q = 0;
-            if (!readingRecord(c, f, 1, 6, {{2, &N}, {3, &E}, {4, &Q}, {5, &c.reading.prismHeight}}))
+            if (!readingRecord(c, f, 1, 6, {{2, &N}, {3, &E}, {4, &Q}, {5, &c.reading.prismHeight}})) {
+                c.Skip(UnreadableNumbersText);
                 continue;
+            }
             readingToPoint(c, origin, E, N, Q);
             c.WriteReadingLine();
-        }
+        } else
+            c.Unused(UnusedRecordText);
     }
     return c.finish();
 }
@@ -119,7 +128,7 @@ bool sokkiaSdr(TRecorderConverter &c)
         // Coordinates computed (TP) or keyed in (KI) are both points of the job.
         if (!layout
             || (type == QLatin1String("08") && !raw.startsWith(QLatin1String("08TP")) && !raw.startsWith(QLatin1String("08KI")))) {
-            c.Skip("record non usato");
+            c.Unused(UnusedRecordText);
             continue;
         }
         rewritten.resize(0);
@@ -133,7 +142,7 @@ bool sokkiaSdr(TRecorderConverter &c)
             // Notes (remarks, attributes, the shots of a resection written by other
             // instruments) are no readings.
             ++c.notes;
-            c.Skip("nota");
+            c.Unused("nota");
         } else if (type == QLatin1String("00")) {
             if (f.text(1) == QLatin1String("SDR33")) {
                 longLayout = true;
@@ -144,7 +153,7 @@ bool sokkiaSdr(TRecorderConverter &c)
             c.StartStation();
             double a = 0, b = 0;
             if (!reals(f, {{2, &a}, {3, &b}, {4, &c.station.Q}, {5, &c.station.instrumentHeight}})) {
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 continue;
             }
             c.station.N = len(eastFirst ? b : a);
@@ -163,7 +172,7 @@ bool sokkiaSdr(TRecorderConverter &c)
             c.reading.prismHeight = targetHeight;
             double a = 0, b = 0, Q = 0;
             if (!reals(f, {{2, &a}, {3, &b}})) {
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 continue;
             }
             if (!f.real(4, Q)) {
@@ -179,12 +188,12 @@ bool sokkiaSdr(TRecorderConverter &c)
             c.reading.prismHeight = targetHeight;
             double slope = 0.0;
             if (!reals(f, {{4, &c.reading.zenith}, {5, &c.reading.horizontalReading}})) {
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 continue;
             }
             // A sighting of angles only (a backsight without distance) has no slope field.
             if (!f.text(3).trimmed().isEmpty() && !f.real(3, slope)) {
-                c.Skip("numeri non leggibili");
+                c.Skip(UnreadableNumbersText);
                 continue;
             }
             c.reading.slopeDistance = len(slope);
@@ -210,13 +219,16 @@ bool sokkisha3(TRecorderConverter &c)
         c.step(static_cast<int>(i));
         f.set(in.at(i));
         int n = 0;
+        // Whether a step below took the line being read.
+        bool taken = false;
         const QString first = f.text(0).toUpper().trimmed();
         if (f.integer(0, n) && (!anyStation || first != c.station.name)) {
             // Step 1: a station, its height line, perhaps a first sight on that line.
             anyStation = true;
             c.StartStation();
             c.station.name = first;
-            f.set(lineAt(in, ++i));
+            c.At(++i);
+            f.set(lineAt(in, i));
             double h = 0.0;
             if (f.real(0, h)) {
                 c.station.instrumentHeight = h / 1000.0;
@@ -228,11 +240,16 @@ bool sokkisha3(TRecorderConverter &c)
                         c.reading.pointName = f.text(2);
                         c.reading.prismHeight = hp / 1000.0;
                         c.WriteReadingLine();
-                    }
+                    } else
+                        c.Skip(UnreadableNumbersText);
                 }
-            }
-            ++i; // the line after the height line is not examined
+            } else
+                c.Skip(UnreadableNumbersText);
+            // The line after the height line is not examined.
+            c.At(++i);
+            c.Unused("riga dopo l'altezza strumentale");
             others = true;
+            taken = true;
         }
         // Step 2: a sight to another station, "S" and its number.
         const QString key = f.text(0);
@@ -247,21 +264,30 @@ bool sokkisha3(TRecorderConverter &c)
                 c.reading.pointName = QString::number(other);
                 c.reading.prismHeight = hp / 1000.0;
                 c.WriteReadingLine();
-            }
+            } else
+                c.Skip(UnreadableNumbersText);
+            taken = true;
         }
         // Step 3: the station's number again, then a sight and its description line.
         if (f.integer(0, n) && anyStation && f.text(0).toUpper().trimmed() == c.station.name) {
-            f.set(lineAt(in, ++i));
+            c.At(++i);
+            f.set(lineAt(in, i));
             c.StartReading();
             double hp = 0.0;
             const bool ok = reals(f, {{1, &hp}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}});
             c.reading.pointName = f.text(0);
             c.reading.prismHeight = hp / 1000.0;
             c.reading.description = lineAt(in, ++i);
-            if (ok)
+            if (ok) {
+                c.At(i);
                 c.WriteReadingLine();
+            } else {
+                c.Skip(UnreadableNumbersText);
+                c.At(i);
+            }
             others = false;
             f.set(lineAt(in, i));
+            taken = true;
         }
         // Step 4: the fields as a plain reading.
         c.StartReading();
@@ -269,7 +295,8 @@ bool sokkisha3(TRecorderConverter &c)
             c.reading.pointName = f.text(1);
             c.reading.description = f.text(7);
             c.WriteReadingLine();
-        }
+        } else if (!taken)
+            c.Skip(UnrecognisedLineText);
         ++i;
     }
     return c.finish();
@@ -318,8 +345,10 @@ bool sokkisha4(TRecorderConverter &c)
             state = 2;
             continue;
         }
-        if (state != 2)
+        if (state != 2) {
+            c.Skip(state == 1 ? UnreadableNumbersText : UnrecognisedLineText);
             continue;
+        }
         c.StartReading();
         bool ok = false;
         if (section == Side) {
@@ -341,16 +370,23 @@ bool sokkisha4(TRecorderConverter &c)
         }
         if (ok)
             c.WriteReadingLine();
+        else
+            c.Skip(UnreadableNumbersText);
     }
     return c.finish();
 }
 
 bool sokkisha5(TRecorderConverter &c)
 {
+    // The lines that are not blank, each with its input line.
     QStringList in;
-    for (const QString &line : std::as_const(c.input))
-        if (!line.trimmed().isEmpty())
+    std::vector<qsizetype> at;
+    for (qsizetype k = 0; k < c.input.size(); ++k)
+        if (const QString line = c.input.at(k); !line.trimmed().isEmpty()) {
             in << line;
+            at.push_back(k);
+        }
+    const auto lineOf = [&at](qsizetype k) { return k < static_cast<qsizetype>(at.size()) ? at[static_cast<std::size_t>(k)] : -1; };
     Fields f(u' ');
     bool firstStation = true;
     auto sight = [&](int nameField, int prismField, int slopeField) {
@@ -361,23 +397,28 @@ bool sokkisha5(TRecorderConverter &c)
         c.reading.pointName = QStringLiteral("S") + QString::number(n);
         double hp = 0.0;
         if (!reals(f, {{prismField, &hp}, {slopeField, &c.reading.slopeDistance}, {slopeField + 1, &c.reading.zenith},
-                       {slopeField + 2, &c.reading.horizontalReading}}))
+                       {slopeField + 2, &c.reading.horizontalReading}})) {
+            c.Skip(UnreadableNumbersText);
             return;
+        }
         c.reading.prismHeight = hp / 1000.0;
         if (c.reading.pointName != c.station.name)
             c.WriteReadingLine();
     };
     for (qsizetype i = 0; i < in.size(); ++i) {
-        c.step(static_cast<int>(i));
+        c.step(static_cast<int>(lineOf(i)));
         f.set(in.at(i));
         int n = 0;
-        if (!f.integer(0, n))
+        if (!f.integer(0, n)) {
+            c.Skip(UnrecognisedLineText);
             continue;
+        }
         const QString name = QStringLiteral("S") + QString::number(n);
         if (name != c.station.name) {
             c.StartStation();
             c.station.name = name;
-            f.set(lineAt(in, ++i));
+            c.At(lineOf(++i));
+            f.set(lineAt(in, i));
             double h = 0.0;
             bool ok = f.real(0, h);
             if (firstStation)
@@ -386,11 +427,13 @@ bool sokkisha5(TRecorderConverter &c)
             if (ok) {
                 c.station.instrumentHeight = h / 1000.0;
                 c.WriteStationLine();
-            }
+            } else
+                c.Skip(UnreadableNumbersText);
             sight(2, 1, 3);
             sight(6, 7, 8);
         } else {
-            f.set(lineAt(in, ++i));
+            c.At(lineOf(++i));
+            f.set(lineAt(in, i));
             c.StartReading();
             int p = 0;
             double hp = 0.0;
@@ -402,7 +445,10 @@ bool sokkisha5(TRecorderConverter &c)
             next.set(lineAt(in, i + 1));
             int dummy = 0;
             if (i + 1 < in.size() && !next.integer(0, dummy)) {
-                c.reading.description = lineAt(in, ++i).toUpper().trimmed();
+                if (!ok)
+                    c.Skip(UnreadableNumbersText);
+                c.At(lineOf(++i));
+                c.reading.description = lineAt(in, i).toUpper().trimmed();
                 if (c.reading.description.startsWith(QLatin1String("PF"))) {
                     c.reading.pointName.prepend(QStringLiteral("PF"));
                     c.reading.code = 2;
@@ -410,6 +456,8 @@ bool sokkisha5(TRecorderConverter &c)
             }
             if (ok)
                 c.WriteReadingLine();
+            else
+                c.Skip(UnreadableNumbersText);
         }
     }
     return c.finish();

@@ -151,6 +151,23 @@ bool topconScrTokens(TRecorderConverter &c, bool framed, Text &&scan, Text &&tex
         break;
     }
     Keywords k{c};
+    // Where each input line's text starts in the joined frames, to say which line a tag is on.
+    std::vector<qsizetype> starts;
+    {
+        starts.reserve(static_cast<std::size_t>(c.input.size()));
+        TRecorderLines::Reader lines(c.input);
+        qsizetype joined = 0;
+        for (qsizetype i = 0; i < c.input.size(); ++i) {
+            starts.push_back(joined);
+            const QStringView t = QStringView(lines.line(i)).trimmed();
+            if (!t.isEmpty())
+                joined += framed ? std::max<qsizetype>(0, t.size() - 4) : t.size();
+        }
+    }
+    const auto lineOf = [&starts](qsizetype position) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+        return after == starts.begin() ? qsizetype(0) : static_cast<qsizetype>(after - starts.begin()) - 1;
+    };
     qsizetype at = text.indexOf('_', 0);
     while (at >= 0 && at + 1 < text.size()) {
         text.release(at);
@@ -165,7 +182,7 @@ bool topconScrTokens(TRecorderConverter &c, bool framed, Text &&scan, Text &&tex
         if (end < 0)
             end = text.size();
         const QString value = text.mid(at + 2, end - at - 2).trimmed();
-        c.step(static_cast<int>(at));
+        c.step(static_cast<int>(lineOf(at)));
         switch (tag.unicode()) {
         case u'\'':
             k.station();
@@ -269,17 +286,22 @@ bool topconMm2(TRecorderConverter &c)
         if (key == QLatin1String("S|")) {
             if (stationRecord(c, f, 1, 2, 3))
                 c.WriteStationLine();
+            else
+                c.Skip(UnreadableNumbersText);
         } else if (key == QLatin1String("P|") || key == QLatin1String("R|")) {
             double a = 0, b = 0;
-            if (!readingRecord(c, f, 1, 2, {{3, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &a}, {6, &b}}))
+            if (!readingRecord(c, f, 1, 2, {{3, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &a}, {6, &b}})) {
+                c.Skip(UnreadableNumbersText);
                 continue;
+            }
             if (key == QLatin1String("P|")) {
                 c.reading.zenith = a;
                 c.reading.slopeDistance = b;
             } else if (a > 0.001)
                 slopeFromHdDh(c, a, b);
             c.WriteReadingLine();
-        }
+        } else
+            c.Unused(UnusedRecordText);
     }
     return c.finish();
 }

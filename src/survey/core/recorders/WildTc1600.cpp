@@ -2,6 +2,8 @@
 #include "survey/core/recorders/Fields.h"
 #include "survey/core/recorders/Parsers.h"
 
+#include <algorithm>
+
 namespace survey::recorders {
 
 bool wildTc1600(TRecorderConverter &c)
@@ -17,8 +19,10 @@ bool wildTc1600(TRecorderConverter &c)
         std::vector<TGsiWord> words;
         for (const QString &w : c.input.at(li).split(u' ', Qt::SkipEmptyParts))
             words.push_back(SplitGsiWord(w));
-        if (words.empty() || words[0].index != QLatin1String("11"))
+        if (words.empty() || words[0].index != QLatin1String("11")) {
+            c.Skip(UnrecognisedLineText);
             continue;
+        }
         if (words.size() > 5 && words[5].index == QLatin1String("71")) {
             const QString remark = words[5].word.mid(7).trimmed();
             const int h = remark.mid(0, 2).toInt();
@@ -40,6 +44,15 @@ bool wildTc1600(TRecorderConverter &c)
             }
         }
         ++counter;
+        if (std::any_of(words.begin(), words.end(), [](const TGsiWord &w) {
+                for (const char *measure : {"21", "22", "31", "32", "33", "87"})
+                    if (w.index == QLatin1String(measure))
+                        return !GsiValueReads(w.value);
+                return false;
+            })) {
+            c.Skip(UnreadableNumbersText);
+            continue;
+        }
         c.StartReading();
         c.reading.prismHeight = prism;
         double hd = 0.0;

@@ -18,6 +18,8 @@ bool zeiss50(TRecorderConverter &c)
                           {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance},
                            {6, &c.reading.prismHeight}}))
             c.WriteReadingLine();
+        else
+            c.Skip(UnreadableNumbersText);
     }
     return c.finish();
 }
@@ -33,16 +35,27 @@ bool zeissRec500(TRecorderConverter &c)
                 q = j;
                 break;
             }
-        if (q < 0)
+        // Lines without a horizontal distance (the header, coordinates, notes) measure nothing.
+        if (q < 0) {
+            c.Unused("riga senza misure");
             continue;
+        }
         if (stations.starts(f.text(1).toUpper().trimmed()))
             c.WriteStationLine();
         c.StartReading();
         double hd = 0, dh = 0;
-        if (f.text(q + 2).toUpper() != QLatin1String("HZ") || f.text(q + 4).toUpper() != QLatin1String("H"))
+        if (f.text(q + 2).toUpper() != QLatin1String("HZ") || f.text(q + 4).toUpper() != QLatin1String("H")) {
+            c.Skip("misura non riconosciuta");
             continue;
-        if (!reals(f, {{q + 1, &hd}, {q + 3, &c.reading.horizontalReading}, {q + 5, &dh}}) || std::abs(hd) < 0.01)
+        }
+        if (!reals(f, {{q + 1, &hd}, {q + 3, &c.reading.horizontalReading}, {q + 5, &dh}})) {
+            c.Skip(UnreadableNumbersText);
             continue;
+        }
+        if (std::abs(hd) < 0.01) {
+            c.Skip("distanza orizzontale nulla");
+            continue;
+        }
         c.reading.pointName = f.text(2);
         c.reading.description = f.text(q + 6);
         slopeFromHdDh(c, hd, dh);
