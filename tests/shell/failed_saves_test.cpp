@@ -5,7 +5,9 @@
 // next "Esci", with the folder writable again, asks again and "Sì" saves the value.
 #include "save_cases.h"
 
+#include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/safefile.h"
+#include "terrain/forms/Dialogo_DTM.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -482,4 +484,77 @@ TEST(FailedSaves, ANewProjectThatCannotBeWrittenNamesTheFileAndTheReason)
         EXPECT_FALSE(program.w.ProjectOpen());
         EXPECT_TRUE(QDir(folder).entryList({q("nuovo*")}, QDir::Files).isEmpty());
     }
+}
+
+// Mended: the terrain model's "Curve" with one page left on the disk told in one box that
+// "##Curvelivello.DXF" could not be written, but the memo then read "Curve di livello: n° ..."
+// and the plan kept levels that were in no file. The memo says the drawing was not saved, no
+// file is written, and the plan holds what the files hold: the prototype's new drawing while no
+// contours were saved, the contours saved before once there are some.
+TEST(FailedSaves, ContoursThatCannotBeWrittenLeaveThePlanAsTheFilesHoldIt)
+{
+    shelltest::TProgramOnModule program;
+    auto &folders = program.folders;
+    auto &w = program.w;
+    auto &dialogs = program.dialogs;
+    ASSERT_TRUE(program.Start("curve"));
+    const QString folder = folders.work.path();
+    if (!testsupport::UnwritableFolder(folder, Way::OnePageLeft).isActive())
+        GTEST_SKIP() << "no way to fill the disk here";
+    const QString base = w.BaseName();
+    QByteArray book;
+    for (int n = 1; n <= 9; ++n)
+        book += QByteArray::number(n) + "\r\nP" + QByteArray::number(n) + "\r\n" + QByteArray::number(10.0 * ((n - 1) % 3), 'f', 3) +
+                "\r\n" + QByteArray::number(10.0 * ((n - 1) / 3), 'f', 3) + "\r\n" + QByteArray::number(50.0 + 4.0 * n, 'f', 3) +
+                "\r\n\r\n\r\n";
+    testsupport::writeBytes(base + q(".ENQ"), book);
+    kelvast::IComKelvast *cad = w.Cad().get();
+    const auto entities = [cad] {
+        int32_t h = 0;
+        int i = 0;
+        while (i < 100000 && cad->Da_Indice_A_Mem(i, &h) == platform::S_OK)
+            ++i;
+        return i;
+    };
+    const QString contours = QFileInfo(base).absolutePath() + u'/' + QFileInfo(base).fileName() + q("##Curvelivello.DXF");
+    const QString prototype = foundation::ProgramDataFile(q(".DIS"));
+    bool worked = false;
+    dialogs.expectForm(q("Dialogo_DTM"), [&](QDialog &d) {
+        auto &dtm = static_cast<terrain::TDialogo_DTM &>(d);
+        testsupport::FormDriver drive(&d);
+        drive.click(q("Triangolaz_butt"));
+        ASSERT_TRUE(dtm.Engine().HasTriangles());
+        for (const bool savedBefore : {false, true}) {
+            SCOPED_TRACE(savedBefore ? "contours saved before" : "no contours saved");
+            int drawnAndSaved = 0;
+            if (savedBefore) {
+                drive.click(q("butt_isocurve"));
+                ASSERT_TRUE(QFile::exists(contours)) << dialogs.messages().join(u'|').toStdString();
+                drawnAndSaved = entities();
+            }
+            const QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+            const qsizetype told = dialogs.messages().size();
+            {
+                const testsupport::UnwritableFolder nearlyFull(folder, Way::OnePageLeft);
+                dialogs.expectMessage();
+                drive.click(q("butt_isocurve"));
+            }
+            ASSERT_TRUE(dialogs.allUsed());
+            ASSERT_EQ(dialogs.messages().size(), told + 1) << dialogs.messages().join(u'|').toStdString();
+            EXPECT_TRUE(dialogs.messages().last().contains(q("##Curvelivello.DXF"))) << dialogs.messages().last().toStdString();
+            EXPECT_EQ(dtm.MemoLine(1), q("Disegno non salvato: ") + QFileInfo(contours).fileName());
+            EXPECT_EQ(dtm.MemoLine(2), savedBefore ? q("Il disegno salvato resta com'era") : q("Nessun disegno salvato"));
+            EXPECT_EQ(changedFiles(before, testsupport::folderFiles(folder)).join(u' ').toStdString(), "");
+            const int shown = entities();
+            if (savedBefore)
+                ASSERT_EQ(cad->Apri_disegno(contours, prototype), platform::S_OK);
+            else
+                ASSERT_EQ(cad->Nuovo_disegno(prototype), platform::S_OK);
+            EXPECT_EQ(shown, entities()) << "the plan is what the files hold (the drawn contours: " << drawnAndSaved << ")";
+        }
+        worked = true;
+        drive.click(q("Butt_esci"));
+    });
+    w.findChild<QAction *>(q("GenerailModello1"))->trigger();
+    EXPECT_TRUE(worked);
 }

@@ -233,6 +233,10 @@ public:
     TRpoint DrawingOrigin{-100, -100, 0};
     TRpoint2D DrawingSize{0, 0};
     std::array<double, 4> DxfExtents{}; // x0, y0, width, height
+    // What the last DXF read into the drawing left out: the reader's message naming the kinds
+    // of entity it does not draw, with their counts; empty when it left nothing out. The window
+    // tells it once its command has read the file, and empties it.
+    QString DxfLeftOut;
     QList<TDxfFileEntry> DxfFileList;
     std::vector<double> DxfFileScales = std::vector<double>(1, 0.0);
     std::vector<double> &DxfScales = DxfFileScales;

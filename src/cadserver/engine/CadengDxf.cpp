@@ -423,6 +423,8 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     args.fontName = &font;
     QString incomplete;
     args.incomplete = &incomplete;
+    QString leftOut;
+    args.leftOut = &leftOut;
     int64_t movedToZero = 0;
     args.newLayers = true;
     args.movedToLayerZero = &movedToZero;
@@ -430,12 +432,22 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     drawing::TFileProgress progress = FileProgressOf(TranslateText(QStringLiteral("Apertura del  disegno")),
                                                      QFileInfo(existing.isEmpty() ? fileName : existing).size());
     args.progress = &progress;
+    // A read of several files (a prototype, then the DXF) tells what each left out.
+    const auto keepLeftOut = [&] {
+        if (leftOut.isEmpty())
+            return;
+        if (!DxfLeftOut.isEmpty())
+            DxfLeftOut += u'\n';
+        DxfLeftOut += leftOut;
+    };
     try {
         ReadDxf(fileName, args);
     } catch (...) {
         DrawingOpen = 1;
+        keepLeftOut();
         throw;
     }
+    keepLeftOut();
     if (!font.isEmpty())
         DefaultFont.setFaceName(font);
     // The file's layers that found no free layer of the drawing: their entities are on layer 0.

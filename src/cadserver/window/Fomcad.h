@@ -792,6 +792,9 @@ private:
     // command's own line ("Salvataggio del disegno : ..." does not stay as if it were done).
     bool runFileCommand(const std::function<void()> &work);
     void tellFileFailure(const QString &reason);
+    // What the DXF reads of a command left out (the engine's DxfLeftOut), told in one box once
+    // the command has read its files, and forgotten; a failure's box carries it instead.
+    void tellDxfLeftOut();
     // Zoom extents, previous, in and out: the title, the engine's zoom, the prompt again.
     void zoomAndResume(const QString &title, const std::function<void()> &zoom);
     void startNestedView(const QString &title, const QStringList &prompts, uint16_t kind, TEngineStep step,

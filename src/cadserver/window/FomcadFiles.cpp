@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <QtDebug>
 #include <algorithm>
+#include <utility>
 
 namespace kelvast {
 
@@ -208,7 +209,16 @@ void TFormcad::tellFileFailure(const QString &reason)
 {
     qWarning().noquote() << "file command of the CAD window failed:" << reason;
     printRefusal(reason, QStringLiteral("Command :"));
-    dialogs::showError(this, reason);
+    // A DXF cut short may also hold kinds the reader left out: one box says both.
+    const QString leftOut = std::exchange(m_engine->DxfLeftOut, QString());
+    dialogs::showError(this, leftOut.isEmpty() ? reason : reason + u'\n' + leftOut);
+}
+
+void TFormcad::tellDxfLeftOut()
+{
+    const QString leftOut = std::exchange(m_engine->DxfLeftOut, QString());
+    if (!leftOut.isEmpty())
+        dialogs::showWarning(this, leftOut);
 }
 
 bool TFormcad::dwgToDxf(QString &path)
@@ -337,6 +347,7 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     // A save of this drawing's files killed half-way left its temporary files beside them.
     platform::tidyAfterKilledSavesOfFamily(platform::changeFileExt(file, QString()));
     AbortCommand();
+    m_engine->DxfLeftOut.clear();
     // The drawing read is zoomed to and drawn at the end.
     planView(true);
     pending();
@@ -378,6 +389,7 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
                                           : QStringLiteral("color: #000000;"));
     showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Apertura del  disegno")), 1000);
     ZoomExtentsCommand();
+    tellDxfLeftOut();
     return true;
 }
 
@@ -394,12 +406,14 @@ bool TFormcad::AddEntitiesFromFile(const QString &path)
     if (hasExtension(file, ".DWG") && !dwgToDxf(file))
         return false;
     const TFileJob job(*this, file);
+    m_engine->DxfLeftOut.clear();
     m_engine->OpenDrawing(file, QString(), 0);
     fillLayerList();
     pending();
     ResetSnapModes();
     showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Apertura del  disegno")), 1000);
     ZoomExtentsCommand();
+    tellDxfLeftOut();
     return true;
 }
 
@@ -611,6 +625,7 @@ void TFormcad::InsertFilebuttClick(bool fromControl)
             if (m_engine->Entities && m_engine->Entities->LastIndex() != before)
                 m_engine->Modified = 1;
         };
+        m_engine->DxfLeftOut.clear();
         read = runFileCommand([&] {
             THourglass hourglass;
             PrintCommandLine(TranslateText(QStringLiteral("Inserimento del  disegno")) + QStringLiteral(" : ") + name);
@@ -624,6 +639,7 @@ void TFormcad::InsertFilebuttClick(bool fromControl)
             markInserted();
             pending();
             ZoomExtentsCommand();
+            tellDxfLeftOut();
         });
     }
     if (read)
@@ -648,6 +664,7 @@ void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
         m_engine->ClearDxfFileList();
         // The prototype already loaded keeps its layers and settings.
         m_engine->NewDrawing();
+        m_engine->DxfLeftOut.clear();
         read = runFileCommand([&] {
             THourglass hourglass;
             PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
@@ -655,6 +672,7 @@ void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
             setDrawingFile(name);
             pending();
             ZoomExtentsCommand();
+            tellDxfLeftOut();
         });
     }
     if (read)

@@ -137,6 +137,44 @@ void TDxfReader::finish()
             note += QStringLiteral(" : ") + m_fileName;
         *m_args.incomplete = note;
     }
+    if (m_args.leftOut)
+        *m_args.leftOut = leftOutMessage();
+}
+
+void TDxfReader::leaveOut(std::string_view kind)
+{
+    kind = trimBlanks(kind);
+    // The pieces of what is read (an insert's attributes end with a SEQEND, a polyline's
+    // vertices stray after a damaged head) and what draws nothing of the drawing: an attribute
+    // definition is the pattern of the attributes its inserts carry, a viewport a view onto the
+    // drawing from a sheet.
+    if (kind.empty() || kind == "SEQEND" || kind == "VERTEX" || kind == "ATTDEF" || kind == "VIEWPORT")
+        return;
+    for (auto &[name, count] : m_leftOut)
+        if (name == kind) {
+            count = addCount(count, 1);
+            return;
+        }
+    if (m_leftOut.size() < kMostLeftOutKinds)
+        m_leftOut.emplace_back(kind, 1);
+    else
+        m_leftOutOthers = addCount(m_leftOutOthers, 1);
+}
+
+QString TDxfReader::leftOutMessage() const
+{
+    if (m_leftOut.empty())
+        return {};
+    QStringList kinds;
+    for (const auto &[name, count] : m_leftOut)
+        kinds << QStringLiteral("%1 %2").arg(dxfread::decode(name)).arg(count);
+    if (m_leftOutOthers > 0)
+        kinds << TranslateText(QStringLiteral("altri tipi %1")).arg(m_leftOutOthers);
+    QString note = TranslateText(QStringLiteral("Entità del file DXF non lette, di tipi che il programma non disegna: %1"))
+                       .arg(kinds.join(QStringLiteral(", ")));
+    if (!m_fileName.isEmpty())
+        note += QStringLiteral(" : ") + m_fileName;
+    return note;
 }
 
 int32_t TDxfReader::run()
@@ -204,6 +242,7 @@ void TDxfReader::loop()
                 readHeaderValue(code, v);
             if (afterSection && code == 2) {
                 const int kw = DxfKeywordCode(v);
+                m_drawingSection = kw == dkBlocks || kw == dkEntities;
                 if (kw == dkBlocks) {
                     closeOpenPolyline();
                     m_inBlocks = true;
@@ -226,6 +265,8 @@ void TDxfReader::loop()
             afterSection = true;
             continue;
         }
+        if (v == "ENDSEC")
+            m_drawingSection = false;
         const int kw = DxfKeywordCode(v);
         if (m_state == 2 && kw != dkVertex && kw != dkSeqEnd && kw != dkNone)
             closeOpenPolyline();
@@ -279,6 +320,12 @@ void TDxfReader::loop()
             if (m_state == 2 && m_polylineFlags >= 0)
                 end = readSeqEnd();
             break;
+        case dkMesh:
+            if (m_state != 2)
+                break;
+            end = readMesh();
+            counts = true;
+            break;
         case dkInsert:
             if (m_state != 2)
                 break;
@@ -324,6 +371,10 @@ void TDxfReader::loop()
             m_fedAt = m_fedEnd;
             m_fedDone = true;
             break;
+        case dkNone:
+            if (m_state == 2 && m_drawingSection)
+                leaveOut(v);
+            break;
         default:
             break;
         }
@@ -357,6 +408,7 @@ int DxfKeywordCode(std::string_view line)
     case 4:
         if (line == "LINE") return dkLine;
         if (line == "TEXT") return dkText;
+        if (line == "MESH") return dkMesh;
         break;
     case 5:
         if (line == "POINT") return dkPoint;

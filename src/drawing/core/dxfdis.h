@@ -39,6 +39,7 @@ enum TDxfKeyword : int {
     dkBlock = 15,
     dkEndBlk = 16,
     dkEllipse = 17,
+    dkMesh = 18,
     dkStyle = 251,
     dkEof = 252,
     dkBlocks = 253,
@@ -98,6 +99,11 @@ struct TDxfReadArgs {
     // line that is no number: what was whole is kept, and this says how much that was.
     // Emptied when the file is whole (may be null).
     QString *incomplete = nullptr;
+    // Set to the message for the user naming, with their counts, the kinds of entity of the
+    // drawing (those of the entities and of the block definitions) the reader does not draw
+    // (hatches, dimensions, ...): one message for the whole read. Emptied when it left nothing
+    // out (may be null).
+    QString *leftOut = nullptr;
     // A read into a drawing's table (ownLayers off) with newLayers on: a layer name the table
     // does not hold takes a free layer (one still named by its number, with nothing of the
     // target on it) with that name and the file's colour for it; where none is free the entity
@@ -158,6 +164,9 @@ public:
     QStringList LayerNames;
     std::vector<int32_t> LayerColours;
     TDxfExtents Extents{};
+    // The kinds of entity the read left out, with their counts (the reader's message; empty
+    // when it left nothing out).
+    QString LeftOut;
 };
 
 // Gives a layer the colour its DXF LAYER entry carries (group 62), pen and fill: a layer turned

@@ -620,6 +620,100 @@ TFieldsEnd TDxfReader::readSeqEnd()
     return end;
 }
 
+TFieldsEnd TDxfReader::readMesh()
+{
+    // The mesh of the 2010 format and later: its control vertices (92 of them, each 10/20/30)
+    // and its face list (93 items of 90: each face its corner count, then its corners by
+    // vertex number from 0), then its edges, creases and overrides, which draw nothing more.
+    // Its faces come in as a polyface mesh's: 3D faces in a group of their own.
+    enum class Part { Head, Vertices, Faces, Rest } part = Part::Head;
+    int32_t layer = 0;
+    int64_t vertexCount = 0, itemCount = 0;
+    std::vector<TRpoint> points;
+    std::vector<int64_t> items;
+    const auto count = [&](std::string_view v) -> int64_t {
+        const double x = real(v);
+        return std::isfinite(x) && x >= 0 ? static_cast<int64_t>(std::min(x, static_cast<double>(g_recordLimit.load()))) : 0;
+    };
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        if (code == 8) {
+            layer = layerOf(v);
+            return;
+        }
+        switch (part) {
+        case Part::Head:
+            if (code == 92) {
+                vertexCount = count(v);
+                part = Part::Vertices;
+            }
+            break;
+        case Part::Vertices:
+            if (code == 10) {
+                // A vertex beyond the count given is no part of the level the faces name.
+                if (static_cast<int64_t>(points.size()) < vertexCount)
+                    points.push_back({length(v), 0, 0});
+            } else if (code == 20 || code == 30) {
+                if (!points.empty())
+                    (code == 20 ? points.back().y : points.back().z) = length(v);
+            } else if (code == 93) {
+                itemCount = count(v);
+                part = Part::Faces;
+            }
+            break;
+        case Part::Faces:
+            if (code == 90 && static_cast<int64_t>(items.size()) < itemCount) {
+                const double x = real(v);
+                items.push_back(std::isfinite(x) && std::fabs(x) <= 1e9 ? static_cast<int64_t>(std::nearbyint(x)) : -1);
+            } else {
+                part = Part::Rest;
+            }
+            break;
+        case Part::Rest:
+            break;
+        }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    std::vector<std::array<int32_t, 4>> faces;
+    const auto vertices = static_cast<int64_t>(points.size());
+    for (std::size_t i = 0; i < items.size();) {
+        const int64_t n = items[i++];
+        // A corner count the list does not hold ends it: what follows cannot be told apart.
+        if (n < 0 || static_cast<uint64_t>(n) > items.size() - i)
+            break;
+        std::vector<int32_t> corner;
+        bool valid = true;
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t at = items[i++];
+            valid = valid && at >= 0 && at < vertices;
+            corner.push_back(static_cast<int32_t>(at + 1));
+        }
+        // A face naming a vertex the mesh does not have is left out, as a polyface mesh's is.
+        if (!valid || n < 2)
+            continue;
+        if (n <= 4) {
+            std::array<int32_t, 4> face{};
+            std::copy(corner.begin(), corner.end(), face.begin());
+            faces.push_back(face);
+            continue;
+        }
+        // A face of more corners: a fan of triangles from its first corner, the edges inside it
+        // hidden (a negative corner hides the edge from it).
+        for (std::size_t k = 1; k + 1 < corner.size(); ++k)
+            faces.push_back({k == 1 ? corner[0] : -corner[0], corner[k], k + 2 == corner.size() ? corner[k + 1] : -corner[k + 1], 0});
+    }
+    appendGroupHead(QStringLiteral("MESH"), layer, 0);
+    m_polylineFlags = 64;
+    m_polylineLayer = layer;
+    m_mesh = true;
+    m_meshPoints = std::move(points);
+    m_meshFaces = std::move(faces);
+    emitMesh();
+    appendGroupEnd(layer);
+    m_polylineFlags = -1;
+    return end;
+}
+
 void TDxfReader::emitMesh()
 {
     m_mesh = false;

@@ -41,6 +41,7 @@ TDXFList::TDXFList(const QString &fileName, double scale, const TLayerTable *tab
     args.fontName = &fontName;
     QString incomplete;
     args.incomplete = &incomplete;
+    args.leftOut = &LeftOut;
     try {
         ReadDxf(fileName, args);
         if (!incomplete.isEmpty()) {

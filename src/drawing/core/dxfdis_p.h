@@ -738,6 +738,7 @@ private:
     TFieldsEnd readLwPolyline(bool spline);
     TFieldsEnd readEllipse(bool &drawn);
     void emitMesh();
+    TFieldsEnd readMesh();
     TFieldsEnd readInsert();
     TFieldsEnd readBlock(bool &opened);
     TFieldsEnd readLayer();
@@ -749,6 +750,9 @@ private:
     void emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,
                       const std::vector<TVertex> &v, bool bulges);
     void finish();
+    // An entity of the drawing of a kind the reader does not draw: counted under its name.
+    void leaveOut(std::string_view kind);
+    QString leftOutMessage() const;
 
     const char *m_cur;
     const char *m_end;
@@ -783,6 +787,14 @@ private:
     int m_state = 0;
     bool m_inBlocks = false;
     bool m_inBlockDefinition = false;
+    // In the section of the entities or of the blocks: only there is an unknown group 0 an
+    // entity left out (elsewhere it is a table entry or an object).
+    bool m_drawingSection = false;
+    // The kinds left out, in the order first met, with their counts; kinds beyond the first
+    // kMostLeftOutKinds are counted together.
+    static constexpr std::size_t kMostLeftOutKinds = 32;
+    std::vector<std::pair<std::string, int64_t>> m_leftOut;
+    int64_t m_leftOutOthers = 0;
     int32_t m_count = 0;
     int64_t m_records = 0;
 

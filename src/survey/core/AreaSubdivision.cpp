@@ -503,8 +503,171 @@ bool TAreaDivider::SearchPolar(TRpoint &a1, TRpoint &a2, double target)
     return true;
 }
 
+int TAreaDivider::meetings(TRpoint a1, TRpoint a2, bool ray) const
+{
+    const double dx = a2.x - a1.x, dy = a2.y - a1.y, L = std::hypot(dx, dy);
+    if (!(L > 0) || m_n < 3)
+        return 0;
+    // Where along the line (in lengths of a1 -> a2) it meets each edge; an edge along the line
+    // meets it at both its ends.
+    std::vector<double> at;
+    for (int j = 0; j < m_n; ++j) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)], &w = m_ring[static_cast<std::size_t>(j) + 1];
+        const double ex = w.x - v.x, ey = w.y - v.y;
+        const double det = dx * (-ey) - dy * (-ex);
+        const double rx = v.x - a1.x, ry = v.y - a1.y;
+        if (std::fabs(det) < 1e-10) {
+            if (std::fabs(rx * dy - ry * dx) / L < 1e-6) {
+                at.push_back((rx * dx + ry * dy) / (L * L));
+                at.push_back(((w.x - a1.x) * dx + (w.y - a1.y) * dy) / (L * L));
+            }
+            continue;
+        }
+        const double a = (rx * (-ey) - ry * (-ex)) / det;
+        const double b = (dx * ry - dy * rx) / det;
+        if (b > -1e-6 && b < 1.000001)
+            at.push_back(a);
+    }
+    std::sort(at.begin(), at.end());
+    const double same = 1e-6 / L + 1e-9;
+    int count = 0;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        if (ray && at[k] < -same)
+            continue;
+        if (count == 0 || at[k] - at[k - 1] > same)
+            ++count;
+    }
+    return count;
+}
+
+double TAreaDivider::sideArea(TRpoint a1, TRpoint a2) const
+{
+    const double dx = a2.x - a1.x, dy = a2.y - a1.y, L = std::hypot(dx, dy);
+    if (!(L > 0) || m_n < 3)
+        return 0.0;
+    // Positive on the measured side: right of the direction when m_right, else left.
+    const auto side = [&](const TRpoint &p) {
+        const double left = ((p.y - a1.y) * dx - (p.x - a1.x) * dy) / L;
+        return m_right ? -left : left;
+    };
+    // The contour clipped to that half-plane (the clipped ring's area is the part's, concave or
+    // not).
+    std::vector<TRpoint> kept;
+    for (int j = 0; j < m_n; ++j) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)], &w = m_ring[static_cast<std::size_t>(j) + 1];
+        const double sv = side(v), sw = side(w);
+        if (sv >= 0)
+            kept.push_back(v);
+        if ((sv >= 0) != (sw >= 0)) {
+            const double t = sv / (sv - sw);
+            kept.push_back({v.x + t * (w.x - v.x), v.y + t * (w.y - v.y), 0});
+        }
+    }
+    return ringArea(kept);
+}
+
+void TAreaDivider::ExplainFailure(bool pole, TRpoint a1, TRpoint a2, double target, TDivideFailure &failure)
+{
+    failure.reason = TDivideReason::NotReached;
+    failure.meetings = 0;
+    failure.nearest = -1;
+    const double R = std::hypot(a2.x - a1.x, a2.y - a1.y);
+    if (!(R >= 1e-6) || m_n < 3) {
+        failure.reason = TDivideReason::NoDirection;
+        return;
+    }
+    if (pole) {
+        // A pole inside (not on the boundary): every ray from it leaves the contour once.
+        const auto [edge, t] = nearestEdge(std::vector<TRpoint>(m_ring.begin(), m_ring.begin() + m_n), a1);
+        const TRpoint &v = m_ring[edge], &w = m_ring[edge + 1];
+        const bool onBoundary = std::hypot(v.x + t * (w.x - v.x) - a1.x, v.y + t * (w.y - v.y) - a1.y) < 1e-6;
+        if (!onBoundary && foundation::PointInOrOnPolygon(std::span<const TRpoint>(m_ring), m_n, a1)) {
+            failure.reason = TDivideReason::PoleInside;
+            return;
+        }
+        // The rays of a turn, by tenths of a degree: where the area they cut off passes the
+        // target between two neighbours, the turn between them is halved down to where the area
+        // jumps over it; the rays there meet the boundary at more than two points where the
+        // contour turns back on itself. With no such place, the nearest area is told.
+        constexpr int kRays = 3600;
+        const auto toward = [&](double theta) { return TRpoint{a1.x + R * std::cos(theta), a1.y + R * std::sin(theta), 0}; };
+        const auto areaAt = [&](double theta) { return CutOffArea(true, a1, toward(theta)); };
+        std::vector<double> areas(kRays);
+        for (int k = 0; k < kRays; ++k)
+            areas[static_cast<std::size_t>(k)] = areaAt(2 * std::numbers::pi * k / kRays);
+        double bestGap = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < kRays; ++k) {
+            double lo = 2 * std::numbers::pi * k / kRays, hi = 2 * std::numbers::pi * (k + 1) / kRays;
+            double flo = areas[static_cast<std::size_t>(k)], fhi = areas[static_cast<std::size_t>((k + 1) % kRays)];
+            if ((flo - target) * (fhi - target) > 0)
+                continue;
+            for (int step = 0; step < 60; ++step) {
+                const double mid = (lo + hi) / 2, fmid = areaAt(mid);
+                if ((fmid - target) * (flo - target) > 0) {
+                    lo = mid;
+                    flo = fmid;
+                } else {
+                    hi = mid;
+                    fhi = fmid;
+                }
+            }
+            if (std::fabs(fhi - flo) < bestGap) {
+                bestGap = std::fabs(fhi - flo);
+                failure.gapFrom = std::min(flo, fhi);
+                failure.gapTo = std::max(flo, fhi);
+                failure.meetings = std::max(meetings(a1, toward(lo), true), meetings(a1, toward(hi), true));
+            }
+        }
+        if (failure.gapFrom < 0) {
+            double bestScore = std::numeric_limits<double>::infinity();
+            for (const double a : areas)
+                if (std::fabs(target - a) < bestScore) {
+                    bestScore = std::fabs(target - a);
+                    failure.nearest = a;
+                }
+            return;
+        }
+        if (failure.meetings > 2)
+            failure.reason = TDivideReason::Reentrant;
+        return;
+    }
+    // The parallels: the area on the measured side grows steadily across the contour, so the
+    // one that cuts off the target is found by halving; it fails when it meets the boundary at
+    // more than two points.
+    const double wx = -(a2.y - a1.y) / R, wy = (a2.x - a1.x) / R;
+    double dmin = 0, dmax = 0;
+    for (int j = 0; j < m_n; ++j) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)];
+        const double d = (v.x - a1.x) * wx + (v.y - a1.y) * wy;
+        dmin = j == 0 ? d : std::min(dmin, d);
+        dmax = j == 0 ? d : std::max(dmax, d);
+    }
+    const auto shifted = [&](double d, TRpoint &p1, TRpoint &p2) {
+        p1 = {a1.x + d * wx, a1.y + d * wy, 0};
+        p2 = {a2.x + d * wx, a2.y + d * wy, 0};
+    };
+    TRpoint p1, p2;
+    shifted(dmin, p1, p2);
+    const bool growing = sideArea(p1, p2) < TotalArea() / 2;
+    double lo = dmin, hi = dmax;
+    for (int k = 0; k < 200 && hi - lo > 1e-9 * (1 + std::fabs(dmax - dmin)); ++k) {
+        const double mid = (lo + hi) / 2;
+        shifted(mid, p1, p2);
+        if ((sideArea(p1, p2) < target) == growing)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    shifted((lo + hi) / 2, p1, p2);
+    const int met = meetings(p1, p2, false);
+    if (met > 2) {
+        failure.reason = TDivideReason::Reentrant;
+        failure.meetings = met;
+    }
+}
+
 TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoint a2, double area, double parts,
-                             std::vector<TDividerRow> &rows)
+                             std::vector<TDividerRow> &rows, TDivideFailure *failure)
 {
     const double total = divider.TotalArea();
     if (total - 0.01 < area)
@@ -515,32 +678,39 @@ TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoi
         divider.ScanParallel(p1, p2, target);
         return divider.RefineParallel(p1, p2, target);
     };
-    bool ok = true;
+    // The divider that failed, told with why.
+    const auto failed = [&](int part, int count, double target) {
+        if (failure) {
+            *failure = TDivideFailure{};
+            failure->part = part;
+            failure->parts = count;
+            failure->target = target;
+            divider.ExplainFailure(pole, a1, a2, target, *failure);
+        }
+        return TDivideOutcome::Failed;
+    };
     if (area > 0.1) {
         TRpoint p1 = a1, p2 = a2;
-        ok = place(p1, p2, area);
-        if (ok) {
-            rows.push_back({p1, p2, area});
-            rows.push_back({p2, p1, total - area});
-        }
+        if (!place(p1, p2, area))
+            return failed(0, 0, area);
+        rows.push_back({p1, p2, area});
+        rows.push_back({p2, p1, total - area});
     }
-    if (ok && parts > 1.9) {
+    if (parts > 1.9) {
         const double part = total / parts;
         const int count = static_cast<int>(std::lround(parts)) - 1;
         TRpoint last1, last2;
-        for (int k = 1; k <= count && ok; ++k) {
+        for (int k = 1; k <= count; ++k) {
             TRpoint p1 = a1, p2 = a2;
-            ok = place(p1, p2, k * part);
-            if (ok) {
-                rows.push_back({p1, p2, part});
-                last1 = p1;
-                last2 = p2;
-            }
+            if (!place(p1, p2, k * part))
+                return failed(k, count + 1, k * part);
+            rows.push_back({p1, p2, part});
+            last1 = p1;
+            last2 = p2;
         }
-        if (ok)
-            rows.push_back({last2, last1, part});
+        rows.push_back({last2, last1, part});
     }
-    return ok ? TDivideOutcome::Done : TDivideOutcome::Failed;
+    return TDivideOutcome::Done;
 }
 
 std::vector<TRpoint> DividerLabelPoints(const std::vector<TRpoint> &vertices, const std::vector<TDividerRow> &rows,

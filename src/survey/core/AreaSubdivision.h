@@ -10,6 +10,8 @@ namespace survey {
 
 using foundation::TRpoint;
 
+struct TDivideFailure;
+
 class TAreaDivider
 {
 public:
@@ -38,6 +40,9 @@ public:
     // parts' sense. Falls back on CutOffArea where that would not be sure (a vertex on the ray,
     // an edge along it, a chord of a few centimetres).
     double PolarCutOffArea(TRpoint pole, TRpoint toward);
+    // Why no divider (parallel to a1 -> a2, or through the pole a1) cuts off `target`: fills the
+    // reason, meetings and nearest of `failure`.
+    void ExplainFailure(bool pole, TRpoint a1, TRpoint a2, double target, TDivideFailure &failure);
 
     const std::vector<TRpoint> &PartA() const { return m_partA; }
     const std::vector<TRpoint> &PartB() const { return m_partB; }
@@ -60,6 +65,10 @@ private:
     // The measured area of the bounded cut along pole -> toward over those edges; false where
     // the quick answer would not be sure.
     bool quickPolarArea(TRpoint pole, TRpoint toward, const std::vector<int> &edges, double &area) const;
+    // The distinct points where the line a1 -> a2 (ahead of a1 only when ray) meets the boundary.
+    int meetings(TRpoint a1, TRpoint a2, bool ray) const;
+    // The area of the contour on the measured side of the whole line a1 -> a2.
+    double sideArea(TRpoint a1, TRpoint a2) const;
 };
 
 struct TDividerRow {
@@ -69,12 +78,35 @@ struct TDividerRow {
 
 enum class TDivideOutcome { Done, AreaTooLarge, Failed };
 
+// Why a divider could not be placed.
+enum class TDivideReason {
+    None,
+    NoDirection, // the start line has no length
+    PoleInside,  // the pole lies inside the contour: every line from it crosses the boundary once
+    Reentrant,   // the divider that would cut the area meets the boundary at more than two points
+    NotReached,  // no divider was found on the area (nearest tells the closest one's)
+};
+
+// The divider that failed: which one, on what area, and why.
+struct TDivideFailure {
+    int part = 0;         // 0: the divider of the given area; k >= 1: the k-th of the equal parts
+    int parts = 0;        // the equal parts asked (0 for a given area)
+    double target = 0.0;  // the area the divider was to cut off (for part k, k parts together)
+    TDivideReason reason = TDivideReason::None;
+    int meetings = 0;     // Reentrant: the points where that divider meets the boundary
+    // Pole dividers: the areas on either side of the turn where the area cut off jumps over the
+    // target (none: -1), or else the area of the divider nearest to it (none: -1).
+    double gapFrom = -1, gapTo = -1;
+    double nearest = -1;
+};
+
 // The parallel command (pole false) or the pole command: one divider for `area` (when above
 // 0.1) and `parts` equal parts (when above 1.9). Each row carries the area of its own part: the
 // cut-off area and then, reversed, the rest; or one equal part per row. Rows found before a
 // failure stay in `rows`.
+// failure (may be null) receives, on Failed, which divider failed and why.
 TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoint a2, double area, double parts,
-                             std::vector<TDividerRow> &rows);
+                             std::vector<TDividerRow> &rows, TDivideFailure *failure = nullptr);
 
 // Where each row's letter goes: two text sizes from its divider's midpoint into the part the row
 // stands for, nearer the divider where the part is narrower than that, so that the letter lies

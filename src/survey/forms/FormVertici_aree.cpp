@@ -731,6 +731,47 @@ void TFormVertici_aree::showDividers()
     foundation::FitGridColumns(ui->grid_dividenti, {40, 70, 70, 70, 70, 70});
 }
 
+QString TFormVertici_aree::DivideFailureText(bool pole, const TDivideFailure &failure)
+{
+    const QString area = QString::number(failure.target, 'f', 3);
+    // Which divider: the part of an equal-parts command (its divider cuts off that many parts
+    // together, from the start line's side), or the one of the area asked.
+    const QString which = failure.parts > 0 ? tx("Parte %1 di %2 (area staccata %3 mq): ").arg(failure.part).arg(failure.parts).arg(area)
+                                            : tx("Dividente di %1 mq: ").arg(area);
+    QString why;
+    switch (failure.reason) {
+    case TDivideReason::NoDirection:
+        why = tx("la dividente di partenza (Est1,Nord1)-(Est2,Nord2) ha lunghezza nulla");
+        break;
+    case TDivideReason::PoleInside:
+        why = tx("il polo (Est1,Nord1) è interno al poligono e ogni retta che ne esce ne attraversa il perimetro una volta sola.")
+              + kCrLf + tx("Controllare che il polo (Est1,Nord1) della dividente di partenza sia esterno o sul perimetro del poligono");
+        break;
+    case TDivideReason::Reentrant:
+        if (pole)
+            why = tx("nessuna retta per il polo stacca tra %1 e %2 mq: dove l'area staccata salta, la retta per il polo incontra il "
+                     "perimetro in %3 punti (il poligono rientra) e la dividente ne taglierebbe più di una parte")
+                      .arg(QString::number(failure.gapFrom, 'f', 3), QString::number(failure.gapTo, 'f', 3))
+                      .arg(failure.meetings);
+        else
+            why = tx("la parallela che stacca quest'area incontra il perimetro in %1 punti (il poligono rientra) e la dividente ne "
+                     "taglierebbe più di una parte")
+                      .arg(failure.meetings);
+        break;
+    default:
+        if (failure.gapFrom >= 0 && failure.gapTo - failure.gapFrom >= 0.001)
+            why = tx("nessuna retta per il polo stacca tra %1 e %2 mq")
+                      .arg(QString::number(failure.gapFrom, 'f', 3), QString::number(failure.gapTo, 'f', 3));
+        else if (failure.nearest >= 0)
+            why = tx("la retta per il polo che più vi si avvicina stacca %1 mq").arg(QString::number(failure.nearest, 'f', 3));
+        else
+            why = pole ? tx("la ricerca della dividente per il polo non ha raggiunto quest'area")
+                       : tx("la ricerca della parallela non ha raggiunto quest'area");
+        break;
+    }
+    return which + why;
+}
+
 void TFormVertici_aree::Divide(bool pole)
 {
     // A direction being picked ends here: a half-picked one is no direction.
@@ -754,9 +795,10 @@ void TFormVertici_aree::Divide(bool pole)
     TAreaDivider divider(vertices, ui->flagVersoRicerca->isChecked());
     std::vector<TDividerRow> rows;
     TDivideOutcome outcome;
+    TDivideFailure failure;
     {
         TWaitCursor wait;
-        outcome = DivideContour(divider, pole, a1, a2, area, parts, rows);
+        outcome = DivideContour(divider, pole, a1, a2, area, parts, rows, &failure);
     }
     if (outcome == TDivideOutcome::AreaTooLarge) {
         dialogs::showError(this, pole ? tx("Area parziale maggiore della complessiva") : tx("Area parziale maggiore della complessiva "));
@@ -764,10 +806,9 @@ void TFormVertici_aree::Divide(bool pole)
     }
     // A subdivision that fails part-way adds none of its dividers: the earlier ones stay as they were.
     if (outcome == TDivideOutcome::Failed) {
-        dialogs::showError(this, pole ? tx("Suddivisone delle aree non possibile con questo polo!") + kCrLf
-                                            + tx("Controllare che il polo (Est1,Nord1) della dividente di partenza sia esterno o sul perimetro del poligono")
-                                      : tx("Suddivisone delle aree non possibile con questa dividente!") + kCrLf
-                                            + tx("Controllare che la lunghezza della dividente di partenza sia sufficiente ad intersecare il poligono"));
+        dialogs::showError(this, (pole ? tx("Suddivisone delle aree non possibile con questo polo!")
+                                       : tx("Suddivisone delle aree non possibile con questa dividente!"))
+                                     + kCrLf + DivideFailureText(pole, failure));
         return;
     }
     for (const TDividerRow &r : rows)

@@ -109,6 +109,8 @@ private:
 
     // subdivision
     void Divide(bool pole);
+    // The second line of a failed subdivision's box: which divider failed and why.
+    static QString DivideFailureText(bool pole, const TDivideFailure &failure);
     void butt_pulisci_griglia_Click();
     void Butt_AggiungiENQClick();
     void pickdividenteClick();

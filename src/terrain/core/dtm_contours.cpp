@@ -1,6 +1,7 @@
 // Contour lines of the triangulated model drawn through the CAD server.
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/folders.h"
 #include "platform/core/largepages.h"
 #include "terrain/core/CurveLivelloObj.h"
 #include "terrain/core/dtm_internal.h"
@@ -35,7 +36,27 @@ void newDrawing(TDtm_Eng &e)
 void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix)
 {
     const QString dxf = foundation::CompanionDxfName(e.Name, suffix);
-    cadCheck(e.Cad->Salva_disegno(dxf), "Salva_disegno");
+    try {
+        cadCheck(e.Cad->Salva_disegno(dxf), "Salva_disegno");
+    } catch (const platform::EOleSysError &err) {
+        passOnUserCancel(err);
+        // What was drawn is in no file: the plan goes back to what the files hold, this
+        // product's drawing saved before or none, and the memo says the drawing was not saved.
+        // The failure itself is told by the product's guard.
+        const QString saved = platform::findFileCaseless(dxf);
+        try {
+            if (saved.isEmpty())
+                cadCheck(e.Cad->Nuovo_disegno(prototypeOf(e)), "Nuovo_disegno");
+            else
+                cadCheck(e.Cad->Apri_disegno(saved, prototypeOf(e)), "Apri_disegno");
+        } catch (const platform::EOleSysError &) {
+            // A plan that cannot be brought back (the user kept it at the CAD window's question,
+            // a saved drawing that cannot be read) stays as drawn; the memo still tells.
+        }
+        e.SetMemo(1, tr("Disegno non salvato: ") + QFileInfo(dxf).fileName());
+        e.SetMemo(2, saved.isEmpty() ? tr("Nessun disegno salvato") : tr("Il disegno salvato resta com'era"));
+        throw;
+    }
     cadCheck(e.Cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
 }
 } // namespace detail

@@ -1236,3 +1236,71 @@ TEST_F(CadFiles, APrintThatIsNotWrittenIsToldAndTheNextPrintIsSavedWhole)
         QFile::remove(pdf);
     }
 }
+
+// Mended: "Apri", "Importa DXF" and "Inserisci DXF" of a drawing of the 2018 format brought in
+// its LINE and dropped its MESH, HATCH and DIMENSION without a word. The mesh comes in as its
+// faces, and one box after the read names the hatch and the dimension left out; a file cut
+// short says that and what it left out in its one error box; a file holding only kinds the
+// reader draws shows no box.
+TEST_F(CadFiles, TheDxfCommandsNameWhatTheReadLeftOutInOneBox)
+{
+    const QString whole = dir.filePath(QStringLiteral("rilievo.dxf"));
+    QByteArray bytes = testsupport::readBytes(testsupport::dataPath(QStringLiteral("dxf/r2018_left_out.dxf")));
+    ASSERT_FALSE(bytes.isEmpty());
+    testsupport::writeBytes(whole, bytes);
+    const QString cut = dir.filePath(QStringLiteral("troncato.dxf"));
+    testsupport::writeBytes(cut, bytes.left(bytes.lastIndexOf("EOF")));
+    const QString plain = dir.filePath(QStringLiteral("livelli.dxf"));
+    testsupport::writeBytes(plain, testsupport::readBytes(testsupport::dataPath(QStringLiteral("dxf/levels_r2018.dxf"))));
+    const auto faces = [this] {
+        int n = 0;
+        const TcadList *list = form->Engine().Entities.get();
+        for (int32_t i = 0; list && i <= list->LastIndex(); ++i)
+            if (const TEntityRecord *r = list->RecordAt(i); r && r->absType() == etShape && !(r->flags() & (kShapeArc | kShapeCircle)))
+                ++n;
+        return n;
+    };
+    const struct {
+        const char *button;
+        bool asked; // "Stai abbandonando un disegno" comes first
+    } commands[] = {{"Apributt", true}, {"ApributtDXF_OLD_Proto", true}, {"InsertFilebutt", false}};
+    for (const auto &c : commands) {
+        for (const QString &file : {whole, cut, plain}) {
+            SCOPED_TRACE(std::string(c.button) + " " + QFileInfo(file).fileName().toStdString());
+            // Each read starts from an empty drawing.
+            form->Engine().NewDrawing();
+            testsupport::ScriptedDialogs d;
+            if (c.asked)
+                d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+            d.expect(dialogs::Kind::OpenFile, chosen(file));
+            if (file != plain)
+                d.expectMessage(dialogs::Ok);
+            pressFileButton(c.button);
+            EXPECT_TRUE(d.allUsed());
+            // The boxes after the file was chosen.
+            QList<dialogs::Request> boxes;
+            bool chosenFile = false;
+            for (const dialogs::Request &r : d.shown()) {
+                if (chosenFile && r.kind == dialogs::Kind::Message)
+                    boxes << r;
+                chosenFile = chosenFile || r.kind == dialogs::Kind::OpenFile;
+            }
+            if (file == plain) {
+                EXPECT_TRUE(boxes.isEmpty()) << d.messages().join(u'|').toStdString();
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 1) << d.messages().join(u'|').toStdString();
+            const QString text = boxes[0].text;
+            EXPECT_TRUE(text.contains(QStringLiteral("HATCH 1, DIMENSION 1"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("MESH"))) << text.toStdString();
+            if (file == cut) {
+                EXPECT_EQ(boxes[0].icon, dialogs::Icon::Critical);
+                EXPECT_TRUE(text.contains(QStringLiteral("manca la fine (EOF)"))) << text.toStdString();
+            } else {
+                EXPECT_EQ(boxes[0].icon, dialogs::Icon::Warning);
+            }
+            // The mesh's five faces are in the drawing (the dimension's arrows are in its block).
+            EXPECT_EQ(faces(), 5);
+        }
+    }
+}

@@ -326,3 +326,140 @@ TEST(DxfMeshes, AnEntityNamingNoLayerIsOnTheDrawingsLayerZero)
         EXPECT_EQ(rec[1].layer(), named ? 5 : 998);
     }
 }
+
+namespace {
+
+struct TLeftOutRead {
+    TcadList list;
+    TLayerTable layers{};
+    QStringList names;
+    QString leftOut;
+    int32_t count = 0;
+};
+
+std::unique_ptr<TLeftOutRead> readLeftOut(const QString &file, const std::string &text = {})
+{
+    auto r = std::make_unique<TLeftOutRead>();
+    TDxfReadArgs a;
+    a.target = &r->list;
+    a.layers = &r->layers;
+    a.ownLayers = true;
+    a.usedLayers = true;
+    a.names = &r->names;
+    a.leftOut = &r->leftOut;
+    r->count = file.isEmpty() ? ReadDxfData(text.data(), text.size(), a) : ReadDxf(file, a);
+    return r;
+}
+
+// The kinds the message names, with their counts ("HATCH 1, DIMENSION 1"); "" when none.
+QString leftOutKinds(const QString &message)
+{
+    const qsizetype colon = message.indexOf(QStringLiteral("disegna: "));
+    if (colon < 0)
+        return message;
+    QString kinds = message.mid(colon + 9);
+    return kinds.left(kinds.indexOf(QStringLiteral(" : ")));
+}
+
+} // namespace
+
+// Mended: a drawing of the 2018 format with a MESH, a HATCH and a DIMENSION came in as its LINE
+// alone, without a word. The mesh's faces come in as 3D faces in a group of their own (a face of
+// more than four corners as a fan of triangles whose inner edges are hidden; its edge and crease
+// lists are not taken for faces), and one message names the hatch and the dimension left out.
+// The dimension's block, defined and never inserted, is no entity of the drawing.
+TEST(DxfMeshes, MeshOfTheLaterFormatsIsItsFacesAndWhatIsLeftOutIsNamed)
+{
+    const QString file = testsupport::dataPath(QStringLiteral("dxf/r2018_left_out.dxf"));
+    const auto r = readLeftOut(file);
+    EXPECT_EQ(meshShape(r->list), QStringLiteral("L (MESH F1f F1f F13 F12 F1e )"));
+    EXPECT_EQ(r->count, 2);
+    EXPECT_EQ(leftOutKinds(r->leftOut), QStringLiteral("HATCH 1, DIMENSION 1"));
+    EXPECT_TRUE(r->leftOut.endsWith(file)) << r->leftOut.toStdString();
+    const std::vector<TEntityRecord> rec = recordsOf(r->list);
+    ASSERT_EQ(rec.size(), 8u);
+    for (std::size_t i = 1; i < rec.size(); ++i)
+        EXPECT_EQ(r->names.value(rec[i].layer()), QStringLiteral("TERRENO"));
+    // The quad in the order of its corners, each at its own level; the triangle's fourth corner
+    // is its third; the pentagon's first triangle from its first corner.
+    EXPECT_EQ(rec[2].p1().x, 20);
+    EXPECT_EQ(rec[2].p2().z, 2);
+    EXPECT_EQ(rec[2].p3().y, 10);
+    EXPECT_EQ(rec[2].p4().z, 4);
+    EXPECT_EQ(rec[3].p3().y, 18);
+    EXPECT_EQ(rec[3].p4().z, 5);
+    EXPECT_EQ(rec[4].p1().x, 30);
+    EXPECT_EQ(rec[4].p2().x, 40);
+    EXPECT_EQ(rec[4].p3().x, 45);
+    EXPECT_EQ(rec[6].p3().x, 30);
+    EXPECT_EQ(rec[6].p3().y, 10);
+}
+
+// What a read leaves out is counted by kind wherever the drawing holds it (its entities and its
+// block definitions), never what is no entity (tables, objects, classes), the pieces of what is
+// read, an attribute definition or a viewport. A damaged face list keeps the faces before the
+// damage; a face naming a vertex the mesh lacks is left out. Files of other programs that hold
+// only kinds the reader draws tell nothing.
+TEST(DxfMeshes, EveryKindLeftOutIsNamedWithItsCount)
+{
+    const auto mesh = [](const char *items) {
+        return meshLines({"0", "MESH", "8", "M", "100", "AcDbSubDMesh", "71", "2", "72", "0", "91", "0", "92", "3", "10", "0", "20",
+                          "0", "30", "1", "10", "5", "20", "0", "30", "2", "10", "0", "20", "5", "30", "3"}) +
+               items;
+    };
+    const std::string block = meshLines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "70", "0", "10", "0", "20", "0", "0",
+                                         "HATCH", "8", "0", "0", "ATTDEF", "8", "0", "0", "ENDBLK", "0", "ENDSEC"});
+    const std::string insert = meshLines({"0", "INSERT", "8", "0", "2", "B", "66", "1", "10", "0", "20", "0", "0", "ATTRIB", "8", "0",
+                                          "0", "ATTRIB", "8", "0", "0", "SEQEND"});
+    const std::string objects = meshLines({"0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "0", "XRECORD", "0", "ENDSEC"});
+    const std::string endSection = meshLines({"0", "ENDSEC"}), eof = meshLines({"0", "EOF"});
+    std::string many;
+    for (int k = 0; k < 34; ++k)
+        many += meshLines({"0"}) + "KIND" + std::to_string(k) + "\n";
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *kinds;
+        const char *shape;
+    } cases[] = {
+        {"in a block and after an insert", block + kMeshEntities + insert + endSection + objects + eof, "HATCH 1, ATTRIB 2", ""},
+        {"viewport and table entries",
+         kMeshEntities + meshLines({"0", "VIEWPORT", "0", "HATCH", "0", "HATCH"}) + endSection +
+             meshLines({"0", "SECTION", "2", "TABLES", "0", "LAYER", "2", "X", "0", "ENDSEC"}) + eof,
+         "HATCH 2", ""},
+        {"beyond the kinds kept apart", kMeshEntities + many + kMeshEnd, nullptr, ""},
+        {"face list cut short", kMeshEntities + mesh("93\n9\n90\n3\n90\n0\n90\n1\n90\n2\n90\n4\n90\n0\n") + kMeshEnd, "", "(MESH F1f )"},
+        {"face of a vertex it lacks", kMeshEntities + mesh("93\n8\n90\n3\n90\n0\n90\n1\n90\n5\n90\n2\n90\n0\n90\n2\n") + kMeshEnd, "",
+         "(MESH L )"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = readLeftOut(QString(), c.text);
+        if (c.kinds) {
+            EXPECT_EQ(leftOutKinds(r->leftOut), QString::fromUtf8(c.kinds));
+        } else {
+            EXPECT_TRUE(r->leftOut.contains(QStringLiteral("KIND0 1, KIND1 1"))) << r->leftOut.toStdString();
+            EXPECT_TRUE(r->leftOut.contains(QStringLiteral("KIND31 1, altri tipi 2"))) << r->leftOut.toStdString();
+        }
+        if (*c.shape)
+            EXPECT_EQ(meshShape(r->list), QString::fromUtf8(c.shape));
+    }
+
+    // Files of other programs (the ezdxf project's, MIT licence, ../shared/testdata/dxf/LICENSE.ezdxf)
+    // and this system's fixtures: only the XLINE of one is a kind the reader does not draw.
+    struct File {
+        QString path;
+        const char *kinds;
+    };
+    std::vector<File> files = {{testsupport::dataPath(QStringLiteral("dxf/r2000_entities.dxf")), "XLINE 1"},
+                               {testsupport::dataPath(QStringLiteral("dxf/r2018_meshes.dxf")), ""},
+                               {testsupport::dataPath(QStringLiteral("dxf/levels_r2018.dxf")), ""}};
+    if (!testsupport::sharedDataPath(QString()).isEmpty())
+        for (const char *name : {"AC1003_LINE_Example.dxf", "ASCII_R12.dxf", "Leica_Disto_S910.dxf", "POLI-ALL210_12.DXF",
+                                 "cc_dxflib.dxf", "mtext_columns_R2018.dxf", "small_r14.dxf"})
+            files.push_back({testsupport::sharedDataPath(QStringLiteral("dxf/") + QLatin1String(name)), ""});
+    for (const File &f : files) {
+        SCOPED_TRACE(f.path.toStdString());
+        EXPECT_EQ(leftOutKinds(readLeftOut(f.path)->leftOut), QString::fromUtf8(f.kinds));
+    }
+}

@@ -640,7 +640,8 @@ TEST(TGridEditor, ARowsOwnInputStaysOnTheRowItStartedOn)
                       {}, [&] {
                           done << QStringLiteral("done");
                           receiver.EndInput();
-                      }});
+                      },
+                      {}, {}});
     w.show();
     FormDriver driver(&w);
     const auto east = [&] { return QStringList{w.rows.Text(1, cEast), w.rows.Text(2, cEast), w.rows.Text(3, cEast)}; };

@@ -40,6 +40,15 @@ struct TListFixture : TStationsProject {
     }
 };
 
+// A station row of the list: its number and name, the rest as a new row has it.
+foundation::TSurveyStation station(int number, const char *name)
+{
+    foundation::TSurveyStation s;
+    s.number = number;
+    s.name = QString::fromLatin1(name);
+    return s;
+}
+
 } // namespace
 
 TEST(TStationList, SavesTenLinesPerStationAndTheListing)
@@ -144,7 +153,7 @@ TEST(TStationList, RenameCarriesTheReadingsOfEveryStationAndMovesTheFileWithTheS
     testsupport::writeBytes(f.path("RIL.~TMP"), "mio");
     const QMap<QString, QByteArray> before = testsupport::folderFiles(f.dir.path());
     EXPECT_EQ(f.list.RenameStation("S1", "p1"), "P1");
-    f.list.SetStationRow(1, {1, "P1"});
+    f.list.SetStationRow(1, station(1, "P1"));
     // Nothing on disk moves before the save.
     EXPECT_TRUE(testsupport::folderFiles(f.dir.path()) == before);
     EXPECT_TRUE(f.list.Modified());
@@ -163,7 +172,7 @@ TEST(TStationList, ChangeOfCaseAloneGivesTheFileTheStoredNameWithTheSave)
     f.load({{"S1"}});
     f.writeReadings("S1", {{"P1", 10, 100, 50}});
     f.list.FollowCaseOfName("S1", "s1");
-    f.list.SetStationRow(1, {1, "s1"});
+    f.list.SetStationRow(1, station(1, "s1"));
     EXPECT_TRUE(QFileInfo::exists(f.path("RIL.^STAZ##S1")));
     ASSERT_TRUE(f.list.SaveStations());
     EXPECT_TRUE(QFileInfo::exists(f.path("RIL.^STAZ##s1")));
@@ -208,22 +217,22 @@ TEST(TStationList, AStationGivenADeletedOrRenamedOnesNameStartsWithoutItsReading
     const QMap<QString, QByteArray> before = testsupport::folderFiles(f.dir.path());
     f.list.DeleteRows(1, 1);                        // A gone
     f.list.SetCurrentRow(f.list.StationCount());
-    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {3, "A"}); // a new A
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), station(3, "A")); // a new A
     f.list.RenameStation("B", "D");                 // B's readings to D
-    f.list.SetStationRow(1, {1, "D"});
+    f.list.SetStationRow(1, station(1, "D"));
     f.list.SetCurrentRow(f.list.StationCount());
-    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {4, "B"}); // a new B
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), station(4, "B")); // a new B
     EXPECT_TRUE(testsupport::folderFiles(f.dir.path()) == before);
     // Read again (No to the save question): the files as they were, the moves forgotten.
     f.list.LoadStations();
     EXPECT_FALSE(f.list.Modified());
     f.list.DeleteRows(1, 1);
     f.list.SetCurrentRow(f.list.StationCount());
-    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {3, "A"});
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), station(3, "A"));
     f.list.RenameStation("B", "D");
-    f.list.SetStationRow(1, {1, "D"});
+    f.list.SetStationRow(1, station(1, "D"));
     f.list.SetCurrentRow(f.list.StationCount());
-    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), {4, "B"});
+    f.list.SetStationRow(f.list.InsertRowAfterCurrent(), station(4, "B"));
     ASSERT_TRUE(f.list.SaveStations());
     EXPECT_EQ(f.list.Names(), (QStringList{"D", "C", "A", "B"}));
     EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "A")));
@@ -244,7 +253,7 @@ TEST(TStationList, AFailedSaveLeavesTheStationsAndTheirReadingsFilesAsTheyWere)
         f.writeReadings("C", {{"B", 10, 100, 50}});
         f.list.DeleteRows(1, 1);
         f.list.RenameStation("B", "D");
-        f.list.SetStationRow(1, {1, "D"});
+        f.list.SetStationRow(1, station(1, "D"));
         const QMap<QString, QByteArray> before = testsupport::folderFiles(f.dir.path());
         {
             testsupport::UnwritableFolder locked(f.dir.path(), way);

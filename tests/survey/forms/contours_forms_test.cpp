@@ -425,19 +425,29 @@ TEST(FormVertici_aree, SubdivisionRefusalsSayWhy)
     fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("1000"));
     fx.dialogs.expectMessage();
     fx.drive->click(QStringLiteral("Butt_dividiDaPolo"));
+    // A start line of no length, with both commands.
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("50"));
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("Butt_dividi"));
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("Butt_dividiDaPolo"));
     EXPECT_EQ(fx.dialogs.messages(),
               (QStringList{QStringLiteral("Area parziale maggiore della complessiva"),
-                           QStringLiteral("Suddivisone delle aree non possibile con questo polo!\r\nControllare che il polo "
-                                          "(Est1,Nord1) della dividente di partenza sia esterno o sul perimetro del poligono")}));
+                           QStringLiteral("Suddivisone delle aree non possibile con questo polo!\r\nDividente di 1000.000 mq: il polo "
+                                          "(Est1,Nord1) è interno al poligono e ogni retta che ne esce ne attraversa il perimetro una "
+                                          "volta sola.\r\nControllare che il polo (Est1,Nord1) della dividente di partenza sia esterno "
+                                          "o sul perimetro del poligono"),
+                           QStringLiteral("Suddivisone delle aree non possibile con questa dividente!\r\nDividente di 1000.000 mq: la "
+                                          "dividente di partenza (Est1,Nord1)-(Est2,Nord2) ha lunghezza nulla"),
+                           QStringLiteral("Suddivisone delle aree non possibile con questo polo!\r\nDividente di 1000.000 mq: la "
+                                          "dividente di partenza (Est1,Nord1)-(Est2,Nord2) ha lunghezza nulla")}));
 }
 
-// A courtyard open to the north (a U of 100 x 50 m less a notch of 40 x 30 m): four parts from
-// the pole at its corner A reach the first part, not the second, where the rays from A jump from
-// the notch to the far prong. The subdivision fails and adds none of the dividers it placed: the
-// earlier ones stay as they were.
-TEST(FormVertici_aree, ASubdivisionThatFailsPartWayKeepsTheEarlierDividers)
+namespace {
+
+// A courtyard open to the north: a U of 100 x 50 m less a notch of 40 x 30 m (3800 m²).
+void loadCourtyard(TVerticesFixture &fx)
 {
-    TVerticesFixture fx;
     fx.book.points.push_back({"F", 70, 50, 0});
     fx.book.points.push_back({"G", 70, 20, 0});
     fx.book.points.push_back({"H", 30, 20, 0});
@@ -453,6 +463,17 @@ TEST(FormVertici_aree, ASubdivisionThatFailsPartWayKeepsTheEarlierDividers)
     fx.list.LoadContours(false);
     fx.form.ResetForFile(fx.are, false, &fx.list, &fx.book);
     fx.form.EditContour(fx.list.GetContourRow(1));
+}
+
+} // namespace
+
+// Four parts from the pole at the courtyard's corner A reach the first part, not the second,
+// where the rays from A jump from the notch to the far prong. The subdivision fails and adds none
+// of the dividers it placed: the earlier ones stay as they were.
+TEST(FormVertici_aree, ASubdivisionThatFailsPartWayKeepsTheEarlierDividers)
+{
+    TVerticesFixture fx;
+    loadCourtyard(fx);
     ASSERT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("3800.000"));
     fx.drive->setText(QStringLiteral("edit_E1"), QStringLiteral("0"));
     fx.drive->setText(QStringLiteral("Edit_N1"), QStringLiteral("0"));
@@ -478,6 +499,60 @@ TEST(FormVertici_aree, ASubdivisionThatFailsPartWayKeepsTheEarlierDividers)
     foundation::TBigIniFile ini(fx.are);
     EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Cortile"), QStringLiteral("No@2"), QString()), QStringLiteral("b"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Cortile"), QStringLiteral("No@3"), QStringLiteral("none")), QStringLiteral("none"));
+}
+
+// Mended: a subdivision failing at a later part blamed the length of the start line (which spans
+// the lot, and whose length no parallel depends on), or asked for the pole outside or on the
+// boundary when it is on it. The box says which part failed and why: the parallel that would
+// cut it meets the boundary at four points, and the rays from the pole at A jump from 1428.57
+// m² (the ray through G reaching the east side) to 2200 m² (its chord ending on G-H), where they
+// meet the boundary at three points.
+TEST(FormVertici_aree, AFailedSubdivisionSaysWhichPartFailedAndWhy)
+{
+    const struct {
+        const char *button;
+        const char *e1, *n1, *e2, *n2, *parts;
+        const char *first;  // the box's first line
+        QString second;     // its second, up to the areas
+        double from, to;    // the areas the rays jump between (pole)
+    } cases[] = {
+        {"Butt_dividi", "-10", "0", "110", "0", "3", "Suddivisone delle aree non possibile con questa dividente!",
+         QStringLiteral("Parte 2 di 3 (area staccata 2533.333 mq): la parallela che stacca quest'area incontra il perimetro in 4 "
+                        "punti (il poligono rientra) e la dividente ne taglierebbe più di una parte"),
+         -1, -1},
+        {"Butt_dividiDaPolo", "0", "0", "0", "10", "4", "Suddivisone delle aree non possibile con questo polo!",
+         QStringLiteral("Parte 2 di 4 (area staccata 1900.000 mq): nessuna retta per il polo stacca tra "), 1428.571, 2200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        TVerticesFixture fx;
+        loadCourtyard(fx);
+        fx.drive->setText(QStringLiteral("edit_E1"), QString::fromLatin1(c.e1));
+        fx.drive->setText(QStringLiteral("Edit_N1"), QString::fromLatin1(c.n1));
+        fx.drive->setText(QStringLiteral("edit_e2"), QString::fromLatin1(c.e2));
+        fx.drive->setText(QStringLiteral("Edit_n2"), QString::fromLatin1(c.n2));
+        fx.drive->setText(QStringLiteral("e_nsudd"), QString::fromLatin1(c.parts));
+        fx.dialogs.expectMessage();
+        fx.drive->click(QString::fromLatin1(c.button));
+        ASSERT_TRUE(fx.dialogs.allUsed());
+        const QStringList lines = fx.dialogs.messages().last().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << fx.dialogs.messages().last().toStdString();
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.first));
+        if (c.from < 0) {
+            EXPECT_EQ(lines[1], c.second);
+        } else {
+            ASSERT_TRUE(lines[1].startsWith(c.second)) << lines[1].toStdString();
+            const QStringList rest = lines[1].mid(c.second.size()).split(QLatin1Char(' '));
+            ASSERT_GE(rest.size(), 3) << lines[1].toStdString();
+            EXPECT_NEAR(rest[0].toDouble(), c.from, 0.01) << lines[1].toStdString();
+            EXPECT_EQ(rest[1], QStringLiteral("e"));
+            EXPECT_NEAR(rest[2].toDouble(), c.to, 0.01) << lines[1].toStdString();
+            EXPECT_TRUE(lines[1].endsWith(QStringLiteral("mq: dove l'area staccata salta, la retta per il polo incontra il perimetro in 3 "
+                                                         "punti (il poligono rientra) e la dividente ne taglierebbe più di una parte")))
+                << lines[1].toStdString();
+        }
+        EXPECT_EQ(fx.drive->find<foundation::TStringGrid>(QStringLiteral("grid_dividenti"))->rowCount(), 0) << "no divider added";
+    }
 }
 
 TEST(FormVertici_aree, CadastralVerticesFillTheContoursTheListFound)

@@ -769,3 +769,56 @@ TEST(TerrainModelDialog, AModelWithoutTrianglesOffersNoProduct)
             EXPECT_TRUE(p.dialogs.messages().isEmpty()) << p.dialogs.messages().join(u'|').toStdString();
         }
 }
+
+// Mended: "Curve" on a nearly full disk told in one box that the contours' drawing could not be
+// written, but the memo then read "Curve di livello: n° 11 livelli" and the plan kept the levels
+// that are in no file. After a failed write the memo says the drawing was not saved and the plan
+// goes back to what the files hold: the contours' drawing saved before, or a new drawing when
+// there is none. "Cubiche" brings its plan back the same way.
+TEST(TerrainModelDialog, ContoursThatCannotBeSavedLeaveThePlanAsTheFilesHoldIt)
+{
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+    writeGridBook(enq);
+    TDialogOnBook on(enq);
+    auto &[dialogs, cad, dialog] = on;
+    FormDriver drive(&dialog);
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    ASSERT_TRUE(dialog.Engine().HasTriangles());
+    drive.click(QStringLiteral("griglia_butt"));
+    ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
+    for (const char *button : {"butt_isocurve", "butt_curve"}) {
+        const QString drawing = dir.filePath(QString::fromLatin1(button) == QStringLiteral("butt_isocurve")
+                                                 ? QStringLiteral("PRJ##Curvelivello.DXF")
+                                                 : QStringLiteral("PRJ##CurveSmussate.DXF"));
+        for (const bool savedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(button) + (savedBefore ? " over a saved drawing" : " with none saved"));
+            if (savedBefore)
+                testsupport::writeBytes(drawing, "0\nEOF\n");
+            cad.Calls.clear();
+            cad.Failing.insert(QStringLiteral("Salva_disegno"), platform::E_FAIL);
+            cad.FailureTexts.insert(QStringLiteral("Salva_disegno"),
+                                    QStringLiteral("Impossibile scrivere il file ") + drawing + QStringLiteral(": spazio esaurito sul disco"));
+            dialogs.expectMessage();
+            const qsizetype told = dialogs.messages().size();
+            drive.click(QString::fromLatin1(button));
+            cad.Failing.remove(QStringLiteral("Salva_disegno"));
+            ASSERT_TRUE(dialogs.allUsed());
+            ASSERT_EQ(dialogs.messages().size(), told + 1) << dialogs.messages().join(u'|').toStdString();
+            EXPECT_TRUE(dialogs.messages().last().contains(QFileInfo(drawing).fileName())) << dialogs.messages().last().toStdString();
+            // After the failed save: the plan as the files hold it, and the drawing not listed.
+            const QStringList calls = cad.Calls.mid(cad.Calls.indexOf(cad.CallsOf(QStringLiteral("Salva_disegno")).value(0)) + 1);
+            ASSERT_FALSE(calls.isEmpty());
+            if (savedBefore)
+                EXPECT_TRUE(calls[0].startsWith(QStringLiteral("Apri_disegno")) && calls[0].contains(drawing)) << calls[0].toStdString();
+            else
+                EXPECT_TRUE(calls[0].startsWith(QStringLiteral("Nuovo_disegno"))) << calls[0].toStdString();
+            EXPECT_TRUE(cad.CallsOf(QStringLiteral("AggiungiInListaFilesDXF")).isEmpty());
+            if (QString::fromLatin1(button) == QStringLiteral("butt_isocurve")) {
+                EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Disegno non salvato: PRJ##Curvelivello.DXF"));
+                EXPECT_EQ(dialog.MemoLine(2), savedBefore ? QStringLiteral("Il disegno salvato resta com'era")
+                                                          : QStringLiteral("Nessun disegno salvato"));
+            }
+        }
+    }
+}
