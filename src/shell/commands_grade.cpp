@@ -164,24 +164,6 @@ void openRoadArchive(Tmainform &w, alignment::TFormPolig *list)
     archive->SetAxisList(&names);
 }
 
-// A renamed axis named anew by the project's sections: in the sections list where it is bound
-// to them (its rows and its shared store), else in the file.
-void carrySectionsAxis(Tmainform &w, const QString &from, const QString &to)
-{
-    const QString sez = platform::findFileCaseless(w.BaseName() + QStringLiteral(".SEZ"));
-    auto *book = editor<sections::TFormSEZ>(w, "TFormSEZ");
-    if (book && !book->List().SectionsFile().isEmpty()
-        && QFileInfo(book->List().SectionsFile()).absoluteFilePath().compare(QFileInfo(sez).absoluteFilePath(), Qt::CaseInsensitive) == 0) {
-        book->List().RenameAxis(from, to);
-        return;
-    }
-    if (sez.isEmpty())
-        return;
-    const std::shared_ptr<sections::TSectionsStore> store = sections::TSectionsStore::Acquire(sez);
-    if (store && sections::RenameSectionsAxis(store->Ini(), from, to))
-        store->Flush();
-}
-
 // The axis sections window bound to the project with its linked editors; the grade lines' setup
 // (unattended) links no template archive. Null when the window is missing.
 sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment::TFormVertici *vertices)
@@ -599,7 +581,10 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
 
 void BindAxisWindow(Tmainform &w, alignment::TFormPolig *list, foundation::TRowsWindow rows)
 {
-    list->RowsWindows().Bind({std::move(rows)}, [&w](const QString &from, const QString &to) { carrySectionsAxis(w, from, to); });
+    // What else names the axis (its sections) follows through the register of names, whatever
+    // window is bound.
+    (void)w;
+    list->RowsWindows().Bind({std::move(rows)});
 }
 
 } // namespace shell

@@ -1,5 +1,6 @@
 // The main window: start-up, editors, tool bars, the command dispatcher and shut-down.
 #include "shell/mainunit.h"
+#include "shell/ParentNames.h"
 
 #include "shell/FormStavix.h"
 #include <QCheckBox>
@@ -131,6 +132,7 @@ Tmainform::Tmainform(QWidget *owner)
             TranslateText(QStringLiteral("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?")).arg(file));
     });
     foundation::TBigIniFile::SetWriteFailureHandler([this](const QString &message) { ShowError(message); });
+    BindParentNames(*this);
     bindHandlers();
     FormCreate();
     qApp->installEventFilter(this);

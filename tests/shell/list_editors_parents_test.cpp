@@ -10,6 +10,7 @@
 #include "foundation/core/BigIni.h"
 #include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/SectionsStore.h"
 #include "list_windows.h"
 #include "save_cases.h"
 #include "shell/mainunit.h"
@@ -535,7 +536,7 @@ struct TListDoor {
     const char *saved;   // the typed row filed under the parent "%1" (a pattern)
     const char *rows;    // any row of the parent "%1" filed (a pattern)
     bool renamed = true; // the list takes a name typed (a structural project is named by its folder)
-    bool rowsGo = true;  // its rows go with a deleted parent (sections stay in the sections book)
+    bool rowsGo = true;  // the parent may go with its rows (an axis that sections name may not)
 };
 
 QString named(const char *pattern, const char *name)
@@ -546,6 +547,19 @@ QString named(const char *pattern, const char *name)
 ::testing::AssertionResult fileHolds(shell::Tmainform &w, const char *file, const QString &pattern)
 {
     return savedIn(w, file, pattern.toLatin1().constData());
+}
+
+// The project's sections name no axis any more (through the store the windows share): an axis
+// that sections name is not deleted.
+void sectionsOnNoAxis(shell::Tmainform &w)
+{
+    const auto store = sections::TSectionsStore::Acquire(w.BaseName() + q(".SEZ"));
+    QStringList names;
+    store->Ini().ReadSections(names);
+    for (const QString &section : names)
+        if (!store->Ini().ReadString(section, q("Asse"), QString()).isEmpty())
+            store->Ini().WriteString(section, q("Asse"), QString());
+    store->Flush();
 }
 
 const TListDoor kListDoors[] = {
@@ -559,7 +573,7 @@ const TListDoor kListDoors[] = {
      "Edit_VERTICE", "P5", "Strada", ".POL", "\\[%1\\]\r\n(.*\r\n)*VERTICE1=P5\r\n", "\\[%1\\]"},
     {"axes / crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI", TListRow::First), kAxes,
      2, "Edit_Psx", "-0.07", "Strada", ".POL", "\\[NODICIGLI@%1\\]\r\n(.*\r\n)*Pend\\. sx@1=-0.070*\r\n", "\\[NODICIGLI@%1\\]"},
-    // The sections stay in the sections book when their axis goes (the list asks about them first).
+    // An axis that sections name is not deleted: the box names them.
     {"axes / sections of an axis",
      throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First), kAxes, 2, "Edit_prog", "50",
      "Strada", ".SEZ", "Asse=%1\r\nProgr\\.=50\\.000\r\n", "Asse=%1\r\n", true, false},
@@ -687,6 +701,9 @@ TEST(ListEditorsParents, ParentDeletedInItsListWhileItsRowsAreOpenAsksAndClosesT
             try {
                 QWidget *editor = openTyped(on, door);
                 ASSERT_NE(editor, nullptr) << "the value typed was not confirmed";
+                // An axis goes once no section names it; the sections of an axis are its sections.
+                if (q(door.file) == q(".POL") || q(door.file) == q(".LIV"))
+                    sectionsOnNoAxis(w);
                 on.boxes.texts.clear();
                 {
                     TSaveAnswered answered(on.boxes, answer);
@@ -694,6 +711,15 @@ TEST(ListEditorsParents, ParentDeletedInItsListWhileItsRowsAreOpenAsksAndClosesT
                     ASSERT_NE(list, nullptr);
                     FormDriver(list).pickCell(q(door.list.grid), 1, 1);
                     FormDriver(list).click(q("del_butt"));
+                }
+                if (!door.rowsGo) {
+                    // Refused while its sections name it, the box naming them: no question, the
+                    // window and the axis stay.
+                    EXPECT_EQ(saveQuestions(on.boxes).size(), 0) << on.boxes.texts.join(u'|').toStdString();
+                    EXPECT_EQ(on.boxes.texts.filter(q("S1, S2")).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+                    EXPECT_TRUE(editor->isVisible());
+                    EXPECT_TRUE(listNames(w, door.list, door.first));
+                    continue;
                 }
                 EXPECT_EQ(saveQuestions(on.boxes).size(), 1) << on.boxes.texts.join(u'|').toStdString();
                 if (answer == ActivatingBoxes::kDismissed) {
@@ -706,10 +732,7 @@ TEST(ListEditorsParents, ParentDeletedInItsListWhileItsRowsAreOpenAsksAndClosesT
                     EXPECT_FALSE(listNames(w, door.list, door.first));
                     // Closed, the list is written (a list may write its deletions only then).
                     FormDriver(shown(w, door.list.window)).click(q("esci_butt"));
-                    if (door.rowsGo)
-                        EXPECT_FALSE(fileHolds(w, door.file, named(door.rows, door.first))) << "the deleted parent's rows stay filed";
-                    else if (answer == dialogs::Yes)
-                        EXPECT_TRUE(fileHolds(w, door.file, named(door.saved, door.first)));
+                    EXPECT_FALSE(fileHolds(w, door.file, named(door.rows, door.first))) << "the deleted parent's rows stay filed";
                 }
             } catch (const testsupport::ELookupFailed &) {
             }
@@ -751,6 +774,7 @@ TEST(ListEditorsParents, AxisRenamedOrDeletedUnderTheAttributesFollowsOrAsks)
             SCOPED_TRACE(answerText(answer).toStdString());
             dialog = openOnStrada();
             ASSERT_NE(dialog, nullptr);
+            sectionsOnNoAxis(w);
             on.boxes.texts.clear();
             {
                 TSaveAnswered answered(on.boxes, answer);
@@ -870,6 +894,8 @@ QWidget *openNamedList(TParentsProject &on, const TNamedList &list)
     shell::Tmainform &w = on.program.w;
     const QString file = w.BaseName() + q(list.file);
     testsupport::writeBytes(file, testsupport::readBytes(file) + list.secondRows);
+    if (q(list.file) == q(".POL"))
+        sectionsOnNoAxis(w);
     return byMenu(list.action, list.window)(w);
 }
 

@@ -2,14 +2,13 @@
 
 #include "ui_FormPolig.h"
 
-#include "alignment/core/GradeLines.h"
-#include "alignment/core/RoadAttributes.h"
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
-#include "foundation/core/ParentSections.h"
+#include "foundation/core/NameRegister.h"
+#include "alignment/core/AxisNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -22,7 +21,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -52,6 +50,7 @@ const std::vector<int> kColumnWidths{40, 200, 150};
 TFormPolig::TFormPolig(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormPolig>())
 {
     ui->setupUi(this);
+    ProvideAxisNames();
     bindHandlers();
     FormCreate();
 }
@@ -193,51 +192,17 @@ bool TFormPolig::writeAxes(const QString &from, const QString &to)
 {
     if (m_fileName.isEmpty())
         return true;
-    // The list, the rows of the axes deleted since (they go with them, so that a later axis of
-    // such a name, a new one or one renamed to it, starts with its own or none) and, for a
-    // rename, the renamed axis's rows under its new name: one family of files, written whole or
-    // not at all.
-    const bool renamed = !from.isEmpty() && !to.isEmpty() && from != to
-                         && from.compare(kAxesSection, Qt::CaseInsensitive) != 0 && to.compare(kAxesSection, Qt::CaseInsensitive) != 0;
-    std::vector<std::unique_ptr<foundation::TBigIniFile>> stores;
-    std::vector<foundation::TBigIniFile *> family;
-    bool listed = false;
-    for (const auto &[file, sections] : filesOfAxes()) {
-        auto &ini = stores.emplace_back(std::make_unique<foundation::TBigIniFile>(file));
-        if (file == m_fileName) {
-            m_list.Save(*ini);
-            listed = true;
-        }
-        for (const QString &name : std::as_const(m_deleted))
-            if (name.compare(kAxesSection, Qt::CaseInsensitive) != 0)
-                foundation::EraseParentSections(*ini, name, sections);
-        if (renamed)
-            foundation::MoveParentSections(*ini, from, to, sections);
-        family.push_back(ini.get());
-    }
-    if (!listed) {
-        auto &ini = stores.emplace_back(std::make_unique<foundation::TBigIniFile>(m_fileName));
-        m_list.Save(*ini);
-        family.push_back(ini.get());
-    }
-    foundation::TFileMoves moved;
-    if (renamed) {
-        moved = foundation::MoveParentFiles(m_fileName, from, to);
-        const foundation::TFileMoves drawings = foundation::MoveParentFiles(m_fileName, from, to, QStringLiteral("Vert_"));
-        moved.insert(moved.end(), drawings.begin(), drawings.end());
-    }
-    bool written = false;
-    try {
-        written = foundation::UpdateFilesTogether(family);
-    } catch (...) {
-        foundation::UndoFileMoves(moved);
-        throw;
-    }
-    if (!written) {
-        // The user would not have a damaged file written over: nothing was.
-        foundation::UndoFileMoves(moved);
-        return false;
-    }
+    // The list, what every axis deleted since keys by its name (it goes with it, so that a later
+    // axis of such a name, a new one or one renamed to it, starts with its own or none) and, for a
+    // rename, what the renamed axis's name keys, moved to the new name: one action through the
+    // register of names, written whole or not at all.
+    foundation::TNameAction action(foundation::TParentKind::Axis, m_fileName);
+    m_list.Save(action.Store(m_fileName));
+    for (const QString &name : std::as_const(m_deleted))
+        action.Erase(name);
+    action.Rename(from, to);
+    if (!action.Commit())
+        return false; // the user would not have a damaged file written over: nothing was
     m_deleted.clear();
     return true;
 }
@@ -319,34 +284,15 @@ void TFormPolig::RETURN_BUTTClick()
         carryName(row, before, record.name);
 }
 
-std::vector<std::pair<QString, QStringList>> TFormPolig::filesOfAxes() const
-{
-    // The sections an axis's rows are kept in (see MoveParentSections): its vertices, road
-    // attributes and crossfall nodes in the axes file, its grade lines of every layer, the
-    // windows' settings by axis; in the files that are there.
-    const QString axis = QStringLiteral("%1");
-    const QFileInfo pol(m_fileName);
-    const QString base = pol.absolutePath() + u'/' + pol.completeBaseName();
-    std::vector<std::pair<QString, QStringList>> files;
-    for (auto [file, sections] :
-         {std::pair{m_fileName, QStringList{axis, RoadAttributesSection(axis), CrossfallSection(axis)}},
-          std::pair{base + QStringLiteral(".LIV"), QStringList{GradeLineSection(axis, QStringLiteral("*"))}},
-          std::pair{base + QStringLiteral(".XSTFORM"), QStringList{QStringLiteral("*@") + axis}}})
-        if (QFileInfo::exists(file))
-            files.emplace_back(file, sections);
-    return files;
-}
-
 void TFormPolig::carryName(int row, const TAxisRecord &before, const QString &to)
 {
     if (m_fileName.isEmpty())
         return;
-    // The list names the axis as its files do from now on: the axis's vertices, road attributes
-    // and crossfall nodes, its grade lines and window settings, its setting-out and drawing files
-    // follow the new name (where it has none of its own), what else names the axis (its
-    // sections) follows, and the window open on it takes it. A rename that cannot be written is
-    // given up: the old name back in the row, every file as it was (the caller's box tells why).
-    const QString from = before.name;
+    // The list names the axis as its files do from now on: everything its name keys (its rows,
+    // grade lines, window settings, setting-out and drawing files, the sections that name it)
+    // follows the new name through the register, and the window open on it takes it. A rename
+    // that cannot be written is given up: the old name back in the row, every file as it was
+    // (the caller's box tells why).
     const auto giveUp = [&] {
         const std::int32_t group = m_list.Group(row);
         SetAxisRow(row, before);
@@ -354,7 +300,7 @@ void TFormPolig::carryName(int row, const TAxisRecord &before, const QString &to
         gridPoligSelectCell(m_editor->CurrentRow());
     };
     try {
-        if (!writeAxes(from, to)) {
+        if (!writeAxes(before.name, to)) {
             giveUp();
             return;
         }
@@ -363,20 +309,7 @@ void TFormPolig::carryName(int row, const TAxisRecord &before, const QString &to
         throw;
     }
     m_savedRows = m_list.Content();
-    try {
-        m_rowsWindows.Renamed(from, to);
-    } catch (...) {
-        // What names the axis elsewhere could not follow: the axes files go back to the old
-        // name as well (a write that fails again leaves them under the new one, with the list).
-        giveUp();
-        try {
-            writeAxes(to, from);
-            m_savedRows = m_list.Content();
-        } catch (...) {
-            SetAxisRow(row, {before.groupHead, row, to, before.kind});
-        }
-        throw;
-    }
+    m_rowsWindows.Renamed(before.name, to);
 }
 
 void TFormPolig::Modifica1Click()
@@ -404,18 +337,25 @@ void TFormPolig::del_buttClick()
         },
         // The window open on an axis deleted closes first, as its own close does: Annulla keeps
         // it, and the axis.
+        // An axis that sections still name stays, and the box names them: they are the user's
+        // to delete first, as the question said.
         [this, &names](int top, int bottom) {
             for (int r = top; r <= bottom; ++r)
                 if (const QString name = m_list.GetAxisRow(r).name;
                     !name.trimmed().isEmpty() && name.compare(kAxesSection, Qt::CaseInsensitive) != 0)
                     names << name;
+            if (const QString refusal = foundation::TNameAction(foundation::TParentKind::Axis, m_fileName).Refusal(names);
+                !refusal.isEmpty() && !m_fileName.isEmpty()) {
+                dialogs::showError(this, refusal);
+                return false;
+            }
             return m_rowsWindows.LetGo(names);
         });
     if (!removed || names.isEmpty() || m_fileName.isEmpty())
         return;
-    // A deleted axis takes its vertices, road attributes, crossfall nodes and grade lines with
-    // it, so a later axis of that name starts empty; the list is written with it (a write that
-    // failed leaves them to the list's next write).
+    // A deleted axis takes what its name keys with it (the register of names), so a later axis
+    // of that name starts empty; the list is written with it (a write that failed leaves them to
+    // the list's next write).
     m_deleted += names;
     SaveAxes();
 }

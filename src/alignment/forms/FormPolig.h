@@ -91,7 +91,6 @@ private:
     // files under its new name, as one write; raises EInOutError with every file as it was.
     // False, nothing written, when the user would not have a damaged file written over.
     bool writeAxes(const QString &from, const QString &to);
-    std::vector<std::pair<QString, QStringList>> filesOfAxes() const;
 
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
     // Row `row` drawn again, its group returned: the list's empty group, or the axis's drawing kept.

@@ -48,6 +48,21 @@ bool parentSection(const QString &pattern, const QString &section, const QString
 }
 } // namespace
 
+QStringList ParentSectionsOf(const TBigIniFile &ini, const QString &parent, const QStringList &patterns)
+{
+    QStringList found;
+    if (parent.isEmpty())
+        return found;
+    QStringList sections;
+    ini.ReadSections(sections);
+    QString renamed;
+    for (const QString &section : sections)
+        if (std::any_of(patterns.begin(), patterns.end(),
+                        [&](const QString &pattern) { return parentSection(pattern, section, parent, parent, renamed); }))
+            found << section;
+    return found;
+}
+
 bool EraseParentSections(TBigIniFile &ini, const QString &parent, const QStringList &patterns)
 {
     if (parent.isEmpty())
@@ -85,31 +100,6 @@ bool MoveParentSections(TBigIniFile &ini, const QString &from, const QString &to
             moved = true;
     }
     return moved;
-}
-
-TFileMoves MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix)
-{
-    TFileMoves moves;
-    if (projectFile.isEmpty() || from.isEmpty() || to.isEmpty() || from == to)
-        return moves;
-    const QFileInfo stem(CompanionFileName(projectFile, prefix + from));
-    const QString target = CompanionFileName(projectFile, prefix + to);
-    const QDir folder = stem.absoluteDir();
-    for (const QString &name : folder.entryList({stem.fileName() + QStringLiteral(".*")}, QDir::Files)) {
-        // The filter is a wildcard: a name holding '*', '?' or '[' may match other files.
-        if (!name.startsWith(stem.fileName() + u'.'))
-            continue;
-        const QString extension = name.mid(stem.fileName().size()); // ".DTM", ...
-        if (!QFileInfo::exists(target + extension) && QFile::rename(folder.filePath(name), target + extension))
-            moves.emplace_back(folder.filePath(name), target + extension);
-    }
-    return moves;
-}
-
-void UndoFileMoves(const TFileMoves &moves)
-{
-    for (auto it = moves.rbegin(); it != moves.rend(); ++it)
-        QFile::rename(it->second, it->first);
 }
 
 bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files)

@@ -1,6 +1,6 @@
 // A parent's stored rows (a contour's vertices, an axis's vertices, crossfall nodes, grade lines,
-// a 3D model's outline) kept in sections and files named after the parent: moved to its new name
-// when it is renamed in its list, erased when it is deleted there.
+// a 3D model's outline) kept in sections named after the parent: the pieces of the register of
+// names (foundation/core/NameRegister.h), through which every list renames and deletes.
 #pragma once
 
 #include <QString>
@@ -20,16 +20,10 @@ class TBigIniFile;
 // case: a parent renamed in case only has its sections spelt anew. True when any section moved.
 bool MoveParentSections(TBigIniFile &ini, const QString &from, const QString &to,
                         const QStringList &patterns = {QStringLiteral("%1")});
+// The sections of the parent the patterns name, as the file spells them.
+QStringList ParentSectionsOf(const TBigIniFile &ini, const QString &parent, const QStringList &patterns = {QStringLiteral("%1")});
 // A deleted parent's stored rows go with it: the sections the patterns name. True when any went.
 bool EraseParentSections(TBigIniFile &ini, const QString &parent, const QStringList &patterns = {QStringLiteral("%1")});
-
-// The project's companion files of a parent (`<project>##<prefix><from>.<extension>`, beside the
-// project's file) follow its new name, each only where no file of the new name is there already.
-// Answers the moves made (old path, new path), for UndoFileMoves.
-using TFileMoves = std::vector<std::pair<QString, QString>>;
-TFileMoves MoveParentFiles(const QString &projectFile, const QString &from, const QString &to, const QString &prefix = {});
-// The files moved back where they were, the last first.
-void UndoFileMoves(const TFileMoves &moves);
 
 // A list's rename or delete written whole or not at all: the stores' changes (the list and the
 // parent's rows, in one file or several) go to the disk as one family of files. A write that

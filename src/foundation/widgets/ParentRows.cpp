@@ -9,8 +9,6 @@ void TParentRows::Renamed(const QString &from, const QString &to) const
 {
     if (from.isEmpty() || to.isEmpty() || from == to)
         return;
-    if (m_carry)
-        m_carry(from, to);
     for (const TRowsWindow &w : m_windows)
         if (w.shown && w.rename && w.shown() == from)
             w.rename(to);

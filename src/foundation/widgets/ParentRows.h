@@ -3,7 +3,7 @@
 // vertices, crossfall nodes, grade line, sections or road attributes): one door for a parent
 // renamed or deleted in its list while a window shows its rows (see docs/grid-editor.md).
 // - renamed: the window takes the new name (its title, and its next save files the rows under
-//   it), and the list moves the parent's stored sections to the new name;
+//   it), once the list wrote the rename through the register of names;
 // - deleted: the window is closed as its own close does, with its save question; Annulla (or a
 //   save that failed) keeps the window, and the list keeps the parent.
 #pragma once
@@ -31,22 +31,13 @@ struct TRowsWindow {
 class TParentRows
 {
 public:
-    using TCarry = std::function<void(const QString &from, const QString &to)>;
     // The windows a list hands its parents to (a list bound to another window forgets the
-    // earlier), and what else follows a parent's new name that the list does not hold itself
-    // (files of other subsystems naming the parent).
-    void Bind(std::vector<TRowsWindow> windows, TCarry carry = {})
-    {
-        m_windows = std::move(windows);
-        m_carry = std::move(carry);
-    }
-    void Clear()
-    {
-        m_windows.clear();
-        m_carry = {};
-    }
-    // After a rename confirmed in the list (and the list's own files moved): what else names the
-    // parent follows, then every window on `from` takes `to`.
+    // earlier). What else names the parent is the register's (foundation/core/NameRegister.h),
+    // which the list's own rename and delete go through, whatever window is bound.
+    void Bind(std::vector<TRowsWindow> windows) { m_windows = std::move(windows); }
+    void Clear() { m_windows.clear(); }
+    // After a rename confirmed in the list and written through the register: every window on
+    // `from` takes `to`.
     void Renamed(const QString &from, const QString &to) const;
     // Before the parents named go from the list: every window showing one of them closes as its
     // own close does. False when one stayed: the list then keeps every row.
@@ -54,10 +45,9 @@ public:
 
 private:
     std::vector<TRowsWindow> m_windows;
-    TCarry m_carry;
 };
 
-// The lists move and erase a parent's stored rows with foundation/core/ParentSections.h.
+// The lists move and erase what a parent's name keys through foundation/core/NameRegister.h.
 
 // A release for a window whose own close asks and saves: closed, it answers whether it went.
 std::function<bool()> CloseWindow(QWidget *window);

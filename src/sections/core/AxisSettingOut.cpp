@@ -307,4 +307,9 @@ bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, i
     }
 }
 
+QStringList AxisListingTitles(const QString &axisName)
+{
+    return {dataTitle(axisName), coordinateTitle(axisName)};
+}
+
 } // namespace sections

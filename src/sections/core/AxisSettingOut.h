@@ -77,4 +77,7 @@ bool RoadDataHoldCrossfall(const TSectionRoadData &data, double leftCrossfall, d
 bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, int axisNumber, const QStringList &layerNames,
                           const std::vector<TSettingOutSection> &sections, QString *error);
 
+// The titles of the axis's setting-out listings in the project's listing archive.
+QStringList AxisListingTitles(const QString &axisName);
+
 } // namespace sections

@@ -308,6 +308,29 @@ bool RenameSectionsAxis(TBigIniFile &ini, const QString &from, const QString &to
     return renamed;
 }
 
+QStringList SectionsOfAxis(TBigIniFile &ini, const QString &axis)
+{
+    QStringList found;
+    if (axis.isEmpty())
+        return found;
+    const QString key = SectionHeaderTexts()[kColAxis];
+    QStringList names;
+    ini.ReadSections(names);
+    for (const QString &section : names)
+        if (section.startsWith(kSectionPrefix) && ini.ReadString(section, key, QString()) == axis)
+            found << ini.ReadString(section, SectionHeaderTexts()[kColName], section);
+    return found;
+}
+
+QStringList TSectionsList::SectionsOfAxis(const QString &axis) const
+{
+    QStringList found;
+    for (int r = 1; r <= SectionCount(); ++r)
+        if (!IsBlankRow(r) && !axis.isEmpty() && m_rows[static_cast<std::size_t>(r)][kColAxis] == axis)
+            found << m_rows[static_cast<std::size_t>(r)][kColName];
+    return found;
+}
+
 void TSectionsList::RenameAxis(const QString &from, const QString &to)
 {
     if (from.isEmpty() || from == to)

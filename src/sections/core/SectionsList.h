@@ -51,6 +51,8 @@ bool IsNumericSectionColumn(int column);
 const std::array<QString, kSectionColumnCount> &SectionHeaderTexts();
 // The sections of a sections file that name the axis `from` name `to`; true when any did.
 bool RenameSectionsAxis(foundation::TBigIniFile &ini, const QString &from, const QString &to);
+// The names of the sections of a sections file that name the axis.
+QStringList SectionsOfAxis(foundation::TBigIniFile &ini, const QString &axis);
 // Column widths of the list's grid in pixels.
 int SectionColumnWidth(int column);
 
@@ -125,6 +127,8 @@ public:
     // An axis renamed in the axes list: the rows that name it, what was read or last saved of
     // them (the rename alone is nothing to save) and the file's sections name the new axis.
     void RenameAxis(const QString &from, const QString &to);
+    // The names of the rows that name the axis.
+    QStringList SectionsOfAxis(const QString &axis) const;
     // "Nuovo libretto": every row goes and the sections file (and its shared copy) is emptied.
     void NewBook();
 

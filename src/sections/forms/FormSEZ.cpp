@@ -413,6 +413,23 @@ void TFormSEZ::RETURN_BUTTClick()
     ui->gridSEZ->setFocus();
     registerReceiver(listenCode());
     m_list.SetTraceHandle(row, DrawEditedTrace(m_list.TraceHandle(row), false));
+    followRenameInEditor(row);
+}
+
+void TFormSEZ::followRenameInEditor(int row)
+{
+    // The section the editor shows renamed here: its title, its report and its drawing's label
+    // take the new name, and its saves file it, as in the sections of an axis.
+    auto *editor = qobject_cast<TFormMODSEZ *>(m_editor.data());
+    if (!editor || !editor->isVisible() || !m_list.IsSectionRow(row))
+        return;
+    TSectionRecord current = editor->GetSection();
+    const QString name = m_list.GetSectionRow(row).Name;
+    if (current.Code == 0 || current.Code != m_list.CodeOfRow(row) || current.Name == name)
+        return;
+    current.Name = name;
+    editor->SetSection(current);
+    editor->RedrawAll(false);
 }
 
 void TFormSEZ::del_buttClick(bool fromUser)

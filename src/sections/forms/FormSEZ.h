@@ -86,6 +86,7 @@ public:
     // --- commands (the toolbar's, also called by other windows) ----------------------------
     void new_buttClick();
     void RETURN_BUTTClick();
+    void followRenameInEditor(int row);
     void del_buttClick(bool fromUser);
     void Copia_buttClick();
     void Nuovo_buttClick(bool fromUser);

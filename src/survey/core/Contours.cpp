@@ -166,11 +166,6 @@ void TContourList::SetRowStyleClosed(int r)
     SetRowGroup(r, g);
 }
 
-bool MoveContourSections(foundation::TBigIniFile &ini, const QString &oldName, const QString &newName)
-{
-    return foundation::MoveParentSections(ini, oldName, newName, ContourSectionPatterns());
-}
-
 QStringList ContourSectionPatterns()
 {
     // A contour's vertices under its name, its dividers under the dividers' prefix.

@@ -83,9 +83,6 @@ private:
     foundation::TDrawnRows m_list;
 };
 
-// A renamed contour takes its vertex and dividers sections along when the new name has none of
-// its own; true when anything moved.
-bool MoveContourSections(foundation::TBigIniFile &ini, const QString &oldName, const QString &newName);
 // The sections a contour's rows are kept in, "%1" standing for its name (see MoveParentSections).
 QStringList ContourSectionPatterns();
 

@@ -5,7 +5,8 @@
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
-#include "foundation/core/ParentSections.h"
+#include "foundation/core/NameRegister.h"
+#include "survey/core/SurveyNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -29,6 +30,7 @@ using enum foundation::TCadCode;
 TFormAree::TFormAree(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormAree>())
 {
     ui->setupUi(this);
+    ProvideSurveyNames();
     bindHandlers();
     FormCreate();
 }
@@ -137,14 +139,21 @@ void TFormAree::LoadContours(bool draw)
         ridis_buttClick();
 }
 
-void TFormAree::writeList(foundation::TBigIniFile &ini)
+bool TFormAree::writeList(const QString &from, const QString &to)
 {
-    m_list.Save(ini);
-    // The vertices and dividers of the contours deleted since go with them, so that a later
-    // contour of such a name (a new one, or one renamed to it) starts with its own or none.
+    // The list, what every contour deleted since keys by its name (its vertices and dividers: they
+    // go with it, so that a later contour of such a name, a new one or one renamed to it, starts
+    // with its own or none) and, for a rename, what the contour's name keys under the new name:
+    // one action through the register of names, written whole or not at all.
+    foundation::TNameAction action(foundation::TParentKind::Contour, m_fileName);
+    m_list.Save(action.Store(m_fileName));
     for (const QString &name : std::as_const(m_deleted))
-        if (name.compare(TContourList::Section(), Qt::CaseInsensitive) != 0)
-            foundation::EraseParentSections(ini, name, ContourSectionPatterns());
+        action.Erase(name);
+    action.Rename(from, to);
+    if (!action.Commit())
+        return false;
+    m_deleted.clear();
+    return true;
 }
 
 void TFormAree::SaveContours()
@@ -152,10 +161,7 @@ void TFormAree::SaveContours()
     if (m_fileName.isEmpty())
         return;
     m_editor->SweepBlankRows();
-    foundation::TBigIniFile ini(m_fileName);
-    writeList(ini);
-    foundation::UpdateFilesTogether({&ini});
-    m_deleted.clear();
+    writeList({}, {});
     m_savedCells = m_list.Rows().ContentCells();
 }
 
@@ -254,21 +260,24 @@ void TFormAree::RETURN_BUTTClick()
     // name are written at once, or the rename is given up (the old name back, nothing moved).
     if (!m_fileName.isEmpty()) {
         m_editor->SweepBlankRows();
-        foundation::TBigIniFile ini(m_fileName);
-        writeList(ini);
-        MoveContourSections(ini, oldName, c.name);
         // Not written (a failure, told by the caller's box, or a damaged file the user would
         // not have written over): the row goes back to the name its rows are filed under.
-        const bool written = foundation::UpdateFilesTogetherOrGiveUp({&ini}, [&] {
+        const auto giveUp = [&] {
             const std::int32_t group = m_list.RowGroup(r);
             m_list.SetContourRow(r, before);
             m_list.SetRowGroup(r, group);
             m_editor->ShowRowCells(r);
             gridPoligSelectCell(CurrentRow());
-        });
-        if (!written)
-            return;
-        m_deleted.clear();
+        };
+        try {
+            if (!writeList(oldName, c.name)) {
+                giveUp();
+                return;
+            }
+        } catch (...) {
+            giveUp();
+            throw;
+        }
         m_savedCells = m_list.Rows().ContentCells();
     }
     // The vertices window open on it goes on under the new name.

@@ -84,7 +84,8 @@ private:
     void gridPoligSelectCell(int r);
     std::int32_t DrawRow(std::int32_t group, bool eraseOnly);
     // The list and the erasure of the deleted contours' rows, into the store.
-    void writeList(foundation::TBigIniFile &ini);
+    // The list written with the deletions since and a rename, through the register of names.
+    bool writeList(const QString &from, const QString &to);
     void selectRow(int r);
     void check(std::int32_t status, const char *member) const;
 

@@ -4,6 +4,8 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/NameRegister.h"
+#include "survey/core/SurveyNames.h"
 #include "foundation/core/DraggedRows.h"
 #include "foundation/core/IPointsBook.h"
 #include "foundation/core/ListingArchive.h"
@@ -49,6 +51,7 @@ void eraseOffsetSections(foundation::TBigIniFile &ini)
 TFormSquadri::TFormSquadri(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormSquadri>())
 {
     ui->setupUi(this);
+    ProvideSurveyNames();
     bindHandlers();
     FormCreate();
 }
@@ -490,8 +493,10 @@ void TFormSquadri::butt_cancellaSquadroClick()
     if (!dialogs::askYesNo(this, tx("Sarà cancellato lo squadro:") + name))
         return;
     {
-        foundation::TBigIniFile ini(m_fileName);
-        ini.EraseSection(TOffsetRows::Section(name));
+        // The base line's offsets go through the register of names with the list of base lines.
+        foundation::TNameAction action(foundation::TParentKind::BaseLine, m_fileName);
+        foundation::TBigIniFile &ini = action.Store(m_fileName);
+        action.Erase(name);
         for (int r = 1; r <= m_set.Count() && m_book; ++r) {
             const int row = m_book->RowOfPointName(m_set.Row(r).name);
             if (row > 0) {
@@ -506,7 +511,7 @@ void TFormSquadri::butt_cancellaSquadroClick()
         names << QString();
         setNames(names);
         TOffsetRows::SaveNames(ini, names);
-        ini.UpdateFile();
+        action.Commit();
     }
     ui->Lista_strati->setCurrentIndex(0);
     m_current = 0;

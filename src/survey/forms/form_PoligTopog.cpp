@@ -6,7 +6,8 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
-#include "foundation/core/ParentSections.h"
+#include "foundation/core/NameRegister.h"
+#include "survey/core/SurveyNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -42,6 +43,7 @@ TFormPoligTopog::TFormPoligTopog(QWidget *owner)
     : QWidget(owner), ui(std::make_unique<Ui::TFormPoligTopog>()), m_list(QStringList{QStringLiteral("Plano altimetrica")})
 {
     ui->setupUi(this);
+    survey::ProvideSurveyNames();
     bindHandlers();
     FormCreate();
 }
@@ -334,15 +336,14 @@ bool TFormPoligTopog::saveOnClosing(foundation::TSaveAnswer answer)
             // The list and its traverses' vertices as one write: a deleted traverse's vertices
             // go with it, a renamed one's follow its name, in the order the user did them (a
             // name freed by a delete and given to another traverse brings nothing back).
-            const QStringList patterns{survey::TTraverse::SectionName(QStringLiteral("%1"))};
-            foundation::TBigIniFile ini(m_fileName);
-            m_list.Save(ini);
+            foundation::TNameAction action(foundation::TParentKind::Traverse, m_fileName);
+            m_list.Save(action.Store(m_fileName));
             for (const auto &[from, to] : m_nameChanges)
                 if (to.isEmpty())
-                    foundation::EraseParentSections(ini, from, patterns);
+                    action.Erase(from);
                 else
-                    foundation::MoveParentSections(ini, from, to, patterns);
-            foundation::UpdateFilesTogether({&ini});
+                    action.Rename(from, to);
+            action.Commit();
             m_nameChanges.clear();
             m_savedList = listState();
         });

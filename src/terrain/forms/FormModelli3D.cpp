@@ -7,7 +7,8 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
-#include "foundation/core/ParentSections.h"
+#include "foundation/core/NameRegister.h"
+#include "terrain/core/ModelNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -41,6 +42,7 @@ QString txModels(const char *text)
 TFormModelli3D::TFormModelli3D(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormModelli3D>())
 {
     ui->setupUi(this);
+    terrain::ProvideModelNames();
     bindHandlers();
     FormCreate();
 }
@@ -161,15 +163,21 @@ void TFormModelli3D::LoadModels(bool draw)
         RedrawModelsAnew();
 }
 
-void TFormModelli3D::writeList(foundation::TBigIniFile &ini)
+bool TFormModelli3D::writeList(const QString &from, const QString &to)
 {
-    m_list.Save(ini);
-    // A deleted model takes its outline with it, so that a later model of the same name (a new
-    // one, or one renamed to it) starts with its own or none; its stored terrain model stays
-    // beside the file.
+    // The list, what every model deleted since keys by its name (its outline, its stored build:
+    // they go with it, so that a later model of the same name, a new one or one renamed to it,
+    // starts with its own or none) and, for a rename, what the model's name keys under the new
+    // name: one action through the register of names, written whole or not at all.
+    foundation::TNameAction action(foundation::TParentKind::Model3D, m_fileName);
+    m_list.Save(action.Store(m_fileName));
     for (const QString &name : std::as_const(m_deleted))
-        if (!name.isEmpty() && name.compare(TModelList::Section, Qt::CaseInsensitive) != 0)
-            foundation::EraseParentSections(ini, name);
+        action.Erase(name);
+    action.Rename(from, to);
+    if (!action.Commit())
+        return false;
+    m_deleted.clear();
+    return true;
 }
 
 void TFormModelli3D::SaveModels()
@@ -177,10 +185,7 @@ void TFormModelli3D::SaveModels()
     if (m_fileName.isEmpty())
         return;
     m_editor->SweepBlankRows();
-    foundation::TBigIniFile ini(m_fileName);
-    writeList(ini);
-    foundation::UpdateFilesTogether({&ini});
-    m_deleted.clear();
+    writeList({}, {});
     m_savedCells = m_list.Rows().ContentCells();
 }
 
@@ -253,23 +258,24 @@ void TFormModelli3D::RETURN_BUTTClick()
     // the files under the new name are written at once, or the rename is given up (the old name
     // back, nothing moved). The vertices window open on it goes on under the new name.
     m_editor->SweepBlankRows();
-    foundation::TBigIniFile ini(m_fileName);
-    writeList(ini);
-    foundation::MoveParentSections(ini, oldName, m.name);
-    const foundation::TFileMoves moved = foundation::MoveParentFiles(m_fileName, oldName, m.name);
     // Not written (a failure, told by the caller's box, or a damaged file the user would not
     // have written over): the old name back, the files where they were.
-    const bool written = foundation::UpdateFilesTogetherOrGiveUp({&ini}, [&] {
-        foundation::UndoFileMoves(moved);
+    const auto giveUp = [&] {
         const std::int32_t group = m_list.RowGroup(r);
         m_list.SetModelRow(r, before);
         m_list.SetRowGroup(r, group);
         m_editor->ShowRowCells(r);
         gridPoligSelectCell(CurrentRow());
-    });
-    if (!written)
-        return;
-    m_deleted.clear();
+    };
+    try {
+        if (!writeList(oldName, m.name)) {
+            giveUp();
+            return;
+        }
+    } catch (...) {
+        giveUp();
+        throw;
+    }
     m_savedCells = m_list.Rows().ContentCells();
     m_rowsWindows.Renamed(oldName, m.name);
 }

@@ -82,7 +82,8 @@ private:
     bool CheckModelName(const QString &name, int row);
     std::int32_t DrawModelRow(int r, bool eraseOnly);
     // The list and the erasure of the deleted models' outlines, into the store.
-    void writeList(foundation::TBigIniFile &ini);
+    // The list written with the deletions since and a rename, through the register of names.
+    bool writeList(const QString &from, const QString &to);
     void selectRow(int r);
     void check(std::int32_t status, const char *member) const;
 

@@ -81,22 +81,6 @@ TEST(ParentSections, MoveAndEraseTouchTheParentsSectionsOnly)
     EXPECT_FALSE(EraseParentSections(ini, QStringLiteral("B"), kAxisPatterns));
 }
 
-// The companion files of a parent follow its name; a file of the new name already there, and the
-// files of a parent whose name only starts alike, stay.
-TEST(ParentSections, CompanionFilesFollowTheName)
-{
-    QTemporaryDir dir;
-    const QString project = dir.filePath(QStringLiteral("P.POL"));
-    for (const char *file : {"P##A.ENQ", "P##A.DXF", "P##A2.ENQ", "P##Vert_A.DXF", "P##Z.DXF"})
-        testsupport::writeBytes(dir.filePath(QString::fromLatin1(file)), file);
-    MoveParentFiles(project, QStringLiteral("A"), QStringLiteral("Z"));
-    MoveParentFiles(project, QStringLiteral("A"), QStringLiteral("Z"), QStringLiteral("Vert_"));
-    QStringList files = QDir(dir.path()).entryList(QDir::Files);
-    files.sort();
-    EXPECT_EQ(files, (QStringList{"P##A.DXF", "P##A2.ENQ", "P##Vert_Z.DXF", "P##Z.DXF", "P##Z.ENQ"}));
-    EXPECT_EQ(testsupport::readBytes(dir.filePath(QStringLiteral("P##Z.DXF"))), QByteArray("P##Z.DXF"));
-}
-
 // A parent renamed in letter case only ("A" to "a"): the file holds a section name once whatever
 // its case, so the move found the "new" name holding rows and left the old spelling, which an
 // erase by the new name then missed. The sections are spelt anew, and an erase finds them in any

@@ -1,5 +1,7 @@
 #include "survey/core/AreaSubdivision.h"
 #include "survey/core/Contours.h"
+#include "foundation/core/NameRegister.h"
+#include "survey/core/SurveyNames.h"
 
 #include "foundation/core/BigIni.h"
 
@@ -92,23 +94,40 @@ TEST(ContourList, NamesCompareWithoutCaseAndGroupsFollowTheirRows)
     EXPECT_EQ(list.RowGroup(3), 105);
 }
 
+// A contour renamed through the register of names takes its vertices and dividers, only where
+// the new name has none of its own.
 TEST(ContourList, RenamedContourTakesItsSectionsOnlyWhenTheNewNameHasNone)
 {
     QTemporaryDir dir;
     const QString are = dir.filePath(QStringLiteral("P.ARE"));
-    TBigIniFile ini(are);
-    TContourVertexRows v = vertices(3);
-    v.AddDivider(1, 2, 3, 4, 5);
-    v.Save(ini, QStringLiteral("Old"));
-    vertices(4).Save(ini, QStringLiteral("Taken"));
-    EXPECT_TRUE(MoveContourSections(ini, QStringLiteral("Old"), QStringLiteral("New")));
+    {
+        TBigIniFile ini(are);
+        TContourVertexRows v = vertices(3);
+        v.AddDivider(1, 2, 3, 4, 5);
+        v.Save(ini, QStringLiteral("Old"));
+        vertices(4).Save(ini, QStringLiteral("Taken"));
+        ini.UpdateFile();
+    }
+    ProvideSurveyNames();
+    const auto rename = [&](const char *from, const char *to) {
+        foundation::TNameAction action(foundation::TParentKind::Contour, are);
+        action.Rename(QString::fromLatin1(from), QString::fromLatin1(to));
+        return action.Commit();
+    };
+    ASSERT_TRUE(rename("Old", "New"));
     TContourVertexRows back;
-    back.Load(ini, QStringLiteral("New"));
+    {
+        TBigIniFile ini(are);
+        back.Load(ini, QStringLiteral("New"));
+    }
     EXPECT_EQ(back.Count(), 3);
     EXPECT_EQ(back.Dividers().Count(), 1);
-    EXPECT_FALSE(MoveContourSections(ini, QStringLiteral("New"), QStringLiteral("Taken")));
+    ASSERT_TRUE(rename("New", "Taken"));
+    TBigIniFile ini(are);
     back.Load(ini, QStringLiteral("Taken"));
     EXPECT_EQ(back.Count(), 4);
+    back.Load(ini, QStringLiteral("New"));
+    EXPECT_EQ(back.Count(), 3);
 }
 
 TEST(ContourVertices, CadastralRowsBreakAtTenNamesAndAtLineTypeChanges)

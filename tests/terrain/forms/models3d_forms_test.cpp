@@ -197,7 +197,8 @@ TEST(ModelsList, ADeletedModelTakesItsOutlineAlongAndANewOneStartsEmpty)
     EXPECT_TRUE(f.section(QStringLiteral("Area1")).isEmpty());
     EXPECT_FALSE(f.section(QStringLiteral("Area2")).isEmpty());
     EXPECT_TRUE(f.section(QStringLiteral("AREE")).contains(QStringLiteral("NUM@=1\r\nNo@1=1\r\nNOME@1=Area2\r\n")));
-    EXPECT_TRUE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Area1.OBJDTM3D"))));
+    // Its stored build goes with it: a later model of the name measures none.
+    EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Area1.OBJDTM3D"))));
 
     // The same name again opens on no vertices.
     f.L().pickCell(QStringLiteral("gridPolig"), 1, 1);

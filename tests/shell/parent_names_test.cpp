@@ -1,0 +1,446 @@
+// What a parent's name keys (foundation/core/NameRegister.h), walked through the program: every
+// entry of the register of a kind given something under a parent's name, the parent renamed and
+// then deleted in its list as a user does, with no rows' window open and with each one open on
+// it; after each, no entry holds the old name, and a new parent given the freed name starts with
+// nothing. Beside it, the faults the register mends where users met them: an axis renamed with
+// its sections' window closed, an axis deleted while sections name it, a 3D model's stored build
+// under a freed name, the section editor under a section renamed in the sections book.
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ListingArchive.h"
+#include "foundation/core/NameRegister.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "list_windows.h"
+#include "platform/widgets/dialogs.h"
+#include "sections/core/AxisSettingOut.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/activatingboxes.h"
+#include "support/gui/formdriver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace shelltest::listwindows;
+using foundation::TParentKind;
+using testsupport::ActivatingBoxes;
+using testsupport::FormDriver;
+namespace dialogs = platform::dialogs;
+
+struct TNamesProject : TOnProject {
+    ActivatingBoxes boxes{dialogs::Yes};
+    QString ground;
+    TNamesProject() : TOnProject(layOutThreeOfEach), ground(program.w.CurrentLayerName()) {}
+    shell::Tmainform &w() { return program.w; }
+    QString project() { return program.w.BaseName() + q(".POL"); }
+    // Every window closed (their questions answered No) and the project laid out again.
+    void reset()
+    {
+        boxes.question = dialogs::No;
+        closeWindows(program.w);
+        if (QWidget *attributes = shown(program.w, "TDialogo_Attributi"))
+            attributes->hide();
+        program.w.SelectLayer(0);
+        layOutThreeOfEach(program.w.BaseName(), ground, program.folders.work.path());
+        boxes.question = dialogs::Yes;
+        boxes.texts.clear();
+    }
+};
+
+// A list of parents and the windows that show one parent's rows.
+struct TRowsDoor {
+    const char *name;
+    const char *action; // the menu's action that opens the list (and binds the window)
+    const char *window; // the rows' window its button opens; null: the list alone
+    const char *button = nullptr;
+};
+
+struct TParentList {
+    TParentKind kind;
+    const char *list; // the list's class
+    const char *parent; // the parent walked: the list's row 2
+    std::vector<TRowsDoor> doors;
+    bool writesOnClosing = false; // the list files its renames and deletions as it closes ("Sì")
+    const char *grid = "gridPolig";
+};
+
+const TParentList kParentLists[] = {
+    {TParentKind::Axis,
+     "TFormPolig",
+     "Canale",
+     {{"the list alone", "ElencoAssi", nullptr},
+      {"axis vertices", "Vertici1", "TFormVertici", "butt_FormVerticiAssi"},
+      {"crossfall nodes", "MenuCigli", "TFormMODCIGLI", "butt_FormVerticiAssi"},
+      {"grade line", "Livellette1", "TFormMODLIV", "butt_FormVerticiAssi"},
+      {"sections of an axis", "menuPoligSezioni", "TFormPg_sez", "butt_FormVerticiAssi"},
+      {"road attributes", "Attributi1", "TDialogo_Attributi", "butt_FormVerticiAssi"}}},
+    {TParentKind::Contour,
+     "TFormAree",
+     "Prato",
+     {{"the list alone", "Vertici2", nullptr}, {"contour vertices", "Vertici2", "TFormVertici_aree", "butt_FormVerticiArea"}}},
+    {TParentKind::Model3D,
+     "TFormModelli3D",
+     "N",
+     {{"the list alone", "Modelli3DDTM", nullptr},
+      {"model vertices", "Modelli3DDTM", "TFormVertici_Modelli3D", "butt_FormVerticiArea"}}},
+    {TParentKind::Traverse, "TFormPoligTopog", "T2", {{"the list alone", "DefTopPol", nullptr}}, true},
+    {TParentKind::Station, "TFormStazioni", "B", {{"the list alone", "InputModificasezioni1", nullptr}}, true, "gridStazioni"},
+};
+
+// Something of the parent's in every entry of the register that files it by name: a section of
+// each pattern the file does not hold yet, a file of each kind; the entries given something.
+QStringList seed(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList seeded;
+    for (const foundation::TNameEntry &entry : entries) {
+        if (!entry.file.isEmpty()) {
+            foundation::TBigIniFile ini(entry.file);
+            QStringList sections;
+            ini.ReadSections(sections);
+            for (QString section : entry.patterns) {
+                section = section.arg(name).replace(u'*', q("X"));
+                if (!sections.contains(section, Qt::CaseInsensitive))
+                    ini.WriteString(section, q("NUM@"), q("0"));
+                ini.WriteString(section, q("SEME@"), q("1"));
+            }
+            ini.UpdateFile();
+            seeded << entry.what;
+        } else if (entry.path) {
+            const QString path = entry.path(name);
+            testsupport::writeBytes(entry.anyTail            ? path + q("X.DXF")
+                                    : entry.anyExtension ? path + u'.' + entry.extensions.value(0, q("DXF"))
+                                                         : path,
+                                    "seme");
+            seeded << entry.what;
+        }
+    }
+    return seeded;
+}
+
+// The entries that hold the name as live data, with what holds it.
+QStringList holding(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList found;
+    for (const foundation::TNameEntry &entry : entries)
+        for (const QString &held : foundation::EntryHolders(entry, name))
+            found << entry.what + q(": ") + QFileInfo(held).fileName();
+    return found;
+}
+
+// What still holds what `seed` gave the name: a new parent of a freed name starts with none of it
+// (its own new rows and files aside).
+QStringList seedHeld(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList found;
+    for (const foundation::TNameEntry &entry : entries)
+        for (const QString &held : foundation::EntryHolders(entry, name)) {
+            if (!entry.file.isEmpty()) {
+                foundation::TBigIniFile ini(entry.file);
+                if (ini.ReadString(held, q("SEME@"), QString()) == q("1"))
+                    found << entry.what + q(": ") + held;
+            } else if (entry.path && testsupport::readBytes(held) == "seme") {
+                found << entry.what + q(": ") + QFileInfo(held).fileName();
+            }
+        }
+    return found;
+}
+
+QStringList entriesHolding(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList found;
+    for (const foundation::TNameEntry &entry : entries)
+        if (!foundation::EntryHolders(entry, name).isEmpty())
+            found << entry.what;
+    return found;
+}
+
+// The grid's row (1 the first) that shows the name in any column; 0 when none does.
+int rowOfIn(QWidget *window, const char *gridName, const QString &name)
+{
+    auto *grid = FormDriver(window).find<QTableView>(q(gridName));
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->data(grid->model()->index(r, c)).toString().trimmed() == name)
+                return r + 1;
+    return 0;
+}
+
+const char *g_grid = "gridPolig"; // the grid of the list the helpers below work in
+
+int rowOf(QWidget *list, const QString &name)
+{
+    return rowOfIn(list, g_grid, name);
+}
+
+// The list's row of the parent given another name, confirmed by Return (its questions Sì).
+void renameIn(QWidget *list, const QString &from, const QString &to)
+{
+    const int row = rowOf(list, from);
+    ASSERT_GT(row, 0) << from.toStdString();
+    FormDriver drive(list);
+    drive.pickCell(q(g_grid), 1, row);
+    drive.setText(q("Edit_Nome"), to);
+    drive.pressKey(Qt::Key_Return);
+}
+
+void deleteIn(QWidget *list, const QString &name)
+{
+    const int row = rowOf(list, name);
+    ASSERT_GT(row, 0) << name.toStdString();
+    FormDriver drive(list);
+    drive.pickCell(q(g_grid), 1, row);
+    drive.click(q("del_butt"));
+}
+
+void newIn(QWidget *list, const QString &name)
+{
+    FormDriver drive(list);
+    drive.pickCell(q(g_grid), 1, 1);
+    drive.click(q("new_butt"));
+    drive.setText(q("Edit_Nome"), name);
+    drive.pressKey(Qt::Key_Return);
+}
+
+// The list opened by the door's menu, and the door's window on the parent when it has one.
+QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &door)
+{
+    shell::Tmainform &w = on.w();
+    // The grade lines are a project layer's, not the ground's.
+    w.SelectLayer(q(door.action) == q("Livellette1") ? 1 : 0);
+    w.findChild<QAction *>(q(door.action))->trigger();
+    QWidget *l = shown(w, list.list);
+    if (!l || !door.window)
+        return l;
+    FormDriver drive(l);
+    drive.pickCell(q(g_grid), 1, rowOf(l, q(list.parent)));
+    drive.click(q(door.button));
+    return shown(w, door.window) ? l : nullptr;
+}
+
+// The list closed with its questions answered Sì, opened again by the door's menu alone.
+QWidget *closeAndReopen(TNamesProject &on, const TParentList &list, QWidget *l)
+{
+    on.boxes.question = dialogs::Yes;
+    FormDriver(l).click(q("esci_butt"));
+    closeWindows(on.w());
+    return openDoor(on, list, list.doors.front());
+}
+
+} // namespace
+
+// Every entry of every kind's register, through its list as a user renames and deletes, with no
+// rows' window open and with each one open on the parent.
+TEST(ParentNames, TheRegisterOfEveryKindFollowsARenameAndGoesWithADelete)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    for (const TParentList &list : kParentLists)
+        for (const TRowsDoor &door : list.doors) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(foundation::ParentKindName(list.kind), q(door.name)).toStdString());
+            on.reset();
+            g_grid = list.grid;
+            const std::vector<foundation::TNameEntry> entries = foundation::ParentNameRegister(list.kind, on.project());
+            ASSERT_FALSE(entries.empty());
+            const QString parent = q(list.parent), renamed = q("NUOVO");
+            const QStringList seeded = seed(entries, parent);
+            QWidget *l = openDoor(on, list, door);
+            ASSERT_NE(l, nullptr);
+
+            renameIn(l, parent, renamed);
+            ASSERT_GT(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+            if (list.writesOnClosing)
+                l = closeAndReopen(on, list, l);
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(holding(entries, parent), QStringList()) << "the old name still holds them";
+            EXPECT_EQ(entriesHolding(entries, renamed), seeded) << "the renamed parent lost them";
+
+            deleteIn(l, renamed);
+            ASSERT_EQ(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+            l = closeAndReopen(on, list, l);
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(holding(entries, renamed), QStringList()) << "the deleted parent's stay";
+
+            // A new parent of the freed names starts with nothing.
+            newIn(l, renamed);
+            newIn(l, parent);
+            ASSERT_GT(rowOf(l, renamed), 0);
+            l = closeAndReopen(on, list, l);
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(seedHeld(entries, renamed), QStringList());
+            EXPECT_EQ(seedHeld(entries, parent), QStringList());
+        }
+    g_grid = "gridPolig";
+    on.reset();
+}
+
+// Strada renamed in "Assi > Dichiarazione Assi" with no sections' window open (the sections book
+// never opened, or opened and closed before): the sections file kept "Asse=Strada" and the
+// renamed axis opened with no section in "Assi > Sezioni"; its setting-out listing kept the old
+// title.
+TEST(ParentNames, AnAxisRenamedInItsListCarriesItsSectionsWhateverWindowsAreOpen)
+{
+    for (const bool bookBefore : {false, true}) {
+        SCOPED_TRACE(bookBefore ? "the sections book opened and closed before" : "the sections book never opened");
+        // A program of its own each time: the sections' shared store outlives the windows.
+        TNamesProject on;
+        ASSERT_TRUE(on.started);
+        shell::Tmainform &w = on.w();
+        try {
+            if (bookBefore) {
+                w.findChild<QAction *>(q("PicchettieQuote1"))->trigger();
+                QWidget *book = shown(w, "TFormSEZ");
+                ASSERT_NE(book, nullptr);
+                FormDriver(book).click(q("esci_butt"));
+            }
+            // A setting-out listing of the axis, titled with its name.
+            foundation::TListingArchive archive;
+            archive.SetProject(w.BaseName() + q(".POL"));
+            archive.StoreDocument(sections::AxisListingTitles(q("Strada")).front(), {q("riga del tabulato")});
+            w.findChild<QAction *>(q("ElencoAssi"))->trigger();
+            QWidget *list = shown(w, "TFormPolig");
+            ASSERT_NE(list, nullptr);
+            renameIn(list, q("Strada"), q("Asse9"));
+            ASSERT_GT(rowOf(list, q("Asse9")), 0) << on.boxes.texts.join(u'|').toStdString();
+            FormDriver(list).click(q("esci_butt"));
+            const QByteArray sez = testsupport::readBytes(w.BaseName() + q(".SEZ"));
+            EXPECT_EQ(sez.count("Asse=Asse9\r\n"), 3) << sez.toStdString();
+            EXPECT_FALSE(sez.contains("Asse=Strada")) << sez.toStdString();
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Strada")).front()).isEmpty());
+            EXPECT_TRUE(archive.ReadDocument(sections::AxisListingTitles(q("Asse9")).front()).contains(q("riga del tabulato")));
+            // "Assi > Sezioni" on the renamed axis opens with its three sections.
+            QWidget *sections = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
+            ASSERT_NE(sections, nullptr);
+            for (const char *name : {"S1", "S2", "S3"})
+                EXPECT_GT(rowOfIn(sections, "gridpolsez", q(name)), 0) << name;
+        } catch (const testsupport::ELookupFailed &) {
+        }
+        on.reset();
+    }
+}
+
+// Strada deleted in its list with both questions answered Sì: the axes file lost it and its
+// sections stayed, for a new axis of that name to open with them. An axis that sections name
+// stays, and the box names them; once they are gone from the sections book it goes.
+TEST(ParentNames, AnAxisThatSectionsNameIsNotDeletedAndTheBoxNamesThem)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    try {
+        w.findChild<QAction *>(q("ElencoAssi"))->trigger();
+        QWidget *list = shown(w, "TFormPolig");
+        ASSERT_NE(list, nullptr);
+        const QByteArray pol = testsupport::readBytes(w.BaseName() + q(".POL"));
+        deleteIn(list, q("Strada"));
+        EXPECT_GT(rowOf(list, q("Strada")), 0) << "deleted while sections name it";
+        const QStringList refusals = on.boxes.texts.filter(q("S1, S2, S3"));
+        ASSERT_EQ(refusals.size(), 1) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(refusals.front().contains(q("Strada"))) << refusals.front().toStdString();
+        EXPECT_EQ(testsupport::readBytes(w.BaseName() + q(".POL")), pol);
+        FormDriver(list).click(q("esci_butt"));
+
+        // The sections deleted in the book first: the axis goes.
+        w.findChild<QAction *>(q("PicchettieQuote1"))->trigger();
+        QWidget *book = shown(w, "TFormSEZ");
+        ASSERT_NE(book, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            FormDriver(book).pickCell(q("gridSEZ"), 1, 1);
+            FormDriver(book).click(q("del_butt"));
+        }
+        FormDriver(book).click(q("esci_butt"));
+        ASSERT_FALSE(testsupport::readBytes(w.BaseName() + q(".SEZ")).contains("Asse=Strada"));
+        w.findChild<QAction *>(q("ElencoAssi"))->trigger();
+        list = shown(w, "TFormPolig");
+        ASSERT_NE(list, nullptr);
+        deleteIn(list, q("Strada"));
+        EXPECT_EQ(rowOf(list, q("Strada")), 0) << on.boxes.texts.join(u'|').toStdString();
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
+namespace {
+
+QStringList drawingTexts(kelvast::IComKelvast *cad)
+{
+    QStringList texts;
+    std::int32_t head = 0;
+    for (int i = 0; cad && cad->Da_Indice_A_Mem(i, &head) == platform::S_OK && i < 100000; ++i) {
+        std::int32_t layer = -1, kind = 0;
+        QString layerName, text;
+        bool found = false;
+        double height = 0, rotation = 0;
+        cad->Query_Id_Entita(i, &layer, &layerName, &kind, &found);
+        if (found && cad->QEntita_AS_Testo(&text, &height, &rotation) == platform::S_OK && !text.isEmpty())
+            texts << text;
+    }
+    return texts;
+}
+
+} // namespace
+
+// S1 renamed S9 in the sections book while the section editor shows it: the editor's title and
+// its drawing's texts kept S1 (the sections of an axis already carried it).
+TEST(ParentNames, TheSectionEditorTakesTheNameTheSectionsBookGivesItsSection)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    try {
+        QWidget *editor = throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ", TListRow::First)(w);
+        ASSERT_NE(editor, nullptr);
+        const QRegularExpression s1(q("\\bS1\\b")), s9(q("\\bS9\\b"));
+        ASSERT_TRUE(editor->windowTitle().contains(s1)) << editor->windowTitle().toStdString();
+        QStringList named = drawingTexts(w.Cad().get()).filter(QRegularExpression(q("\\bS1\\b")));
+        ASSERT_FALSE(named.isEmpty());
+        named.replaceInStrings(QRegularExpression(q("\\bS1\\b")), q("S9"));
+        QWidget *book = shown(w, "TFormSEZ");
+        ASSERT_NE(book, nullptr);
+        FormDriver drive(book);
+        drive.pickCell(q("gridSEZ"), 1, 1);
+        drive.setText(q("Edit_SEZIONE"), q("S9"));
+        drive.pressKey(Qt::Key_Return);
+        ASSERT_TRUE(rowOfIn(book, "gridSEZ", q("S9")) > 0);
+        EXPECT_TRUE(editor->windowTitle().contains(s9)) << editor->windowTitle().toStdString();
+        EXPECT_FALSE(editor->windowTitle().contains(s1)) << editor->windowTitle().toStdString();
+        const QStringList texts = drawingTexts(w.Cad().get());
+        EXPECT_TRUE(texts.filter(QRegularExpression(q("\\bS1\\b"))).isEmpty()) << texts.join(u'|').toStdString();
+        for (const QString &text : named)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " | " << texts.join(u'|').toStdString();
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
+
+// The offsets' base line deleted in "Squadri" ("Sì"): every entry of its register given up, and
+// a base line of the same points later starts with no offsets.
+TEST(ParentNames, ADeletedBaseLineTakesWhatItsRegisterHolds)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    try {
+        const auto entries = foundation::ParentNameRegister(TParentKind::BaseLine, on.project());
+        const QString line = q("P1 , P2");
+        ASSERT_FALSE(seed(entries, line).isEmpty());
+        QWidget *offsets = byMenu("MenuSquadri1", "TFormSquadri")(w);
+        ASSERT_NE(offsets, nullptr);
+        ASSERT_EQ(FormDriver(offsets).find<QComboBox>(q("Lista_strati"))->currentText(), line);
+        FormDriver(offsets).click(q("butt_cancellaSquadro"));
+        EXPECT_EQ(holding(entries, line), QStringList()) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_FALSE(testsupport::readBytes(w.BaseName() + q(".TOPOGRAFIA")).contains("SQUADRO@0=P1 , P2"));
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
