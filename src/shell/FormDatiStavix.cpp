@@ -1,5 +1,6 @@
 #include "shell/FormDatiStavix.h"
 
+#include "foundation/widgets/GridEditor.h"
 #include "ui_FormDatiStavix.h"
 
 #include "cadserver/api/IComKelvast.h"
@@ -68,7 +69,7 @@ void TFormDatiStavix::bindHandlers()
     connectHandler(ui->pickSistemaRif, &QPushButton::clicked, this, [this] { pickSistemaRifClick(); });
     connectHandler(ui->pickQuotaEdificio, &QPushButton::clicked, this, [this] { pickQuotaEdificioClick(); });
     connectHandler(ui->ButtFiliToENQ, &QPushButton::clicked, this, [this] { ButtFiliToENQClick(); });
-    connectHandler(ui->ButtEsporta, &QPushButton::clicked, this, [this] { ButtEsportaClick(); });
+    connectHandler(ui->ButtEsporta, &QPushButton::clicked, this, [this] { foundation::RunSaveAction([this] { ButtEsportaClick(); }); });
     connectHandler(ui->buttCancellaDTM, &QPushButton::clicked, this, [this] { buttCancellaDTMClick(); });
     connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] {
         ui->new_butt->setChecked(true);

@@ -1,5 +1,6 @@
 #include "shell/FormStavix.h"
 
+#include "foundation/widgets/GridEditor.h"
 #include "ui_FormStavix.h"
 
 #include "cadserver/api/IComKelvast.h"
@@ -167,7 +168,7 @@ void TFormStavix::SaveProjects()
 {
     // A row given no folder is no project: it is never written.
     m_editor->SweepBlankRows();
-    m_list.Save(m_fileName);
+    foundation::RunSaveAction([this] { m_list.Save(m_fileName); });
 }
 
 void TFormStavix::SetProjectRow(int row, const TStavixProjectRow &record)

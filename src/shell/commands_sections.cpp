@@ -234,7 +234,7 @@ void mountSections(Tmainform &w)
 void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 {
     // "Montaggio sezioni" (its tool button forwards to it).
-    r.Register(QStringLiteral("Montaggioseztipo1"), TCommandRule::EditorCommand, [&w](QAction *) { mountSections(w); });
+    r.Register(QStringLiteral("Montaggioseztipo1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) { mountSections(w); }));
 
     // "STANDARD" (its tool-bar item forwards to the menu's).
     r.Register(QStringLiteral("STANDARD1"), TCommandRule::EditorCommand, [&w](QAction *) { openRoadTemplates(w); });
