@@ -1,5 +1,6 @@
 // The project manager dialog.
 #include "shell/D_Lista_CollegamentiExt.h"
+#include "foundation/widgets/GridEditor.h"
 
 #include "ui_D_Lista_CollegamentiExt.h"
 
@@ -49,7 +50,7 @@ void TDialogoCollegamentiExt::bindHandlers()
     handlers::connectHandler(ui->listaRisorse, &QTreeWidget::itemDoubleClicked, this,
                              [this](QTreeWidgetItem *, int) { new_buttClick(); });
     handlers::connectHandler(ui->del_butt, &QPushButton::clicked, this, &TDialogoCollegamentiExt::del_buttClick);
-    handlers::connectHandler(ui->BitBtn4, &QPushButton::clicked, this, &TDialogoCollegamentiExt::BitBtn4Click);
+    handlers::connectHandler(ui->BitBtn4, &QPushButton::clicked, this, [this] { foundation::RunSaveAction([this] { BitBtn4Click(); }); });
     handlers::connectHandler(ui->BitBtn3, &QPushButton::clicked, this, [this] { reject(); });
 }
 

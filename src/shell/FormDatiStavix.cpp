@@ -70,7 +70,7 @@ void TFormDatiStavix::bindHandlers()
     connectHandler(ui->pickQuotaEdificio, &QPushButton::clicked, this, [this] { pickQuotaEdificioClick(); });
     connectHandler(ui->ButtFiliToENQ, &QPushButton::clicked, this, [this] { ButtFiliToENQClick(); });
     connectHandler(ui->ButtEsporta, &QPushButton::clicked, this, [this] { foundation::RunSaveAction([this] { ButtEsportaClick(); }); });
-    connectHandler(ui->buttCancellaDTM, &QPushButton::clicked, this, [this] { buttCancellaDTMClick(); });
+    connectHandler(ui->buttCancellaDTM, &QPushButton::clicked, this, [this] { foundation::RunSaveAction([this] { buttCancellaDTMClick(); }); });
     connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] {
         ui->new_butt->setChecked(true);
         new_buttClick();

@@ -66,9 +66,10 @@ QCheckBox *TFormStavix::CheckVisDTM() const
 void TFormStavix::bindHandlers()
 {
     connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
-    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
-    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
-    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    // The list and each project's data written together: one action.
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { foundation::RunSaveAction([this] { new_buttClick(); }); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { foundation::RunSaveAction([this] { del_buttClick(); }); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { foundation::RunSaveAction([this] { RETURN_BUTTClick(); }); });
     connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { butt_FormVerticiAreaClick(); });
     connectHandler(ui->CheckVisDTM, &QCheckBox::clicked, this, [this] { CheckVisDTMClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });

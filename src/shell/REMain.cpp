@@ -1,5 +1,6 @@
 #include "shell/REMain.h"
 
+#include "foundation/widgets/GridEditor.h"
 #include "ui_REMain.h"
 
 #include "drawing/core/NRPTraduci.h"
@@ -67,8 +68,8 @@ void TRtfMainForm::bindHandlers()
 {
     connectHandler(ui->FileNew, &QAction::triggered, this, &TRtfMainForm::FileNew);
     connectHandler(ui->FileOpen, &QAction::triggered, this, &TRtfMainForm::FileOpen);
-    connectHandler(ui->FileSave, &QAction::triggered, this, &TRtfMainForm::FileSave);
-    connectHandler(ui->FileSaveAs, &QAction::triggered, this, &TRtfMainForm::FileSaveAs);
+    connectHandler(ui->FileSave, &QAction::triggered, this, [this] { foundation::RunSaveAction([this] { FileSave(); }); });
+    connectHandler(ui->FileSaveAs, &QAction::triggered, this, [this] { foundation::RunSaveAction([this] { FileSaveAs(); }); });
     connectHandler(ui->FilePrint, &QAction::triggered, this, &TRtfMainForm::FilePrint);
     connectHandler(ui->FileExit, &QAction::triggered, this, &TRtfMainForm::FileExit);
     connectHandler(ui->EditUndo, &QAction::triggered, this, &TRtfMainForm::EditUndo);

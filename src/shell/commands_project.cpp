@@ -292,7 +292,7 @@ void Tmainform::LoadBackground(const QString &nameIn)
             if (!QFileInfo::exists(ProgramFile(ext)))
                 throw foundation::EFOpenError(TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ")
                                               + ProgramFile(ext));
-        ResetDrawingToPrototypes(m_baseName);
+        foundation::RunSaveAction([this] { ResetDrawingToPrototypes(m_baseName); });
         return;
     }
     if (!replacesDrawing)

@@ -243,7 +243,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 
     // "Tracce  Picchetti  Quote": the plan drawing, then the sections list bound to the project's
     // sections file with the editor as the handler of a chosen section.
-    r.Register(QStringLiteral("PicchettieQuote1"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("PicchettieQuote1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
         auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
         if (!list || !editor || !w.ProjectOpen())
@@ -295,7 +295,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         });
         list->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    }));
 
     for (const char *item : {"Menu_disSEz1", "Menu_disSEz2", "DisegnoAreesezioni1"}) {
         const QString name = QString::fromLatin1(item);

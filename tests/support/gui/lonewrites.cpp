@@ -11,8 +11,11 @@ namespace testsupport {
 bool writtenAloneByDesign(const QString &path)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
-    if (file.endsWith(QStringLiteral(".LOG"), Qt::CaseInsensitive))
-        return true;
+    // The project's log, and its settings file (".TOP": the preferences, the terrain model's
+    // settings, where the windows stood), which no action's data depends on.
+    for (const QString &settings : {QStringLiteral(".LOG"), QStringLiteral(".TOP")})
+        if (file.endsWith(settings, Qt::CaseInsensitive))
+            return true;
     const QString settings = qEnvironmentVariable("TERRAVOX_CONFIG_DIR");
     return !settings.isEmpty() && file.startsWith(QFileInfo(settings).absoluteFilePath() + u'/');
 }

@@ -9,7 +9,8 @@
 
 namespace testsupport {
 
-// True for a file the program writes alone by design: under the settings' folder, or a log.
+// True for a file the program writes alone by design: under the settings' folder, a log, the
+// project's settings file.
 bool writtenAloneByDesign(const QString &path);
 
 // The hook the test mains install (platform::setLoneWriteHook).
