@@ -187,8 +187,8 @@ private:
             // The first operation of an action keeps a file aside: the files a user sees are
             // still the ones from before it.
             a.folder = folder;
-            a.before = projectFiles(folder);
             a.copies.emplace();
+            a.before = openedAsItStands(folder, a.copies->filePath(QStringLiteral("before")));
         }
         if (folder != a.folder)
             return;
@@ -223,9 +223,23 @@ private:
         }
     }
 
+    // What the opening of the project would show if the program were killed now: the folder as
+    // it stands, copied to `copy` and tidied. Another action still open (a set that outlives its
+    // scope, such as a terrain model built from rows not saved yet) is put back there too, so the
+    // files before and after an action are seen as a kill would leave them.
+    static QMap<QString, QByteArray> openedAsItStands(const QString &folder, const QString &copy)
+    {
+        QDir().mkpath(copy);
+        const QMap<QString, QByteArray> files = testsupport::folderFiles(folder);
+        for (auto f = files.cbegin(); f != files.cend(); ++f)
+            testsupport::writeBytes(copy + u'/' + f.key(), f.value());
+        platform::tidyAfterKilledSaves(copy + QStringLiteral("/any"));
+        return projectFiles(copy);
+    }
+
     void check(TAction &a)
     {
-        const QMap<QString, QByteArray> after = projectFiles(a.folder);
+        const QMap<QString, QByteArray> after = openedAsItStands(a.folder, a.copies->filePath(QStringLiteral("after")));
         ++m_actions;
         for (qsizetype k = 0; k < a.steps.size(); ++k) {
             ++m_kills;

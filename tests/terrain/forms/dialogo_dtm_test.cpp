@@ -559,7 +559,10 @@ TEST(TerrainModelDialog, AModelIsStoredWithItsLandXmlOrNotAtAll)
         dialogs.expectMessage();
         drive.click(QStringLiteral("Triangolaz_butt"));
         ASSERT_TRUE(dialogs.allUsed());
-        EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral(".xml"))) << dialogs.messages().last().toStdString();
+        // The journal of the save takes the page left, so the first file may be the one
+        // refused: the box names one of the save's files.
+        const QString told = dialogs.messages().last();
+        EXPECT_TRUE(told.contains(QStringLiteral(".xml")) || told.contains(QStringLiteral(".OBJDTM3D"))) << told.toStdString();
         EXPECT_EQ(changedFiles(dir, before).join(u' ').toStdString(), "");
     }
     EXPECT_FALSE(dialog.Engine().HasTriangles());
