@@ -68,8 +68,8 @@ void TRtfMainForm::bindHandlers()
 {
     connectHandler(ui->FileNew, &QAction::triggered, this, &TRtfMainForm::FileNew);
     connectHandler(ui->FileOpen, &QAction::triggered, this, &TRtfMainForm::FileOpen);
-    connectHandler(ui->FileSave, &QAction::triggered, this, [this] { foundation::RunSaveAction([this] { FileSave(); }); });
-    connectHandler(ui->FileSaveAs, &QAction::triggered, this, [this] { foundation::RunSaveAction([this] { FileSaveAs(); }); });
+    connectHandler(ui->FileSave, &QAction::triggered, this, &TRtfMainForm::FileSave);
+    connectHandler(ui->FileSaveAs, &QAction::triggered, this, &TRtfMainForm::FileSaveAs);
     connectHandler(ui->FilePrint, &QAction::triggered, this, &TRtfMainForm::FilePrint);
     connectHandler(ui->FileExit, &QAction::triggered, this, &TRtfMainForm::FileExit);
     connectHandler(ui->EditUndo, &QAction::triggered, this, &TRtfMainForm::EditUndo);
@@ -229,9 +229,13 @@ void TRtfMainForm::SaveFile(const QString &path, bool plainText)
     } else {
         bytes = WriteRtf(*document, logicalDpiX());
     }
-    platform::FileFailure failure;
-    if (!platform::writeFileAtomic(path, bytes, &failure))
-        throw foundation::EFCreateError(platform::describeFileFailure(failure));
+    // Every save of the editor's text, whichever way it comes (a button, the question at
+    // closing): one action.
+    foundation::RunSaveAction([&] {
+        platform::FileFailure failure;
+        if (!platform::writeFileAtomic(path, bytes, &failure))
+            throw foundation::EFCreateError(platform::describeFileFailure(failure));
+    });
 }
 
 void TRtfMainForm::FileNew()

@@ -336,7 +336,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
     });
 
     // "Quote dalle sezioni": the level of the working layer on the axis of every active section.
-    r.Register(QStringLiteral("Quotedallesezioni1"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("Quotedallesezioni1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
         if (!editor || !w.ProjectOpen())
             return;
@@ -365,7 +365,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         letSectionMessagesThrough();
         editor->ResetForFile(QString(), true, true);
         letSectionMessagesThrough();
-    });
+    }));
 }
 
 } // namespace shell
