@@ -1,12 +1,12 @@
 // The project manager dialog.
 #include "shell/D_Lista_CollegamentiExt.h"
-#include "foundation/widgets/GridEditor.h"
 
 #include "ui_D_Lista_CollegamentiExt.h"
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "shell/ProjectFiles.h"

@@ -1,6 +1,5 @@
 #include "shell/FormDatiStavix.h"
 
-#include "foundation/widgets/GridEditor.h"
 #include "ui_FormDatiStavix.h"
 
 #include "cadserver/api/IComKelvast.h"
@@ -10,6 +9,7 @@
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"

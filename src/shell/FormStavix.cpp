@@ -1,6 +1,5 @@
 #include "shell/FormStavix.h"
 
-#include "foundation/widgets/GridEditor.h"
 #include "ui_FormStavix.h"
 
 #include "cadserver/api/IComKelvast.h"
@@ -10,6 +9,7 @@
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"

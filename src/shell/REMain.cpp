@@ -1,16 +1,16 @@
 #include "shell/REMain.h"
 
-#include "foundation/widgets/GridEditor.h"
 #include "ui_REMain.h"
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/GridEditor.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/printing.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/printing.h"
 #include "shell/Parser10.h"
 #include "shell/RtfFormat.h"
 #include "shell/TextPrint.h"

@@ -1,11 +1,11 @@
 // The preferences dialog.
 #include "shell/d_prefer.h"
 
-#include "foundation/widgets/GridEditor.h"
 #include "ui_d_prefer.h"
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
