@@ -1,6 +1,13 @@
 #include "shell/Commands.h"
 
+#include "foundation/widgets/GridEditor.h"
+
 namespace shell {
+
+std::function<void(QAction *sender)> AsOneAction(std::function<void(QAction *sender)> run)
+{
+    return [run = std::move(run)](QAction *sender) { foundation::RunSaveAction([&] { run(sender); }); };
+}
 
 void TCommandRegistry::Register(const QString &itemName, TCommandRule rule, std::function<void(QAction *sender)> run)
 {

@@ -49,6 +49,12 @@ private:
 
 using TCommandFamily = void (*)(Tmainform &window, TCommandRegistry &registry);
 
+// A command that writes the project's files itself (it creates, reads, computes, fills or
+// mounts): its whole run one action of the file set (see foundation::RunSaveAction), so that a
+// kill or a failure in the middle leaves the files it found. A command that opens a window for
+// the user's own saves is no such action: each save of the window is one.
+std::function<void(QAction *sender)> AsOneAction(std::function<void(QAction *sender)> run);
+
 // The project menu and "Preferenze".
 void RegisterProjectCommands(Tmainform &window, TCommandRegistry &registry);
 // Windows, languages and help.

@@ -6,6 +6,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "shell/ProjectFiles.h"
@@ -49,7 +50,7 @@ void TDialogoCollegamentiExt::bindHandlers()
     handlers::connectHandler(ui->listaRisorse, &QTreeWidget::itemDoubleClicked, this,
                              [this](QTreeWidgetItem *, int) { new_buttClick(); });
     handlers::connectHandler(ui->del_butt, &QPushButton::clicked, this, &TDialogoCollegamentiExt::del_buttClick);
-    handlers::connectHandler(ui->BitBtn4, &QPushButton::clicked, this, &TDialogoCollegamentiExt::BitBtn4Click);
+    handlers::connectHandler(ui->BitBtn4, &QPushButton::clicked, this, [this] { foundation::RunSaveAction([this] { BitBtn4Click(); }); });
     handlers::connectHandler(ui->BitBtn3, &QPushButton::clicked, this, [this] { reject(); });
 }
 

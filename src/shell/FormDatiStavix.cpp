@@ -9,6 +9,7 @@
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -68,8 +69,8 @@ void TFormDatiStavix::bindHandlers()
     connectHandler(ui->pickSistemaRif, &QPushButton::clicked, this, [this] { pickSistemaRifClick(); });
     connectHandler(ui->pickQuotaEdificio, &QPushButton::clicked, this, [this] { pickQuotaEdificioClick(); });
     connectHandler(ui->ButtFiliToENQ, &QPushButton::clicked, this, [this] { ButtFiliToENQClick(); });
-    connectHandler(ui->ButtEsporta, &QPushButton::clicked, this, [this] { ButtEsportaClick(); });
-    connectHandler(ui->buttCancellaDTM, &QPushButton::clicked, this, [this] { buttCancellaDTMClick(); });
+    connectHandler(ui->ButtEsporta, &QPushButton::clicked, this, [this] { foundation::RunSaveAction([this] { ButtEsportaClick(); }); });
+    connectHandler(ui->buttCancellaDTM, &QPushButton::clicked, this, [this] { foundation::RunSaveAction([this] { buttCancellaDTMClick(); }); });
     connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] {
         ui->new_butt->setChecked(true);
         new_buttClick();

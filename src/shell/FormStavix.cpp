@@ -9,6 +9,7 @@
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -65,9 +66,10 @@ QCheckBox *TFormStavix::CheckVisDTM() const
 void TFormStavix::bindHandlers()
 {
     connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
-    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
-    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
-    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    // The list and each project's data written together: one action.
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { foundation::RunSaveAction([this] { new_buttClick(); }); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { foundation::RunSaveAction([this] { del_buttClick(); }); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { foundation::RunSaveAction([this] { RETURN_BUTTClick(); }); });
     connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { butt_FormVerticiAreaClick(); });
     connectHandler(ui->CheckVisDTM, &QCheckBox::clicked, this, [this] { CheckVisDTMClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
@@ -167,7 +169,7 @@ void TFormStavix::SaveProjects()
 {
     // A row given no folder is no project: it is never written.
     m_editor->SweepBlankRows();
-    m_list.Save(m_fileName);
+    foundation::RunSaveAction([this] { m_list.Save(m_fileName); });
 }
 
 void TFormStavix::SetProjectRow(int row, const TStavixProjectRow &record)

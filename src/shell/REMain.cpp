@@ -6,10 +6,11 @@
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/GridEditor.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/printing.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/printing.h"
 #include "shell/Parser10.h"
 #include "shell/RtfFormat.h"
 #include "shell/TextPrint.h"
@@ -228,9 +229,13 @@ void TRtfMainForm::SaveFile(const QString &path, bool plainText)
     } else {
         bytes = WriteRtf(*document, logicalDpiX());
     }
-    platform::FileFailure failure;
-    if (!platform::writeFileAtomic(path, bytes, &failure))
-        throw foundation::EFCreateError(platform::describeFileFailure(failure));
+    // Every save of the editor's text, whichever way it comes (a button, the question at
+    // closing): one action.
+    foundation::RunSaveAction([&] {
+        platform::FileFailure failure;
+        if (!platform::writeFileAtomic(path, bytes, &failure))
+            throw foundation::EFCreateError(platform::describeFileFailure(failure));
+    });
 }
 
 void TRtfMainForm::FileNew()

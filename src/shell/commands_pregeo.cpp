@@ -191,8 +191,8 @@ void writePregeoBook(Tmainform &w)
 
 void RegisterPregeoCommands(Tmainform &w, TCommandRegistry &r)
 {
-    r.Register(QStringLiteral("InputPregeo"), TCommandRule::EditorCommand, [&w](QAction *) { readPregeoBook(w); });
-    r.Register(QStringLiteral("ScriviPregeo"), TCommandRule::EditorCommand, [&w](QAction *) { writePregeoBook(w); });
+    r.Register(QStringLiteral("InputPregeo"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) { readPregeoBook(w); }));
+    r.Register(QStringLiteral("ScriviPregeo"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) { writePregeoBook(w); }));
 }
 
 } // namespace shell

@@ -8,6 +8,7 @@
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/U_Stato_form.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/filelock.h"
 #include "platform/core/folders.h"
@@ -291,7 +292,7 @@ void Tmainform::LoadBackground(const QString &nameIn)
             if (!QFileInfo::exists(ProgramFile(ext)))
                 throw foundation::EFOpenError(TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ")
                                               + ProgramFile(ext));
-        ResetDrawingToPrototypes(m_baseName);
+        foundation::RunSaveAction([this] { ResetDrawingToPrototypes(m_baseName); });
         return;
     }
     if (!replacesDrawing)
@@ -337,8 +338,11 @@ void Tmainform::ShowPreferences(bool newProject)
             stations->UpgradeReadingFileNames();
             stations->ResetForFile(QString(), nullptr, true);
         };
-    dialog.SetProject(m_baseName, m_cad.get(), [this](int32_t status, const QString &member) { CadCheck(status, member); }, env);
-    dialogs::execDialog(dialog);
+    // The settings a new project starts with and those the dialog saves: one action.
+    foundation::RunSaveAction([&] {
+        dialog.SetProject(m_baseName, m_cad.get(), [this](int32_t status, const QString &member) { CadCheck(status, member); }, env);
+        dialogs::execDialog(dialog);
+    });
     // The dialog rebuilt the submenu; the layer box shows the same names and the checked one.
     QStringList names;
     int checked = -1;
@@ -414,7 +418,7 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
     };
 
     // "Nuovo Progetto"
-    r.Register(QStringLiteral("Nuovo2"), R::Free, [&w, askAbandon](QAction *) {
+    r.Register(QStringLiteral("Nuovo2"), R::Free, AsOneAction([&w, askAbandon](QAction *) {
         if (!askAbandon())
             return;
         bool dialogAsked = false;
@@ -436,7 +440,7 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
             w.ShowPreferences(true);
             w.UpdateRecentMenu();
         }
-    });
+    }));
 
     // "Apri Progetto"
     r.Register(QStringLiteral("Apri2"), R::Free, [&w, askAbandon](QAction *) {

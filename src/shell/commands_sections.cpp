@@ -234,7 +234,7 @@ void mountSections(Tmainform &w)
 void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 {
     // "Montaggio sezioni" (its tool button forwards to it).
-    r.Register(QStringLiteral("Montaggioseztipo1"), TCommandRule::EditorCommand, [&w](QAction *) { mountSections(w); });
+    r.Register(QStringLiteral("Montaggioseztipo1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) { mountSections(w); }));
 
     // "STANDARD" (its tool-bar item forwards to the menu's).
     r.Register(QStringLiteral("STANDARD1"), TCommandRule::EditorCommand, [&w](QAction *) { openRoadTemplates(w); });
@@ -243,7 +243,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 
     // "Tracce  Picchetti  Quote": the plan drawing, then the sections list bound to the project's
     // sections file with the editor as the handler of a chosen section.
-    r.Register(QStringLiteral("PicchettieQuote1"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("PicchettieQuote1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
         auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
         if (!list || !editor || !w.ProjectOpen())
@@ -295,7 +295,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         });
         list->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    }));
 
     for (const char *item : {"Menu_disSEz1", "Menu_disSEz2", "DisegnoAreesezioni1"}) {
         const QString name = QString::fromLatin1(item);
@@ -336,7 +336,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
     });
 
     // "Quote dalle sezioni": the level of the working layer on the axis of every active section.
-    r.Register(QStringLiteral("Quotedallesezioni1"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("Quotedallesezioni1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
         if (!editor || !w.ProjectOpen())
             return;
@@ -365,7 +365,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         letSectionMessagesThrough();
         editor->ResetForFile(QString(), true, true);
         letSectionMessagesThrough();
-    });
+    }));
 }
 
 } // namespace shell

@@ -236,11 +236,11 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
     // Palmare NRP": the survey replaced by the field book of the tacheometer input, of the
     // recorder import or of the handheld.
     r.Register(QStringLiteral("Inputtacheometro1"), TCommandRule::EditorCommand,
-               [&w](QAction *) { importFieldBook(w, TFieldBookSource::Tacheometer); });
+               AsOneAction([&w](QAction *) { importFieldBook(w, TFieldBookSource::Tacheometer); }));
     r.Register(QStringLiteral("import_dati"), TCommandRule::EditorCommand,
-               [&w](QAction *) { importFieldBook(w, TFieldBookSource::Recorder); });
+               AsOneAction([&w](QAction *) { importFieldBook(w, TFieldBookSource::Recorder); }));
     r.Register(QStringLiteral("ImportazionedaPalmareNRP1"), TCommandRule::EditorCommand,
-               [&w](QAction *) { importFieldBook(w, TFieldBookSource::Handheld); });
+               AsOneAction([&w](QAction *) { importFieldBook(w, TFieldBookSource::Handheld); }));
 
     // "Input/modifica Coordinate E,N,Q": the points book of the project, drawn from its file.
     r.Register(QStringLiteral("InputmodificaCoordinateENQ1"), TCommandRule::EditorCommand, [&w](QAction *) {
@@ -292,7 +292,7 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
     });
 
     // "Collega le stazioni celerimetricamente": the network solved from the chosen origin.
-    r.Register(QStringLiteral("Menu_colleg_celer"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("Menu_colleg_celer"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
         auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
         const QString stz = w.BaseName() + QStringLiteral(".STZ");
@@ -306,7 +306,7 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         const int origin = survey::ChooseOriginStation(stations->List().Names(), stations->List().Comments(), &w);
         readings->SolveStationNetwork(origin);
         QCoreApplication::processEvents();
-    });
+    }));
 
     // "Schema del rilievo": the active stations drawn with their readings.
     r.Register(QStringLiteral("Schemadelrilievo1"), TCommandRule::EditorCommand, [&w](QAction *) {
@@ -328,7 +328,7 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
     });
 
     // "Calcola le coordinate E,N,Q": the points book rebuilt from every station's readings.
-    r.Register(QStringLiteral("Calcola_ENQ"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("Calcola_ENQ"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
         auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
         auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
@@ -358,7 +358,7 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         }
         book->SavePointBook();
         QCoreApplication::processEvents();
-    });
+    }));
 
     // "Dichiarazione" of "Poligonali": the traverses list in edit mode, drawn from its file.
     r.Register(QStringLiteral("DefTopPol"), TCommandRule::EditorCommand, [&w](QAction *) {

@@ -323,7 +323,7 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
     });
 
     // "Calcola da DTM": the ground of the chosen sections from a stored model.
-    r.Register(QStringLiteral("CalcoladaDTM1"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("CalcoladaDTM1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *list = terrainEditor<sections::TFormSEZ>(w, "TFormSEZ");
         auto *editor = terrainEditor<sections::TFormMODSEZ>(w, "TFormMODSEZ");
         if (!list || !editor || !w.ProjectOpen())
@@ -361,10 +361,10 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
             passTerrainMessages();
             return dialog.ComputeSections();
         });
-    });
+    }));
 
     // "Quote da DTM": the level of the working layer on the axis of the chosen sections.
-    r.Register(QStringLiteral("DaDTM1"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("DaDTM1"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *list = terrainEditor<sections::TFormSEZ>(w, "TFormSEZ");
         if (!list || !w.ProjectOpen())
             return;
@@ -390,10 +390,10 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
             return;
         computeFromModel(&w, dialog.Engine(), dialog.Engine().OriginsCoverage(),
                          [&w, &dialog] { return dialog.ComputeAxisLevels(w.CurrentLayerIndex()); });
-    });
+    }));
 
     // "Genera polilinea profilo da DTM": the profile of an axis on a stored model, for the profile drawing.
-    r.Register(QStringLiteral("GeneraPolilineaDTM"), TCommandRule::EditorCommand, [&w](QAction *) {
+    r.Register(QStringLiteral("GeneraPolilineaDTM"), TCommandRule::EditorCommand, AsOneAction([&w](QAction *) {
         auto *axes = terrainEditor<alignment::TFormPolig>(w, "TFormPolig");
         auto *vertices = terrainEditor<alignment::TFormVertici>(w, "TFormVertici");
         auto *book = terrainEditor<survey::TFormCoord>(w, "TFormCoord");
@@ -442,7 +442,7 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
             return;
         computeFromModel(&w, dialog.Engine(), dialog.Engine().AxisCoverage(step),
                          [&] { return dialog.ComputeProfile(w.CurrentLayerName(), step, precision); });
-    });
+    }));
 }
 
 } // namespace shell

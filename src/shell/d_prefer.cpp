@@ -5,6 +5,7 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
@@ -358,7 +359,7 @@ void TDialogo_prefer::BitBtn1Click()
     if (m_cad)
         cad(m_cad->Nascondi_dialogo_simb(), "Nascondi_dialogo_simb");
     takeControls();
-    TProjectSettingsFile(m_base).SaveAll(m_settings);
+    foundation::RunSaveAction([this] { TProjectSettingsFile(m_base).SaveAll(m_settings); });
     QStringList names;
     for (const TLayerEntry &l : std::as_const(m_settings.layers))
         names << l.name;

@@ -54,7 +54,7 @@ public:
     {
         s_walk = this;
         platform::setFileStepHook(&TCrashWalk::onStep);
-        platform::setLoneWriteHook(&TCrashWalk::onLoneWrite);
+        m_outer = platform::setLoneWriteHook(&TCrashWalk::onLoneWrite);
     }
     ~TCrashWalk() { stop(); }
     TCrashWalk(const TCrashWalk &) = delete;
@@ -65,7 +65,7 @@ public:
         if (s_walk != this)
             return;
         platform::setFileStepHook(nullptr);
-        platform::setLoneWriteHook(nullptr);
+        platform::setLoneWriteHook(m_outer);
         s_walk = nullptr;
     }
 
@@ -108,11 +108,14 @@ private:
     static void onLoneWrite(const QString &path)
     {
         TCrashWalk *walk = s_walk;
+        if (walk && walk->m_outer)
+            walk->m_outer(path);
         if (walk && QFileInfo(path).absolutePath() == walk->m_folder && !path.endsWith(QStringLiteral(".LOG"), Qt::CaseInsensitive))
             walk->m_lone << QFileInfo(path).fileName();
     }
 
     static inline TCrashWalk *s_walk = nullptr;
+    platform::LoneWriteHook m_outer = nullptr;
     QString m_folder;
     QTemporaryDir m_dir;
     QStringList m_steps, m_lone;
@@ -130,7 +133,7 @@ public:
         s_walk = this;
         platform::setActionHook(&TActionWalk::onAction);
         platform::setFileStepHook(&TActionWalk::onStep);
-        platform::setLoneWriteHook(&TActionWalk::onLoneWrite);
+        m_outer = platform::setLoneWriteHook(&TActionWalk::onLoneWrite);
     }
     ~TActionWalk()
     {
@@ -139,7 +142,7 @@ public:
         // no action yet (the settings and the project's creation among them, which need none).
         for (const QString &lone : m_lone)
             std::fprintf(stderr, "crash walk: written outside an action: %s\n", qPrintable(lone));
-        platform::setLoneWriteHook(nullptr);
+        platform::setLoneWriteHook(m_outer);
         platform::setActionHook(nullptr);
         platform::setFileStepHook(nullptr);
         s_walk = nullptr;
@@ -184,8 +187,8 @@ private:
             // The first operation of an action keeps a file aside: the files a user sees are
             // still the ones from before it.
             a.folder = folder;
-            a.before = projectFiles(folder);
             a.copies.emplace();
+            a.before = openedAsItStands(folder, a.copies->filePath(QStringLiteral("before")));
         }
         if (folder != a.folder)
             return;
@@ -202,6 +205,8 @@ private:
         TActionWalk *walk = s_walk;
         if (!walk)
             return;
+        if (walk->m_outer)
+            walk->m_outer(path);
         const std::lock_guard lock(walk->m_mutex);
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         QString name = QFileInfo(path).fileName();
@@ -218,9 +223,23 @@ private:
         }
     }
 
+    // What the opening of the project would show if the program were killed now: the folder as
+    // it stands, copied to `copy` and tidied. Another action still open (a set that outlives its
+    // scope, such as a terrain model built from rows not saved yet) is put back there too, so the
+    // files before and after an action are seen as a kill would leave them.
+    static QMap<QString, QByteArray> openedAsItStands(const QString &folder, const QString &copy)
+    {
+        QDir().mkpath(copy);
+        const QMap<QString, QByteArray> files = testsupport::folderFiles(folder);
+        for (auto f = files.cbegin(); f != files.cend(); ++f)
+            testsupport::writeBytes(copy + u'/' + f.key(), f.value());
+        platform::tidyAfterKilledSaves(copy + QStringLiteral("/any"));
+        return projectFiles(copy);
+    }
+
     void check(TAction &a)
     {
-        const QMap<QString, QByteArray> after = projectFiles(a.folder);
+        const QMap<QString, QByteArray> after = openedAsItStands(a.folder, a.copies->filePath(QStringLiteral("after")));
         ++m_actions;
         for (qsizetype k = 0; k < a.steps.size(); ++k) {
             ++m_kills;
@@ -238,6 +257,7 @@ private:
     }
 
     static inline TActionWalk *s_walk = nullptr;
+    platform::LoneWriteHook m_outer = nullptr;
     std::recursive_mutex m_mutex;
     std::optional<TAction> m_action;
     int m_actions = 0, m_kills = 0;

@@ -4,7 +4,15 @@
 #include "crash_walk.h"
 #include "save_cases.h"
 
+#include "foundation/widgets/GridEditor.h"
+#include "platform/core/textfile.h"
+#include "platform/widgets/handlers.h"
+#include "support/gui/lonewrites.h"
+
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,10 +29,16 @@ class TWalkEveryAction : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // A handler of the program writing project files outside any action fails its test.
+        platform::setLoneWriteHook(&testsupport::failLoneHandlerWrite);
         if (qEnvironmentVariableIsSet("TVX_CRASH_WALK"))
             m_walk.emplace();
     }
-    void TearDown() override { m_walk.reset(); }
+    void TearDown() override
+    {
+        m_walk.reset();
+        platform::setLoneWriteHook(nullptr);
+    }
 
 private:
     std::optional<shelltest::crashwalk::TActionWalk> m_walk;
@@ -62,4 +76,37 @@ TEST(CrashWalk, EveryWindowsSaveIsOneActionWholeAfterAKillAtAnyStep)
             ++worked;
         });
     EXPECT_EQ(worked, std::size(kEditors));
+}
+
+// The check the whole suite runs under: a file of the project put in place by a handler of the
+// program with no action open fails the test, naming it; the same write inside an action, a
+// log beside it, and the test's own write outside any handler pass.
+TEST(LoneWrites, AHandlersWriteOutsideAnActionFailsTheTestNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString sections = dir.filePath(QStringLiteral("p.SEZ")), log = dir.filePath(QStringLiteral("p.LOG"));
+    QPushButton alone(QStringLiteral("alone")), inAction(QStringLiteral("action"));
+    platform::handlers::connectHandler(&alone, &QPushButton::clicked, &alone, [&] {
+        platform::writeFileAtomic(sections, "alone");
+        platform::writeFileAtomic(log, "log");
+    });
+    platform::handlers::connectHandler(&inAction, &QPushButton::clicked, &inAction, [&] {
+        foundation::RunSaveAction([&] { platform::writeFileAtomic(sections, "action"); });
+    });
+    alone.show();
+    inAction.show();
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter intercept(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                                    &failures);
+        platform::writeFileAtomic(sections, "fixture");
+        QTest::mouseClick(&inAction, Qt::LeftButton);
+        EXPECT_EQ(testsupport::readBytes(sections), "action");
+        QTest::mouseClick(&alone, Qt::LeftButton);
+    }
+    EXPECT_EQ(testsupport::readBytes(sections), "alone");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.GetTestPartResult(0).failed());
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("p.SEZ"), std::string::npos)
+        << failures.GetTestPartResult(0).message();
 }

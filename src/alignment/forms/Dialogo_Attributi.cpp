@@ -177,13 +177,16 @@ void TDialogo_Attributi::SaveAttributes()
 
 void TDialogo_Attributi::Apply()
 {
-    SaveAttributes();
-    m_loadedState = shownState();
-    if (m_fileName.isEmpty())
-        return;
-    foundation::TstatoForm state(m_fileName);
-    state.SetConsistent(QStringLiteral("FormVertici@") + m_axis.name, false);
-    state.UpdateFile();
+    // The attributes and the mark that the axis's vertices are to be computed again: one action.
+    foundation::RunSaveAction([this] {
+        SaveAttributes();
+        m_loadedState = shownState();
+        if (m_fileName.isEmpty())
+            return;
+        foundation::TstatoForm state(m_fileName);
+        state.SetConsistent(QStringLiteral("FormVertici@") + m_axis.name, false);
+        state.UpdateFile();
+    });
 }
 
 void TDialogo_Attributi::BitBtn1Click()

@@ -6,6 +6,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 
@@ -25,6 +26,16 @@ TDialogoTabulati::TDialogoTabulati(QWidget *owner) : QDialog(owner), ui(std::mak
 }
 
 TDialogoTabulati::~TDialogoTabulati() = default;
+
+void TDialogoTabulati::StoreDocument(const QString &title, const QStringList &lines)
+{
+    RunSaveAction([&] { m_archive.StoreDocument(title, lines); });
+}
+
+void TDialogoTabulati::DeleteDocument(const QString &title)
+{
+    RunSaveAction([&] { m_archive.DeleteDocument(title); });
+}
 
 void TDialogoTabulati::bindHandlers()
 {

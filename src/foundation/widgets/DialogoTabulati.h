@@ -29,8 +29,9 @@ public:
     const QString &FileName() const { return m_archive.FileName(); }
     void OpenArchive() { m_archive.OpenArchive(); }
     void CloseArchive() { m_archive.CloseArchive(); }
-    void StoreDocument(const QString &title, const QStringList &lines) { m_archive.StoreDocument(title, lines); }
-    void DeleteDocument(const QString &title) { m_archive.DeleteDocument(title); }
+    // A listing stored or deleted: one action of the file set.
+    void StoreDocument(const QString &title, const QStringList &lines);
+    void DeleteDocument(const QString &title);
     void GetTitles(QStringList &titles) { m_archive.GetTitles(titles); }
 
     // One unchecked item per stored listing, then the dialog, modally.

@@ -485,9 +485,9 @@ void fileStep(const char *what, const QByteArray &path)
         hook(what, QFile::decodeName(path));
 }
 
-void setLoneWriteHook(LoneWriteHook hook)
+LoneWriteHook setLoneWriteHook(LoneWriteHook hook)
 {
-    g_loneWrite = hook;
+    return g_loneWrite.exchange(hook);
 }
 
 void noteWrite(const QString &path)

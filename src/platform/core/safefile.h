@@ -150,9 +150,9 @@ void setFileStepHook(FileStepHook hook);
 
 // Called when a file is put in place or removed while no file set scope is open (a write that is
 // no part of an action), with its path. Tests list such writers; nullptr (the default) calls
-// nothing.
+// nothing. Returns the hook it replaces.
 using LoneWriteHook = void (*)(const QString &path);
-void setLoneWriteHook(LoneWriteHook hook);
+LoneWriteHook setLoneWriteHook(LoneWriteHook hook);
 // Calls the hook above when no scope is open (for writers of their own that replace a file).
 void noteWrite(const QString &path);
 

@@ -70,6 +70,25 @@ TReporter setReporter(TReporter reporter)
     return old;
 }
 
+namespace {
+thread_local int t_runningHandlers = 0;
+} // namespace
+
+int runningHandlers() noexcept
+{
+    return t_runningHandlers;
+}
+
+detail::TRunningHandler::TRunningHandler() noexcept
+{
+    ++t_runningHandlers;
+}
+
+detail::TRunningHandler::~TRunningHandler()
+{
+    --t_runningHandlers;
+}
+
 void reportCurrentException(QWidget *where) noexcept
 {
     QString message;

@@ -45,10 +45,24 @@ TReporter setReporter(TReporter reporter);
 // Call from inside a catch block: reports the exception being handled. Never throws.
 void reportCurrentException(QWidget *where) noexcept;
 
+// How many of the program's handlers are running on this thread now (a handler may open a box
+// whose event loop runs another): what is written meanwhile, the program wrote for the user.
+int runningHandlers() noexcept;
+
+namespace detail {
+struct TRunningHandler {
+    TRunningHandler() noexcept;
+    ~TRunningHandler();
+    TRunningHandler(const TRunningHandler &) = delete;
+    TRunningHandler &operator=(const TRunningHandler &) = delete;
+};
+} // namespace detail
+
 // Runs the handler; an exception is reported and swallowed. True when the handler returned.
 template <class F>
 bool guarded(QWidget *where, F &&handler) noexcept
 {
+    const detail::TRunningHandler running;
     try {
         std::forward<F>(handler)();
         return true;

@@ -121,7 +121,7 @@ void TFormMODSEZ::bindHandlers()
     connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->Butt_clippBox, &QToolButton::clicked, this, [this] { Butt_clippBoxClick(); });
-    connectHandler(ui->Butt_monta_tipo, &QToolButton::clicked, this, [this] { Butt_monta_tipoClick(); });
+    connectHandler(ui->Butt_monta_tipo, &QToolButton::clicked, this, [this] { foundation::RunSaveAction([this] { Butt_monta_tipoClick(); }); });
     connectHandler(ui->butt_SLQ, &QToolButton::clicked, this, [this] { butt_SLQClick(); });
     connectHandler(ui->Butt_Gradonature, &QToolButton::clicked, this, [this] { Butt_GradonatureClick(); });
     connectHandler(ui->Butt_copia_quoteStrato, &QToolButton::clicked, this, [this] { Butt_copia_quoteStratoClick(); });

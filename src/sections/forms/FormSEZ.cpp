@@ -8,6 +8,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/core/folders.h"
@@ -857,7 +858,8 @@ bool TFormSEZ::eventFilter(QObject *watched, QEvent *event)
 void TFormSEZ::closeEvent(QCloseEvent *event)
 {
     bool closed = false;
-    platform::handlers::guarded(this, [&] { closed = FormClose(); });
+    // The rows and the parts a new section left unfiled: one action.
+    platform::handlers::guarded(this, [&] { foundation::RunSaveAction([&] { closed = FormClose(); }); });
     if (closed)
         event->accept();
     else

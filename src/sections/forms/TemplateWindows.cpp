@@ -74,7 +74,7 @@ bool WriteTemplateArchive(QWidget *window, foundation::TBigIniFile *shared, cons
                           const std::function<void(foundation::TBigIniFile &)> &write)
 {
     try {
-        WriteTemplateArchiveOrRaise(shared, path, write);
+        foundation::RunSaveAction([&] { WriteTemplateArchiveOrRaise(shared, path, write); });
     } catch (const foundation::EInOutError &e) {
         platform::dialogs::showError(window, e.message());
         return false;

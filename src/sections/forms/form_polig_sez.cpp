@@ -93,7 +93,8 @@ void TFormPg_sez::bindHandlers()
     connectHandler(ui->butt_disegnaSezioniTrasversaliAree, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(true); });
     connectHandler(ui->butt_disegnaSezioniCorrelate, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniCorrelateClick(); });
     connectHandler(ui->butt_stampa_sezioni, &QAbstractButton::clicked, this, [this] { butt_stampa_sezioniClick(); });
-    connectHandler(ui->Butt_calcVol, &QAbstractButton::clicked, this, [this] { Butt_calcVolClick(); });
+    // The volumes' files, listing and quantities of a run: one action.
+    connectHandler(ui->Butt_calcVol, &QAbstractButton::clicked, this, [this] { foundation::RunSaveAction([this] { Butt_calcVolClick(); }); });
     connectHandler(ui->butt_ingombri, &QAbstractButton::clicked, this, [this] { butt_ingombriClick(); });
     connectHandler(ui->Butt_polilineaIngombro, &QAbstractButton::clicked, this, [this] { Butt_polilineaIngombroClick(); });
     connectHandler(ui->ButtModello3d, &QAbstractButton::clicked, this, [this] { ButtModello3dClick(); });

@@ -101,7 +101,8 @@ void TFormVertici_Modelli3D::bindHandlers()
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { Butt_ENQClick(); });
     connectHandler(ui->Butt_Calcola_scarpe, &QToolButton::clicked, this, [this] { Butt_Calcola_scarpeClick(); });
     connectHandler(ui->ButtAvviaDTM, &QToolButton::clicked, this, [this] { ButtAvviaDTMClick(); });
-    connectHandler(ui->ButtCalcoloVolume, &QToolButton::clicked, this, [this] { ButtCalcoloVolumeClick(); });
+    connectHandler(ui->ButtCalcoloVolume, &QToolButton::clicked, this,
+                   [this] { foundation::RunSaveAction([this] { ButtCalcoloVolumeClick(); }); });
     connectHandler(ui->butt_traslaDz, &QToolButton::clicked, this, [this] { butt_traslaDzClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawModel(false); });
     // The user's choice only: mirroring a row into the panel leaves the last pen alone.
