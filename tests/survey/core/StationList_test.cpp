@@ -181,7 +181,7 @@ TEST(TStationList, RenameCarriesItsListingAndTheTraversesVerticesThroughTheRegis
         archive.StoreDocument("Libretto Misure STAZ = B", {"letture di B"});
     }
     f.list.RenameStation("B", "D");
-    f.list.SetStationRow(2, {2, "D"});
+    f.list.SetStationRow(2, station(2, "D"));
     ASSERT_TRUE(f.list.SaveStations());
     EXPECT_TRUE(f.listing("Libretto Misure STAZ = B").isEmpty());
     EXPECT_TRUE(f.listing("Libretto Misure STAZ = D").contains("letture di B"));
