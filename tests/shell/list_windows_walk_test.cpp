@@ -1683,6 +1683,5 @@ TEST(WalkFaults, AxisSectionsSeed32) { walkNamed("sections of an axis", 32, kCiS
 // reading (already "2D") was put on its position before.
 TEST(WalkFaults, ReadingsBookSeed63) { walkNamed("readings book", 63, kCiSteps); }
 // 228: a double click on "Dx." of a new row gives the row up and starts "Estremo Sezione" on the
-// row above it (S1), whose half-width the next point changes (230). Not mended yet: enable with
-// the mend.
-TEST(WalkFaults, DISABLED_AxisSectionsSeed78) { walkNamed("sections of an axis", 78, kCiSteps); }
+// row above it (S1), whose half-width the next point changes (230).
+TEST(WalkFaults, AxisSectionsSeed78) { walkNamed("sections of an axis", 78, kCiSteps); }
