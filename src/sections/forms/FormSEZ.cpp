@@ -393,7 +393,11 @@ void TFormSEZ::RETURN_BUTTClick()
     const int row = m_rowLife->Target();
     if (!m_list.IsSectionRow(row))
         return;
-    if (!ConfirmDetachFromAxis())
+    // An edit bar that holds what the row holds changes nothing: the section stays on its axis,
+    // unasked (the row written again is the same row).
+    const bool unchanged = TSectionsList::CellsFromRecord(ReadEditFields(), row)
+                           == TSectionsList::CellsFromRecord(m_list.GetSectionRow(row), row);
+    if (!unchanged && !ConfirmDetachFromAxis())
         return;
     const TSectionRecord record = ReadEditFields();
     if (RefuseTakenName(this, m_list, record.Name, row))
