@@ -1685,3 +1685,8 @@ TEST(WalkFaults, ReadingsBookSeed63) { walkNamed("readings book", 63, kCiSteps);
 // 228: a double click on "Dx." of a new row gives the row up and starts "Estremo Sezione" on the
 // row above it (S1), whose half-width the next point changes (230).
 TEST(WalkFaults, AxisSectionsSeed78) { walkNamed("sections of an axis", 78, kCiSteps); }
+// 218 and 284: the axis deleted in its list while its sections' window holds a new section, the
+// window's save answered Si: the section filed under an axis the list no longer held (the
+// sections naming the axis were counted before the window closed and filed its own).
+TEST(WalkFaults, AxisSectionsSeed139) { walkNamed("sections of an axis", 139, kCiSteps); }
+TEST(WalkFaults, AxisSectionsSeed164) { walkNamed("sections of an axis", 164, kCiSteps); }
