@@ -1679,10 +1679,14 @@ TEST(WalkFaults, PointsBookSeed4) { walkNamed("points book", 4); } // 31: a poin
 // and the closed window's renames were added, S4's progressive changed at step 220 with no input
 // started on S4 (a point of a change by points written into the row current when it came).
 TEST(WalkFaults, AxisSectionsSeed32) { walkNamed("sections of an axis", 32, kCiSteps); }
-// 174: "Conferma" on a reading just clicked writes the code ("2D") that a row double clicked
-// before left in the edit bar. Not mended yet: enable with the mend.
-TEST(WalkFaults, DISABLED_ReadingsBookSeed63) { walkNamed("readings book", 63, kCiSteps); }
+// 174: "Conferma" on a reading just clicked, unchanged, marks it plan only ("2D"): another
+// reading (already "2D") was put on its position before.
+TEST(WalkFaults, ReadingsBookSeed63) { walkNamed("readings book", 63, kCiSteps); }
 // 228: a double click on "Dx." of a new row gives the row up and starts "Estremo Sezione" on the
-// row above it (S1), whose half-width the next point changes (230). Not mended yet: enable with
-// the mend.
-TEST(WalkFaults, DISABLED_AxisSectionsSeed78) { walkNamed("sections of an axis", 78, kCiSteps); }
+// row above it (S1), whose half-width the next point changes (230).
+TEST(WalkFaults, AxisSectionsSeed78) { walkNamed("sections of an axis", 78, kCiSteps); }
+// 218 and 284: the axis deleted in its list while its sections' window holds a new section, the
+// window's save answered Si: the section filed under an axis the list no longer held (the
+// sections naming the axis were counted before the window closed and filed its own).
+TEST(WalkFaults, AxisSectionsSeed139) { walkNamed("sections of an axis", 139, kCiSteps); }
+TEST(WalkFaults, AxisSectionsSeed164) { walkNamed("sections of an axis", 164, kCiSteps); }

@@ -389,6 +389,46 @@ TEST(ParentNames, AnAxisThatSectionsNameIsNotDeletedAndTheBoxNamesThem)
     on.reset();
 }
 
+// Strada's sections deleted, then the sections of an axis opened on it and a section made there
+// and not saved: Strada deleted in its list closes the window, whose save (Sì) files the new
+// section. Strada stays, and the box names the section (it was deleted, and the section filed
+// under a name no list held).
+TEST(ParentNames, AnAxisWhoseOpenWindowFilesASectionOnClosingIsNotDeleted)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    try {
+        w.findChild<QAction *>(q("PicchettieQuote1"))->trigger();
+        QWidget *book = shown(w, "TFormSEZ");
+        ASSERT_NE(book, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            FormDriver(book).pickCell(q("gridSEZ"), 1, 1);
+            FormDriver(book).click(q("del_butt"));
+        }
+        FormDriver(book).click(q("esci_butt"));
+        ASSERT_FALSE(testsupport::readBytes(w.BaseName() + q(".SEZ")).contains("Asse=Strada"));
+
+        QWidget *sections = throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez", TListRow::First)(w);
+        ASSERT_NE(sections, nullptr);
+        QWidget *list = shown(w, "TFormPolig");
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(rowOf(list, q("Strada")), 0);
+        FormDriver(sections).click(q("new_butt"));
+        typePoint(w, QPointF(50, 0));
+        ASSERT_GT(rowOfIn(sections, "gridpolsez", q("S1")), 0);
+        on.boxes.texts.clear();
+        deleteIn(list, q("Strada"));
+        EXPECT_TRUE(on.boxes.texts.contains(q("Vuoi salvare le modifiche ?"))) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(testsupport::readBytes(w.BaseName() + q(".SEZ")).contains("Asse=Strada"));
+        EXPECT_GT(rowOf(list, q("Strada")), 0) << "deleted while its window filed a section";
+        EXPECT_EQ(on.boxes.texts.filter(q("Strada : S1")).size(), 1) << on.boxes.texts.join(u'|').toStdString();
+    } catch (const testsupport::ELookupFailed &) {
+    }
+    on.reset();
+}
+
 namespace {
 
 QStringList drawingTexts(kelvast::IComKelvast *cad)

@@ -338,18 +338,21 @@ void TFormPolig::del_buttClick()
         // The window open on an axis deleted closes first, as its own close does: Annulla keeps
         // it, and the axis.
         // An axis that sections still name stays, and the box names them: they are the user's
-        // to delete first, as the question said.
+        // to delete first, as the question said. They are counted before the window closes (it
+        // stays then) and again once it has closed: its save may have filed sections of its own.
         [this, &names](int top, int bottom) {
             for (int r = top; r <= bottom; ++r)
                 if (const QString name = m_list.GetAxisRow(r).name;
                     !name.trimmed().isEmpty() && name.compare(kAxesSection, Qt::CaseInsensitive) != 0)
                     names << name;
-            if (const QString refusal = foundation::TNameAction(foundation::TParentKind::Axis, m_fileName).Refusal(names);
-                !refusal.isEmpty() && !m_fileName.isEmpty()) {
+            const auto refused = [this, &names] {
+                const QString refusal = foundation::TNameAction(foundation::TParentKind::Axis, m_fileName).Refusal(names);
+                if (refusal.isEmpty() || m_fileName.isEmpty())
+                    return false;
                 dialogs::showError(this, refusal);
-                return false;
-            }
-            return m_rowsWindows.LetGo(names);
+                return true;
+            };
+            return !refused() && m_rowsWindows.LetGo(names) && !refused();
         });
     if (!removed || names.isEmpty() || m_fileName.isEmpty())
         return;

@@ -394,6 +394,16 @@ void TFormSEZ::RETURN_BUTTClick()
     const int row = m_rowLife->Target();
     if (!m_list.IsSectionRow(row))
         return;
+    // An edit bar that holds what the row holds changes nothing: nothing is asked or written, and
+    // a section of an axis stays on it. (The new section being made goes on as confirmed: its
+    // confirmation may complete it.)
+    if (m_list.CodeOfRow(row) != m_newSectionCode
+        && TSectionsList::CellsFromRecord(ReadEditFields(), row)
+               == TSectionsList::CellsFromRecord(m_list.GetSectionRow(row), row)) {
+        ui->gridSEZ->setFocus();
+        registerReceiver(listenCode());
+        return;
+    }
     if (!ConfirmDetachFromAxis())
         return;
     const TSectionRecord record = ReadEditFields();

@@ -1259,8 +1259,21 @@ void TFormPg_sez::StartSectionEndInput()
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Solo per la vista planimetrica")));
         return;
     }
-    RemoveBlankRows();
+    if (!GiveUpNewRow())
+        return;
     StartCadInput(3, kPolSezSecondPickCode, QStringLiteral("SEMILARGHEZZA SEZIONE"), QStringLiteral("Estremo Sezione"), true);
+}
+
+bool TFormPg_sez::GiveUpNewRow()
+{
+    // A change by points belongs to the section it is asked on: a new row has no section yet, so
+    // it is given up with the input that was making it, and nothing starts (the row above it
+    // is no row the user asked for).
+    const bool onNewRow = m_rowLife->IsNew(CurrentRow());
+    if (onNewRow)
+        EndCadInput();
+    RemoveBlankRows();
+    return !onNewRow;
 }
 
 void TFormPg_sez::pickSistemaRifClick()
@@ -1269,7 +1282,8 @@ void TFormPg_sez::pickSistemaRifClick()
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Solo per la vista planimetrica")));
         return;
     }
-    RemoveBlankRows();
+    if (!GiveUpNewRow())
+        return;
     StartCadInput(2, kPolSezSecondPickCode, QStringLiteral("SELEZIONE SEZIONE"), QStringLiteral("Seleziona una sezione"), true);
 }
 

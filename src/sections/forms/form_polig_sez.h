@@ -247,6 +247,8 @@ private:
     // current section (ownRow: its progressive, its ends, its linked section), which belongs to it.
     void StartCadInput(int mode, int code, const QString &command, const QString &message, bool ownRow);
     void RemoveBlankRows();
+    // The blank rows swept; false (the input ended) when the current row was a new one.
+    bool GiveUpNewRow();
     // A blank row after the current one, named with the free name proposed (0, no row, when no
     // name is left) or, for a row whose caller names it, left unnamed.
     int InsertBlankRow(bool proposeName = true);

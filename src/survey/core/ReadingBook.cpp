@@ -635,7 +635,15 @@ bool TReadingBook::ConfirmReading(TSurveyReading &reading)
         return false;
     int suggested = -2;
     switch (CheckReading(reading, true, &suggested)) {
-    case rcSamePosition:
+    case rcSamePosition: {
+        // A reading confirmed where it already stood keeps its code: the other reading on its
+        // position was judged when it came (and marked plan only then), and marking this one too
+        // would leave the position with no elevation at all.
+        double h = 0, hz = 0;
+        rowPosition(row(m_current).cells, h, hz);
+        if (std::abs(h - horizontalOf(reading.zenith, reading.slopeDistance)) + std::abs(hz - reading.horizontalReading)
+            < kSamePosition)
+            break;
         if (!m_acceptRepeated) {
             if (!Host.askYesNo
                 || !Host.askYesNo(tr("Esistoni punti con le stesse coordinate planimetriche, vuoi accettarli ?")))
@@ -644,6 +652,7 @@ bool TReadingBook::ConfirmReading(TSurveyReading &reading)
         }
         reading.code = kCodePlanOnly;
         break;
+    }
     case rcSameName:
         showError(tr("Esiste gia un punto con lo stesso codice"));
         return false;

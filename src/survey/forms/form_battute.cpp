@@ -92,7 +92,6 @@ void TFormBattute::bindHandlers()
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { ui->del_butt->click(); }, [this] { registerReceiver(); });
-    // The code list shows a reading's code only when it has one (see currentRowChanged).
     m_editor->BindPanel(ui->label_riga, {{rcName, ui->Edit_punto}, {rcHz, ui->Edit_az}, {rcZenith, ui->Edit_Zen},
                                          {rcDistance, ui->Edit_Dist}, {rcPrism, ui->edit_Hpr}, {rcDescription, ui->Edit_Tx}});
     m_editor->BindCad(
@@ -338,9 +337,13 @@ void TFormBattute::currentRowChanged(int row)
     if (m_book.Cad())
         m_editor->MoveCursor(targetAt(row));
     m_editor->ShowRow(row, m_book.ReadingCount(), [&](int c) { return m_book.Cell(row, c); });
-    const int code = ui->Combo_codice->findText(m_book.Cell(row, rcCode), Qt::MatchFixedString);
-    if (code >= 0 && !m_book.Cell(row, rcCode).isEmpty())
-        ui->Combo_codice->setCurrentIndex(code);
+    {
+        // The code list shows the row's code, none when the row has none: "Conferma" writes
+        // what the edit bar shows.
+        const QSignalBlocker block(ui->Combo_codice);
+        const QString rowCode = m_book.Cell(row, rcCode);
+        ui->Combo_codice->setCurrentIndex(rowCode.isEmpty() ? -1 : ui->Combo_codice->findText(rowCode, Qt::MatchFixedString));
+    }
     if (isVisible()) {
         const TSurveyReading r = m_book.GetReadingRow(row);
         showReading(r);

@@ -311,6 +311,44 @@ TEST(TFormPg_sez, ClicksPlaceSelectAndWidenSections)
     EXPECT_TRUE(f.cad.Calls.last().contains(QStringLiteral(".WCP")));
 }
 
+// "Nuova", then a double click on "Sx." or "Dx." of the new row: the row has no section to
+// widen, so it is given up with its input and nothing starts; the next point changes no row
+// (the row above the new one above all).
+TEST(TFormPg_sez, ASectionEndAskedOnANewRowStartsNothing)
+{
+    for (const int column : {kAxColLeft, kAxColRight}) {
+        SCOPED_TRACE(column);
+        TAxisFixture f;
+        f.choose();
+        f.form.show();
+        FormDriver drive(&f.form);
+        const QStringList names = f.names();
+        auto rows = [&f] {
+            QStringList cells;
+            for (int r = 1; r <= f.form.Rows().RowCount(); ++r)
+                for (int c : {kAxColName, kAxColProgressive, kAxColLeft, kAxColRight})
+                    cells << f.cell(c, r);
+            return cells;
+        };
+        const QStringList before = rows();
+        drive.pickCell(QStringLiteral("gridpolsez"), kAxColName, 1);
+        drive.click(QStringLiteral("new_butt"));
+        ASSERT_EQ(f.form.CurrentRow(), 2);
+        auto *grid = f.form.findChild<QTableWidget *>("gridpolsez");
+        const QModelIndex end = grid->model()->index(1, column);
+        grid->scrollTo(end);
+        drive.pickCell(QStringLiteral("gridpolsez"), column, 2);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(end).center());
+        EXPECT_EQ(f.form.InputMode(), 0);
+        EXPECT_EQ(f.names(), names);
+        // A point where S1's end would widen it, and one on the axis where a new section would go.
+        f.cad.PressMouse(1000.0, 1975.0, 0);
+        f.cad.PressMouse(1040.0, 2007.0, 0);
+        EXPECT_EQ(rows().join(u'|').toStdString(), before.join(u'|').toStdString());
+        EXPECT_EQ(f.names(), names);
+    }
+}
+
 TEST(TFormPg_sez, CopiesSkipTakenProgressivesAndCountOnlyOnOk)
 {
     TAxisFixture f("[GENERALI]\r\nNUMERO=2\r\nUCODICE=2\r\n" + section(1, 1, "S1", "A.1", 100, 3, 100, 101)

@@ -260,6 +260,31 @@ TEST(TFormSEZ, ChangingASectionOfAnAxisAsksAndDetachesItOnYes)
     EXPECT_EQ(f.lastGroup(QStringLiteral("SEZIONE_TOPOG")).size(), 5);
 }
 
+// "Conferma" with the edit bar as the row shows it (opened, or the row clicked first, or a
+// coordinate typed as it stands): no question, and the section stays on its axis.
+TEST(TFormSEZ, ConfirmingASectionOfAnAxisUnchangedAsksNothingAndKeepsItOnTheAxis)
+{
+    for (const bool clicked : {false, true})
+        for (const char *typed : {"", "10", "10.0001"}) {
+            SCOPED_TRACE(std::string(clicked ? "row clicked, " : "") + "E2 typed: " + typed);
+            TListFixture f("[GENERALI]\r\nNUMERO=1\r\nUCODICE=1\r\n[SEZIONE1]\r\nCODICE=1\r\nSEZIONE=P1\r\nE1=0.000\r\nN1=0.000\r\nE2=10.000\r\nN2=0.000\r\n"
+                           "Asse=A1\r\nProgr.=25.000\r\nOrigine=5.000\r\nCODICEGENITORE=7\r\n");
+            FormDriver drive(&f.form);
+            ScriptedDialogs dialogs;
+            if (clicked)
+                drive.pickCell(QStringLiteral("gridSEZ"), 1, 1);
+            if (*typed)
+                drive.setText(QStringLiteral("Edit_E2"), QString::fromLatin1(typed));
+            drive.click(QStringLiteral("RETURN_BUTT"));
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(f.form.List().Cell(kColAxis, 1), QStringLiteral("A1"));
+            EXPECT_EQ(f.form.List().Cell(kColProgressive, 1), QStringLiteral("25.000"));
+            EXPECT_EQ(f.form.List().Cell(kColOrigin, 1), QStringLiteral("5.000"));
+            EXPECT_EQ(f.form.List().Cell(kColParent, 1), QStringLiteral("7"));
+            EXPECT_EQ(f.form.List().Cell(kColE2, 1), QStringLiteral("10.000"));
+        }
+}
+
 TEST(TFormSEZ, ClosingAsksToSaveAndYesWritesTheFile)
 {
     TListFixture f(kTwoSections);

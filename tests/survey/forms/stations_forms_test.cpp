@@ -338,6 +338,52 @@ TEST_F(TStationsForms, APickGivesTheReadingToTheCursorAndRepeatedPositionsAsk)
     EXPECT_EQ(readings->Book().ReadingCount(), 3);
 }
 
+// A reading confirmed where it already stands keeps its code, unasked, though another reading
+// shares its position; moved off and back onto that position, it is asked about and marked
+// plan only again.
+TEST_F(TStationsForms, AReadingConfirmedWhereItStandsKeepsItsCode)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "0.00000"}});
+    writeReadings("S1", {{"A", "100.00000", "100.00000", "10.000"}, {"B", "100.00000", "100.00000", "10.000"},
+                         {"C", "200.00000", "100.00000", "30.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    for (int row : {2, 1}) {
+        drive->pickCell("gridbattute", 1, row);
+        drive->click("RETURN_BUTT");
+        EXPECT_EQ(readings->Book().Cell(row, rcCode), "NN") << row;
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+    drive->pickCell("gridbattute", 1, 2);
+    drive->setText("Edit_Dist", "20");
+    drive->click("RETURN_BUTT");
+    EXPECT_EQ(readings->Book().Cell(2, rcCode), "NN");
+    dialogs.expectMessage(Yes);
+    drive->setText("Edit_Dist", "10");
+    drive->click("RETURN_BUTT");
+    EXPECT_EQ(dialogs.messages(), QStringList{"Esistoni punti con le stesse coordinate planimetriche, vuoi accettarli ?"});
+    EXPECT_EQ(readings->Book().Cell(2, rcCode), "2D");
+}
+
+// The code list shows the code of the row clicked, none when it has none: "Conferma" on a
+// reading without a code leaves it without one, whatever the row shown before held.
+TEST_F(TStationsForms, TheCodeListShowsTheRowsCodeOrNone)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "0.00000"}});
+    QStringList cells = {"1", "A", "100.00000", "100.00000", "10.000", "0.000", "2D", "",
+                         "2", "B", "200.00000", "100.00000", "30.000", "0.000", "", ""};
+    testsupport::writeBytes(foundation::StationFileName(stz, "S1"), linesOf(cells));
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    drive->pickCell("gridbattute", 1, 1);
+    EXPECT_EQ(drive->text("Combo_codice"), "2D");
+    drive->pickCell("gridbattute", 1, 2);
+    EXPECT_EQ(drive->text("Combo_codice"), "");
+    drive->click("RETURN_BUTT");
+    EXPECT_EQ(readings->Book().Cell(2, rcCode), "");
+    EXPECT_EQ(readings->Book().Cell(1, rcCode), "2D");
+}
+
 TEST_F(TStationsForms, OriginDialogAnswersTheFirstStationUntouched)
 {
     int row = 0;
