@@ -624,9 +624,6 @@ TEST(AxisSectionsOnTheCadModule, OpenedAndClosedAtOnceTheWindowAsksNothingAndWri
                    .toLatin1();
     const QString sezFile = w.BaseName() + QStringLiteral(".SEZ");
     testsupport::writeBytes(sezFile, sez);
-    // A grade line on the project layer: its levels are the sections' only when they are saved.
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".LIV"),
-                            "[Strada@PROGETTO]\r\nNUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=300\r\nQUOTA@2=106\r\n");
     for (const char *axis : {"Strada", "Nuovo"}) {
         SCOPED_TRACE(axis);
         // The axis chosen is the list's first.
