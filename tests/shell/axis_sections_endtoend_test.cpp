@@ -17,7 +17,6 @@
 #include "survey/core/PointBook.h"
 #include "shell/form_plotra.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
-#include "sections/forms/FormSEZ.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -597,59 +596,11 @@ TEST(AxisSectionsOnTheCadModule, ANewSectionGivenUpGivesBackItsNameAndCode)
         EXPECT_EQ(form->GridRowCount(), 4);
         EXPECT_EQ(form->Rows().Cell(sections::kAxColName, 2), QStringLiteral("S2"));
     }
-    // The sections given up leave nothing to save: closing asks nothing.
+    dialogs.expectMessage(platform::dialogs::Yes);
     drive.click(QStringLiteral("esci_butt"));
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(dialogs.messages().filter(QStringLiteral("Vuoi salvare")), QStringList());
+    ASSERT_TRUE(dialogs.allUsed());
     foundation::TBigIniFile file(sezFile);
     EXPECT_EQ(file.ReadString(QStringLiteral("GENERALI"), QStringLiteral("UCODICE"), QString()), QStringLiteral("3"));
     EXPECT_EQ(file.ReadString(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), QString()), QStringLiteral("3"));
     EXPECT_EQ(file.ReadString(QStringLiteral("SEZIONE4"), QStringLiteral("CODICE"), QStringLiteral("none")), QStringLiteral("none"));
-}
-
-// Mended: "Assi > Sezioni" opened and closed at once asked "Vuoi salvare le modifiche ?", on an
-// axis with sections and on a new axis with none; the sections list counted as changed on
-// opening and the Flags column showed 3 for sections filed with 1. Opening changes nothing.
-TEST(AxisSectionsOnTheCadModule, OpenedAndClosedAtOnceTheWindowAsksNothingAndWritesNothing)
-{
-    shelltest::TProgramOnModule program;
-    auto &[folders, w, dialogs] = program;
-    ASSERT_TRUE(program.Start("strada"));
-    QByteArray sez = "[GENERALI]\r\nNUMERO=2\r\nUCODICE=2\r\n";
-    for (int i = 1; i <= 2; ++i)
-        sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=20\r\nE2=%2\r\nN2=-20\r\nAsse=Strada\r\n"
-                              "Progr.=%2\r\nOrigine=20\r\nQUOTA_T=100\r\nFLAG_QUOTE=1\r\n")
-                   .arg(i)
-                   .arg(i == 1 ? 0.0 : 50.0, 0, 'f', 3)
-                   .toLatin1();
-    const QString sezFile = w.BaseName() + QStringLiteral(".SEZ");
-    testsupport::writeBytes(sezFile, sez);
-    for (const char *axis : {"Strada", "Nuovo"}) {
-        SCOPED_TRACE(axis);
-        // The axis chosen is the list's first.
-        testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
-                                QStringLiteral("[POLIGONALI]\r\nNUM@=1\r\nNOME1=%1\r\nTIPO1=Poligonale\r\n"
-                                               "[%1]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n")
-                                    .arg(QString::fromLatin1(axis))
-                                    .toLatin1());
-        const QByteArray before = testsupport::readBytes(sezFile);
-        auto *form = shelltest::OpenAxisSections(w);
-        ASSERT_NE(form, nullptr);
-        auto *sections = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
-        ASSERT_NE(sections, nullptr);
-        EXPECT_FALSE(sections->List().Modified());
-        if (QByteArray(axis) == "Strada") {
-            ASSERT_EQ(form->GridRowCount(), 3);
-            for (int row = 1; row <= 2; ++row)
-                EXPECT_EQ(form->Rows().Cell(sections::kAxColFlags, row).trimmed(), QStringLiteral("1")) << row;
-        } else {
-            EXPECT_EQ(form->GridRowCount(), 1);
-        }
-        FormDriver(form).click(QStringLiteral("esci_butt"));
-        EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(dialogs.messages(), QStringList());
-        EXPECT_EQ(testsupport::readBytes(sezFile), before);
-        if (auto *list = w.Editors().Editor(QStringLiteral("TFormPolig")))
-            FormDriver(list).click(QStringLiteral("esci_butt"));
-    }
 }

@@ -331,7 +331,10 @@ bool TFormPg_sez::LetAxisGo()
     if (sectionEditorVisible() && !m_sectionEditor->LetSectionGo())
         return false;
     return m_gridEditor->LetParentGo(
-        {[this] { return changesWaiting(); },
+        {[this] {
+             m_rowLife->Sweep(); // a new row left unconfirmed is no section
+             return !m_unattended && m_sectionsList && m_sectionsList->List().Modified();
+         },
          [this] { SaveAllWaiting(); }, [this] { GiveUpChanges(); }, {},
          [this] { return foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), true); }});
 }
@@ -685,17 +688,9 @@ void TFormPg_sez::SaveAll()
     WriteSettingOut();
 }
 
-bool TFormPg_sez::changesWaiting()
-{
-    m_rowLife->Sweep(); // a new row left unconfirmed is no section
-    return !m_unattended && m_sectionsList && m_sectionsList->List().Modified();
-}
-
 foundation::TSaveAnswer TFormPg_sez::AskSaveAll()
 {
-    // Nothing changed since the file was read or saved (the window opened and closed at once):
-    // nothing is asked and nothing written. The section being edited asks on its own.
-    if (m_unattended || (!changesWaiting() && !sectionEditorVisible()))
+    if (m_unattended)
         return foundation::TSaveAnswer::Discard;
     const foundation::TSaveAnswer answer = foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), true);
     // The section being edited is asked about on its own, before anything is saved: Annulla

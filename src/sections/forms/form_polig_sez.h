@@ -99,8 +99,6 @@ public:
     // "Vuoi salvare le modifiche ?" on closing (nothing asked when unattended), and the section
     // editor's own question after a Sì while it is shown: Keep for Annulla at either.
     foundation::TSaveAnswer AskSaveAll();
-    // Rows changed since the sections were read or saved (a new row left blank swept first).
-    bool changesWaiting();
     // A Sì saves everything, a No gives the changes up.
     // False when the save failed (told in a box).
     bool SaveAnswered(foundation::TSaveAnswer answer);

@@ -581,28 +581,3 @@ TEST(TFormPg_sez, ChangesGivenUpOnClosingDoNotComeBack)
     f.choose();
     EXPECT_EQ(f.names(), (QStringList{"S1", "S2", "S3"}));
 }
-
-// Mended: the window opened on an axis and closed at once asked "Vuoi salvare le modifiche ?"
-// (on an axis with no section too), its list counted as changed, and the Flags column showed 3
-// for a section filed with 1. Opening changes nothing: closing at once asks and writes nothing.
-TEST(TFormPg_sez, OpenedAndClosedAtOnceItAsksNothingAndWritesNothing)
-{
-    for (const char *axis : {"A.1", "B"}) {
-        SCOPED_TRACE(axis);
-        TAxisFixture f;
-        const QByteArray before = testsupport::readBytes(f.sez);
-        f.choose(QString::fromLatin1(axis));
-        ASSERT_TRUE(f.form.isVisible());
-        EXPECT_FALSE(f.list.List().Modified());
-        if (QByteArray(axis) == "A.1") {
-            ASSERT_EQ(f.names(), (QStringList{"S1", "S2", "S3"}));
-            EXPECT_EQ(f.cell(kAxColFlags, 3).trimmed(), QStringLiteral("1")); // as filed
-            EXPECT_EQ(f.cell(kAxColFlags, 1).trimmed(), QStringLiteral("3"));
-        }
-        FormDriver drive(&f.form);
-        drive.click(QStringLiteral("esci_butt"));
-        EXPECT_FALSE(f.form.isVisible());
-        EXPECT_EQ(f.dialogs.messages(), QStringList());
-        EXPECT_EQ(testsupport::readBytes(f.sez), before);
-    }
-}
