@@ -7,6 +7,7 @@
 
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/safefile.h"
+#include "survey/forms/formE_N_Q.h"
 #include "terrain/forms/Dialogo_DTM.h"
 
 #include <QAction>
@@ -489,8 +490,8 @@ TEST(FailedSaves, ANewProjectThatCannotBeWrittenNamesTheFileAndTheReason)
 // Mended: the terrain model's "Curve" with one page left on the disk told in one box that
 // "##Curvelivello.DXF" could not be written, but the memo then read "Curve di livello: n° ..."
 // and the plan kept levels that were in no file. The memo says the drawing was not saved, no
-// file is written, and the plan holds what the files hold: the prototype's new drawing while no
-// contours were saved, the contours saved before once there are some.
+// file is written, and the plan holds what the files hold: the book's points on the prototype's
+// new drawing while no contours were saved, the contours saved before once there are some.
 TEST(FailedSaves, ContoursThatCannotBeWrittenLeaveThePlanAsTheFilesHoldIt)
 {
     shelltest::TProgramOnModule program;
@@ -550,6 +551,13 @@ TEST(FailedSaves, ContoursThatCannotBeWrittenLeaveThePlanAsTheFilesHoldIt)
                 ASSERT_EQ(cad->Apri_disegno(contours, prototype), platform::S_OK);
             else
                 ASSERT_EQ(cad->Nuovo_disegno(prototype), platform::S_OK);
+            // With no contours saved, the book's points on a new drawing: never a blank plan.
+            if (!savedBefore) {
+                auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(q("TFormCoord")));
+                ASSERT_NE(book, nullptr);
+                book->DrawPointsAnew(false);
+                EXPECT_GT(entities(), 1);
+            }
             EXPECT_EQ(shown, entities()) << "the plan is what the files hold (the drawn contours: " << drawnAndSaved << ")";
         }
         worked = true;

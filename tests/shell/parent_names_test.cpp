@@ -118,11 +118,14 @@ QStringList seed(const std::vector<foundation::TNameEntry> &entries, const QStri
             ini.UpdateFile();
             seeded << entry.what;
         } else if (entry.path) {
+            // A file of each extension listed: every one is the parent's.
             const QString path = entry.path(name);
-            testsupport::writeBytes(entry.anyTail            ? path + q("X.DXF")
-                                    : entry.anyExtension ? path + u'.' + entry.extensions.value(0, q("DXF"))
-                                                         : path,
-                                    "seme");
+            const QStringList extensions = entry.extensions.isEmpty() ? QStringList{q("DXF")} : entry.extensions;
+            for (const QString &extension : extensions)
+                testsupport::writeBytes(entry.anyTail            ? path + q("X.DXF")
+                                        : entry.anyExtension ? path + u'.' + extension
+                                                             : path,
+                                        "seme");
             seeded << entry.what;
         } else if (entry.titles) {
             foundation::TListingArchive archive;

@@ -24,13 +24,14 @@ void ProvideModelNames()
         outline.file = models;
         outline.patterns = {QStringLiteral("%1")};
         outline.reserved = {TModelList::Section};
-        // Its stored build: the terrain model and its grid (`##<model>.OBJDTM3D`, `.grd`, `.gr1`)
-        // and the drawings made of it (`##<model>##*`). An axis of the same name keeps its own.
+        // Its stored build: the terrain model with its LandXML and its grid (`##<model>.OBJDTM3D`,
+        // `.xml`, `.grd`, `.gr1`) and the drawings made of it (`##<model>##*`). An axis of the
+        // same name keeps its own.
         foundation::TNameEntry build;
         build.what = QStringLiteral("modello costruito");
         build.path = [models](const QString &name) { return foundation::CompanionFileName(models, name); };
         build.anyExtension = true;
-        build.extensions = {QStringLiteral("OBJDTM3D"), QStringLiteral("grd"), QStringLiteral("gr1")};
+        build.extensions = {QStringLiteral("OBJDTM3D"), QStringLiteral("xml"), QStringLiteral("grd"), QStringLiteral("gr1")};
         foundation::TNameEntry drawings;
         drawings.what = QStringLiteral("disegni del modello");
         drawings.path = [models](const QString &name) { return foundation::CompanionFileName(models, name + QStringLiteral("##")); };

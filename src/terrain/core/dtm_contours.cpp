@@ -41,14 +41,18 @@ void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix)
     } catch (const platform::EOleSysError &err) {
         passOnUserCancel(err);
         // What was drawn is in no file: the plan goes back to what the files hold, this
-        // product's drawing saved before or none, and the memo says the drawing was not saved.
-        // The failure itself is told by the product's guard.
+        // product's drawing saved before or, with none, the points of the book on a new drawing
+        // (never a blank plan), and the memo says the drawing was not saved. The failure itself
+        // is told by the product's guard.
         const QString saved = platform::findFileCaseless(dxf);
         try {
-            if (saved.isEmpty())
+            if (saved.isEmpty()) {
                 cadCheck(e.Cad->Nuovo_disegno(prototypeOf(e)), "Nuovo_disegno");
-            else
+                if (e.PointsEditor)
+                    e.PointsEditor->DrawPointsAnew(true);
+            } else {
                 cadCheck(e.Cad->Apri_disegno(saved, prototypeOf(e)), "Apri_disegno");
+            }
         } catch (const platform::EOleSysError &) {
             // A plan that cannot be brought back (the user kept it at the CAD window's question,
             // a saved drawing that cannot be read) stays as drawn; the memo still tells.

@@ -237,9 +237,10 @@ bool TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
     ui->new_butt->setChecked(false);
     m_vertices.Rows().Clear();
     m_editor->ShowRows();
-    // The volume's totals and its shift belong to the model they were measured for: another
-    // model opens without them.
-    if (model.name != m_model.name)
+    // The volume's totals and its shift belong to the model they were measured for while its
+    // window stays open on it: a model opened anew shows none (one of the same name may be
+    // another model, the one measured having been deleted meanwhile), and "Trasla" moves by none.
+    if (!isVisible() || model.name != m_model.name)
         clearResults();
     m_model = model;
     setWindowTitle(txVertices("Area") + QStringLiteral(" : ") + model.name);

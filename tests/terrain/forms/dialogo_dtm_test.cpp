@@ -145,6 +145,14 @@ struct TDialogOnBook {
     }
 };
 
+// The points book's drawing, told among the CAD calls.
+struct TPointsDrawing : terrain::IDtmPointsBook {
+    TRecordingKelvast *cad = nullptr;
+    QString PointName(int32_t) const override { return QString(); }
+    void SetTextHeight(double) override {}
+    void DrawPointsAnew(bool) override { cad->Calls << QStringLiteral("DrawPointsAnew"); }
+};
+
 } // namespace
 
 TEST(TerrainModelDialog, StartLoadsTheProjectThenTriangulatesAndWritesItsSettingsOnClosing)
@@ -777,14 +785,22 @@ TEST(TerrainModelDialog, AModelWithoutTrianglesOffersNoProduct)
 // written, but the memo then read "Curve di livello: n° 11 livelli" and the plan kept the levels
 // that are in no file. After a failed write the memo says the drawing was not saved and the plan
 // goes back to what the files hold: the contours' drawing saved before, or a new drawing when
-// there is none. "Cubiche" brings its plan back the same way.
+// there is none, with the book's points drawn again on it (the plan was left blank, the points
+// gone). "Cubiche" brings its plan back the same way.
 TEST(TerrainModelDialog, ContoursThatCannotBeSavedLeaveThePlanAsTheFilesHoldIt)
 {
     QTemporaryDir dir;
     const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
     writeGridBook(enq);
-    TDialogOnBook on(enq);
-    auto &[dialogs, cad, dialog] = on;
+    ScriptedDialogs dialogs;
+    TRecordingKelvast cad;
+    TPointsDrawing points;
+    points.cad = &cad;
+    terrain::TDialogo_DTM dialog;
+    terrain::TDtmWindows windows;
+    windows.enginePoints = &points;
+    dialog.StartDtm(enq, &cad, windows);
+    dialog.show();
     FormDriver drive(&dialog);
     drive.click(QStringLiteral("Triangolaz_butt"));
     ASSERT_TRUE(dialog.Engine().HasTriangles());
@@ -814,8 +830,10 @@ TEST(TerrainModelDialog, ContoursThatCannotBeSavedLeaveThePlanAsTheFilesHoldIt)
             ASSERT_FALSE(calls.isEmpty());
             if (savedBefore)
                 EXPECT_TRUE(calls[0].startsWith(QStringLiteral("Apri_disegno")) && calls[0].contains(drawing)) << calls[0].toStdString();
-            else
-                EXPECT_TRUE(calls[0].startsWith(QStringLiteral("Nuovo_disegno"))) << calls[0].toStdString();
+            else // a new drawing with the book's points drawn again, not a blank plan
+                EXPECT_EQ(QStringList({calls[0].section(u'(', 0, 0), calls.value(1)}),
+                          (QStringList{QStringLiteral("Nuovo_disegno"), QStringLiteral("DrawPointsAnew")}))
+                    << calls.join(u'|').toStdString();
             EXPECT_TRUE(cad.CallsOf(QStringLiteral("AggiungiInListaFilesDXF")).isEmpty());
             if (QString::fromLatin1(button) == QStringLiteral("butt_isocurve")) {
                 EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Disegno non salvato: PRJ##Curvelivello.DXF"));

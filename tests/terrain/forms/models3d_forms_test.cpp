@@ -496,6 +496,89 @@ TEST(ModelVertices, ABuildOfVerticesGivenUpGoesWithThem)
     }
 }
 
+// Mended: a model built and measured ("Genera", "Volume"), then deleted in the list, and a new
+// model of its name opened: its window showed the deleted model's Area, Scavo, Riporto and shift,
+// "Trasla" moved the new vertices by that shift, and the deleted model's LandXML stayed on disk.
+// A model opens with no figures of another, and a deleted model takes every file of its build.
+TEST(ModelVertices, ADeletedModelLeavesNeitherFiguresNorFilesToANewOneOfItsName)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Terreno\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=t\r\n"
+                     "No@2=2\r\nNOME@2=Piatta\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=p\r\n\r\n"
+                     "[Terreno]\r\nNUM@=4\r\nVERTICE1==-100,-100,8\r\nVERTICE2==100,-100,8\r\nVERTICE3==100,100,8\r\nVERTICE4==-100,100,8\r\n\r\n"
+                     "[Piatta]\r\nNUM@=4\r\nVERTICE1==-10,-10,10\r\nVERTICE2==10,-10,10\r\nVERTICE3==10,10,10\r\nVERTICE4==-10,10,10\r\n");
+    f.list.RowsWindows().Bind({{[&f] { return f.vertices.ShownModel(); }, [&f](const QString &name) { f.vertices.TakeModelName(name); },
+                                foundation::CloseWindow(&f.vertices)}});
+    const QString terrainModel = f.dir.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D"));
+    const auto filesOf = [&f](const QString &model) {
+        return QDir(f.dir.path()).entryList({QStringLiteral("PRJ##") + model + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    };
+    f.vertices.EditModel(f.list.GetModelRow(1));
+    f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    ASSERT_TRUE(QFileInfo::exists(terrainModel));
+
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "the window closed before the delete" : "the window open on the model deleted");
+        f.list.show();
+        f.L().pickCell(QStringLiteral("gridPolig"), 1, 2);
+        f.L().click(QStringLiteral("butt_FormVerticiArea"));
+        ASSERT_TRUE(f.vertices.isVisible());
+        if (f.vertices.Vertices().Count() == 0) {
+            FormDriver &d = f.V();
+            d.click(QStringLiteral("new_butt"));
+            for (const char *corner : {"=-10,-10,10", "=10,-10,10", "=10,10,10", "=-10,10,10"}) {
+                d.typeKeys(QString::fromLatin1(corner));
+                d.pressKey(Qt::Key_Return);
+            }
+            d.click(QStringLiteral("new_butt"));
+            ASSERT_EQ(f.vertices.Vertices().Count(), 4);
+        }
+        f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Con Scarpate"));
+        f.dialogs.expectFile(terrainModel, 1);
+        f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+        // Every file of the build is the model's: the stored model and its LandXML.
+        ASSERT_TRUE(filesOf(QStringLiteral("Piatta")).contains(QStringLiteral("PRJ##Piatta.xml")));
+        f.dialogs.expectFile(terrainModel, 1);
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        ASSERT_TRUE(f.vertices.MemoLine(3).startsWith(QStringLiteral("Riporto="))) << f.vertices.MemoLine(3).toStdString();
+        ASSERT_NE(f.V().text(QStringLiteral("TraslaDz")), QStringLiteral("0.000"));
+        if (closedFirst) {
+            f.dialogs.expectMessage(platform::dialogs::Yes);
+            f.V().click(QStringLiteral("esci_butt"));
+            ASSERT_FALSE(f.vertices.isVisible());
+        }
+
+        f.L().pickCell(QStringLiteral("gridPolig"), 1, 2);
+        f.dialogs.expectMessage(platform::dialogs::Yes);
+        f.L().click(QStringLiteral("del_butt"));
+        ASSERT_TRUE(f.dialogs.allUsed()) << f.dialogs.messages().join(u'|').toStdString();
+        ASSERT_FALSE(f.vertices.isVisible());
+        EXPECT_EQ(filesOf(QStringLiteral("Piatta")), QStringList()) << "the deleted model's build stays";
+
+        f.L().pickCell(QStringLiteral("gridPolig"), 1, 1);
+        f.L().click(QStringLiteral("new_butt"));
+        f.confirmName(QStringLiteral("Piatta"));
+        f.L().pickCell(QStringLiteral("gridPolig"), 1, 2);
+        f.L().click(QStringLiteral("butt_FormVerticiArea"));
+        ASSERT_TRUE(f.vertices.isVisible());
+        ASSERT_EQ(f.vertices.Vertices().Count(), 0);
+        for (int line = 1; line <= 3; ++line)
+            EXPECT_FALSE(f.vertices.MemoLine(line).contains(u'=')) << f.vertices.MemoLine(line).toStdString();
+        EXPECT_EQ(f.V().text(QStringLiteral("TraslaDz")), QStringLiteral("0.000"));
+        // "Trasla" moves a new vertex by nothing.
+        FormDriver &d = f.V();
+        d.click(QStringLiteral("new_butt"));
+        d.typeKeys(QStringLiteral("=1,2,3"));
+        d.pressKey(Qt::Key_Return);
+        d.click(QStringLiteral("new_butt"));
+        d.click(QStringLiteral("butt_traslaDz"));
+        EXPECT_EQ(f.vertices.Vertices().Vertex(1), QStringLiteral("=1.000,2.000,3.000"));
+        f.dialogs.expectMessage(platform::dialogs::No);
+        f.V().click(QStringLiteral("esci_butt"));
+        ASSERT_TRUE(f.dialogs.allUsed());
+    }
+}
+
 // Mended: each "Genera" drew its outline and slopes over those of the earlier runs, so that after
 // a run answered "Sì" with slopes missing the support model the plan still showed the slopes of
 // the run before. The plan shows what the stored model holds. The same cut support measures the
