@@ -8,6 +8,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
 #include "foundation/core/NameRegister.h"
+#include "foundation/core/ParentSections.h"
 #include "alignment/core/AxisNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
@@ -299,15 +300,8 @@ void TFormPolig::carryName(int row, const TAxisRecord &before, const QString &to
         m_list.SetGroup(row, group);
         gridPoligSelectCell(m_editor->CurrentRow());
     };
-    try {
-        if (!writeAxes(before.name, to)) {
-            giveUp();
-            return;
-        }
-    } catch (...) {
-        giveUp();
-        throw;
-    }
+    if (!foundation::WriteOrGiveUp([&] { return writeAxes(before.name, to); }, giveUp))
+        return;
     m_savedRows = m_list.Content();
     m_rowsWindows.Renamed(before.name, to);
 }

@@ -131,10 +131,10 @@ bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files)
     return true;
 }
 
-bool UpdateFilesTogetherOrGiveUp(const std::vector<TBigIniFile *> &files, const std::function<void()> &giveUp)
+bool WriteOrGiveUp(const std::function<bool()> &write, const std::function<void()> &giveUp)
 {
     try {
-        if (UpdateFilesTogether(files))
+        if (write())
             return true;
     } catch (...) {
         giveUp();

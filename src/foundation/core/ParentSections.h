@@ -31,9 +31,9 @@ bool EraseParentSections(TBigIniFile &ini, const QString &parent, const QStringL
 // the stores write nothing more. False, nothing written, when the user would not have a file
 // read as damaged written over (TBigIniFile::MayWriteOver).
 bool UpdateFilesTogether(const std::vector<TBigIniFile *> &files);
-// UpdateFilesTogether for a change the window shows already: where the files are not written (the
-// user's no, or a failure, raised on after), `giveUp` first puts the window back as it was. True
-// when written.
-bool UpdateFilesTogetherOrGiveUp(const std::vector<TBigIniFile *> &files, const std::function<void()> &giveUp);
+// A list's write for a change the window shows already: where `write` writes nothing (the user's
+// no, or a failure, raised on after), `giveUp` first puts the window back as it was. True when
+// written.
+bool WriteOrGiveUp(const std::function<bool()> &write, const std::function<void()> &giveUp);
 
 } // namespace foundation

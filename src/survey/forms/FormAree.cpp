@@ -6,6 +6,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
 #include "foundation/core/NameRegister.h"
+#include "foundation/core/ParentSections.h"
 #include "survey/core/SurveyNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
@@ -269,15 +270,8 @@ void TFormAree::RETURN_BUTTClick()
             m_editor->ShowRowCells(r);
             gridPoligSelectCell(CurrentRow());
         };
-        try {
-            if (!writeList(oldName, c.name)) {
-                giveUp();
-                return;
-            }
-        } catch (...) {
-            giveUp();
-            throw;
-        }
+        if (!foundation::WriteOrGiveUp([&] { return writeList(oldName, c.name); }, giveUp))
+            return;
         m_savedCells = m_list.Rows().ContentCells();
     }
     // The vertices window open on it goes on under the new name.

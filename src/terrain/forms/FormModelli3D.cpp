@@ -8,6 +8,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/FreeNames.h"
 #include "foundation/core/NameRegister.h"
+#include "foundation/core/ParentSections.h"
 #include "terrain/core/ModelNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
@@ -267,15 +268,8 @@ void TFormModelli3D::RETURN_BUTTClick()
         m_editor->ShowRowCells(r);
         gridPoligSelectCell(CurrentRow());
     };
-    try {
-        if (!writeList(oldName, m.name)) {
-            giveUp();
-            return;
-        }
-    } catch (...) {
-        giveUp();
-        throw;
-    }
+    if (!foundation::WriteOrGiveUp([&] { return writeList(oldName, m.name); }, giveUp))
+        return;
     m_savedCells = m_list.Rows().ContentCells();
     m_rowsWindows.Renamed(oldName, m.name);
 }
