@@ -93,6 +93,13 @@ TStavixJoints ReadStavixJoints(const QString &folder)
     if (!whole)
         out.problem = jointFile + QStringLiteral("  ") + tx("File dei fili fissi incompleto: letti") + u' ' + QString::number(present) +
                       u' ' + tx("fili");
+    const bool leftOver = joints.size() % kJointRecordSize != 0;
+    out.records.Reset(present + (leftOver ? 1 : 0));
+    if (leftOver)
+        out.records.LeftOut(present, QStringLiteral("record incompleto alla fine del file"));
+    // Records past the declared count are not joints of the structure.
+    for (qint64 i = n; i < present; ++i)
+        out.records.Unused(i, QStringLiteral("record oltre il numero di nodi dichiarato"));
     int highest = 0;
     for (qint64 i = 0; i < n; ++i)
         highest = std::max<int>(highest, qFromLittleEndian<std::int16_t>(joints.constData() + i * kJointRecordSize + 28));
@@ -100,13 +107,34 @@ TStavixJoints ReadStavixJoints(const QString &folder)
     for (qint64 i = 0; i < n; ++i) {
         const char *r = joints.constData() + i * kJointRecordSize;
         const int k = qFromLittleEndian<std::int16_t>(r + 28);
-        if (k <= 0)
+        if (k <= 0) {
+            out.records.LeftOut(i, QStringLiteral("numero di nodo non valido"));
             continue;
+        }
+        const float x = f32At(joints, static_cast<int>(i * kJointRecordSize));
+        const float y = f32At(joints, static_cast<int>(i * kJointRecordSize + 4));
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            out.records.LeftOut(i, QStringLiteral("numeri non leggibili"));
+            continue;
+        }
         TStavixJoint &j = out.at[static_cast<std::size_t>(k - 1)];
+        if (j.number != 0) {
+            out.records.LeftOut(i, QStringLiteral("numero di nodo ripetuto"));
+            continue;
+        }
         j.number = k;
-        j.local = {f32At(joints, static_cast<int>(i * kJointRecordSize)), f32At(joints, static_cast<int>(i * kJointRecordSize + 4)), 0.0};
+        j.local = {x, y, 0.0};
         j.world = j.local;
         j.record = {true, 0.0f, 0.0f};
+        out.records.Read(i);
+    }
+    out.records.Close();
+    if (out.records.LeftOutCount() > 0) {
+        const QStringList named = out.records.LeftOutText([](const QString &t) { return tx(t.toUtf8().constData()); }, 30,
+                                                          QStringLiteral("Record"));
+        out.problem += (out.problem.isEmpty() ? QString() : QStringLiteral("\n")) + jointFile + QStringLiteral("  ")
+                       + tx("Record del file dei nodi non letti") + QStringLiteral(": ") + QString::number(out.records.LeftOutCount())
+                       + u'\n' + named.join(u'\n');
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // its drawing, and the terrain, boreholes and slopes written into its folder.
 #pragma once
 
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/Tormex.h"
 #include "foundation/core/math_topo.h"
@@ -38,6 +39,9 @@ struct TStavixJoints {
     bool found = false;           // both joint files were there
     std::vector<TStavixJoint> at; // joint k at [k - 1], k = 1 .. the highest number
     QString problem;              // what the user is told (missing or short files), empty when whole
+    // What became of each record of "JOINT.dat" (the account's lines are its records): a joint
+    // read, a record past the count "file3d.dat" declares (not used), or left out with why.
+    foundation::TLineAccount records;
     int highest() const { return static_cast<int>(at.size()); }
 };
 
@@ -46,6 +50,9 @@ inline constexpr int kJointRecordSize = 30;
 // Reads "JOINT.dat" and "file3d.dat" of the folder (found whatever the case of their names).
 // Missing files: folder + "  " + "Il progetto non esiste!". A count in "file3d.dat" beyond the
 // records of "JOINT.dat", negative or not finite reads the whole records there and says so.
+// A record without a joint number, with a place that is no number or with a number an
+// earlier record bears, and bytes left over past the last whole record, are left out and
+// named in `problem` ("Record 3: numero di nodo non valido").
 TStavixJoints ReadStavixJoints(const QString &folder);
 
 // The reference system: origin (E, N, elevation) and a point on the X axis.

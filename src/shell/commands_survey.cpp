@@ -1,5 +1,6 @@
 // The survey books of the "Libretti" menu.
 #include "shell/Commands.h"
+#include "foundation/core/UserText.h"
 #include "platform/core/fileset.h"
 #include "platform/core/automation.h"
 #include "shell/mainunit.h"
@@ -147,7 +148,7 @@ bool fileFieldBook(Tmainform &w, survey::TFormStazioni *stations, survey::TFormB
                    bool usersFile = false)
 {
     QString error;
-    const auto lines = platform::readTextLines(book, &error);
+    const auto lines = foundation::ReadUserTextLines(book, &error);
     if (!lines) {
         w.ShowError(tr("Libretto di campagna non leggibile, il rilievo esistente non viene cancellato") + QStringLiteral(" : ") + error);
         return false;

@@ -7,11 +7,26 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_utility.h"
 #include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QFileInfo>
 #include <exception>
+#include <utility>
 
 namespace kelvast {
+
+namespace {
+
+// The kinds of entity a DXF read for a client left out (hatches, dimensions, ...): one box,
+// as the CAD window's own "Apri" and "Importa DXF" give it.
+void tellLeftOut(TFormcad &w)
+{
+    const QString leftOut = std::exchange(w.Engine().DxfLeftOut, QString());
+    if (!leftOut.isEmpty())
+        platform::dialogs::showWarning(&w, leftOut);
+}
+
+} // namespace
 
 namespace {
 
@@ -108,6 +123,7 @@ int32_t TComKelvast::Carica_ScaricaDXFSfondo(const QString &nomefile)
         if (!window().LoadDxfBackground(nomefile))
             throw drawing::EDrawingFile(drawing::TranslateText(QStringLiteral("Impossibile leggere il file DXF di sfondo: ")) +
                                         nomefile.trimmed());
+        tellLeftOut(window());
     });
 }
 int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString &nomefile)
@@ -203,6 +219,7 @@ void TComKelvast::appendFile(const QString &name, TAppendFile append, bool flatt
     w.Engine().Modified = 1;
     w.Engine().Redraw(true);
     w.Surface()->update();
+    tellLeftOut(w);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -132,6 +132,8 @@ bool Tcadeng::LoadDxfBackground(const QString &fileName)
                                            [&failed](const QString &) { failed = true; });
     if (failed)
         return false;
+    if (!list->LeftOut.isEmpty())
+        DxfLeftOut += (DxfLeftOut.isEmpty() ? QString() : QStringLiteral("\n")) + list->LeftOut;
     DxfBackground = std::move(list);
     return true;
 }

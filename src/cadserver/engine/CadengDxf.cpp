@@ -665,6 +665,9 @@ void Tcadeng::AppendDxfStructuralLayers(const QString &fileName, bool flatten, d
         engineLayer[i] = std::max(0, LayerIndexByName(QString::fromLatin1(kNames[i])));
     QString font;
     TDXFList list(fileName, DxfReadScale, nullptr, font, [this](const QString &m) { ShowMessage(m); });
+    // The kinds the reader does not draw are told as every other way in tells them.
+    if (!list.LeftOut.isEmpty())
+        DxfLeftOut += (DxfLeftOut.isEmpty() ? QString() : QStringLiteral("\n")) + list.LeftOut;
     int32_t dxfLayer[6];
     for (int i = 0; i < 6; ++i) {
         dxfLayer[i] = -1;

@@ -2,6 +2,7 @@
 #include "foundation/core/mparser.h"
 
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/UserText.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 
@@ -33,7 +34,7 @@ bool TmParser::LoadFromFile(const QString &path, QString *error)
 bool TmParser::LoadFromFile(const QString &path, QString *error, const std::function<void(qint64 done, qint64 total)> &progress)
 {
     clear();
-    auto lines = platform::readTextLines(path, error, progress);
+    auto lines = ReadUserTextLines(path, error, progress);
     if (!lines)
         return false;
     QStringList::operator=(std::move(*lines));

@@ -23,10 +23,11 @@ public:
     void SetText(const QString &text);
     // The lines, each followed by CR LF.
     QString Text() const;
-    // Windows-1252 text. False (and the reason in *error) when the file cannot be read; the
-    // lines are then left empty.
+    // A user's text file (the imports read theirs here): UTF-8 when it is UTF-8 (its mark, or
+    // valid sequences), else Windows-1252 (ReadUserTextLines). False (and the reason in *error)
+    // when the file cannot be read; the lines are then left empty.
     bool LoadFromFile(const QString &path, QString *error = nullptr);
-    // The same, telling `progress` how far the reading is (platform::readTextLines).
+    // The same, telling `progress` how far the reading is (ReadUserTextLines).
     bool LoadFromFile(const QString &path, QString *error, const std::function<void(qint64 done, qint64 total)> &progress);
     // Written through a temporary file renamed over the target.
     bool SaveToFile(const QString &path, QString *error = nullptr) const;

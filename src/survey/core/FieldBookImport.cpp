@@ -269,7 +269,11 @@ foundation::TLineAccount AccountFieldBook(const QStringList &lines)
                 account.LeftOut(i, QStringLiteral("numeri non leggibili"));
             else
                 account.Read(i);
-        } else
+        } else if (kind != 0)
+            // A record of a kind the book does not hold: passed over as every import passes
+            // records of kinds it does not use.
+            account.Unused(i, QStringLiteral("record non usato"));
+        else
             account.LeftOut(i, QStringLiteral("riga non riconosciuta"));
     }
     account.Close();

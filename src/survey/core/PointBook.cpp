@@ -6,6 +6,7 @@
 #include "foundation/core/FreeNames.h"
 #include "foundation/core/ListingArchive.h"
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/UserText.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
@@ -556,21 +557,47 @@ void TPointBook::LoadPointBook(bool draw)
         DrawPointsAnew(true);
 }
 
-bool TPointBook::ReadCells(const QString &path, std::vector<TPointCells> &rows)
+bool TPointBook::ReadCells(const QString &path, std::vector<TPointCells> &rows, foundation::TLineAccount *account)
 {
     rows.clear();
     if (!QFileInfo::exists(path))
         return false;
     QString error;
-    const auto lines = platform::readTextLines(path, &error);
+    const auto lines = foundation::ReadUserTextLines(path, &error);
     if (!lines)
         throw EInOutError(error);
-    for (qsizetype at = 0; at < lines->size(); at += 7) {
+    foundation::TLineAccount own;
+    foundation::TLineAccount &lineAccount = account ? *account : own;
+    lineAccount.Reset(lines->size());
+    for (qsizetype at = 0; at < lines->size(); at += kPointColumns) {
+        const qsizetype last = std::min<qsizetype>(at + kPointColumns, lines->size()) - 1;
+        // A record cut short at the end of the file gives no point.
+        if (last - at + 1 < kPointColumns) {
+            lineAccount.LeftOutUnmarked(at, last, QStringLiteral("punto incompleto alla fine del file"));
+            break;
+        }
         TPointCells cells;
         for (int c = 0; c < kPointColumns; ++c)
-            cells[static_cast<std::size_t>(c)] = at + c < lines->size() ? lines->at(at + c) : QString();
+            cells[static_cast<std::size_t>(c)] = lines->at(at + c);
+        // A coordinate that is there and is no number is not taken as 0.
+        qsizetype bad = -1;
+        for (int c : {colE, colN, colQ}) {
+            const QString text = TrimControls(cells[static_cast<std::size_t>(c)]);
+            double value = 0.0;
+            if (!text.isEmpty() && (!TryTextToFloat(text, value) || !std::isfinite(value))) {
+                bad = at + c;
+                break;
+            }
+        }
+        if (bad >= 0) {
+            lineAccount.LeftOut(bad, QStringLiteral("numeri non leggibili"));
+            lineAccount.LeftOutUnmarked(at, last, QStringLiteral("riga di un punto scartato"));
+            continue;
+        }
+        lineAccount.ReadUnmarked(at, last);
         rows.push_back(std::move(cells));
     }
+    lineAccount.Close();
     return true;
 }
 

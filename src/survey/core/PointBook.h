@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cadserver/api/IComKelvast.h"
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/SurveyRecords.h"
 #include "survey/core/ContentStamp.h"
 
@@ -145,9 +146,10 @@ public:
     // read or written (rows without a name left out, as a save drops them): a book emptied by
     // ClearPointBook is a change.
     bool Modified() const { return stamp() != m_savedStamp; }
-    // Reads a points file's rows as they stand (the secondary book). False when it does not
-    // exist.
-    static bool ReadCells(const QString &path, std::vector<TPointCells> &rows);
+    // Reads a points file's rows as they stand (the secondary book, another project's). False
+    // when it does not exist. A record whose coordinates do not read, or cut short at the end
+    // of the file, gives no row and is named in *account.
+    static bool ReadCells(const QString &path, std::vector<TPointCells> &rows, foundation::TLineAccount *account = nullptr);
     // A row of cells turned into a record as the loader does (the number 0 when it is no integer).
     TSurveyPoint RecordFromCells(const TPointCells &cells) const;
 

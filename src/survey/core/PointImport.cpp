@@ -8,6 +8,7 @@
 #include "foundation/core/mparser.h"
 #include "platform/core/textfile.h"
 #include "survey/core/PointBook.h"
+#include "survey/core/RecorderImport.h"
 #include "terrain/core/ConstraintsFile.h"
 
 #include <QFileInfo>
@@ -318,24 +319,7 @@ int ImportCoo(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
 
 double GsiLength(const QString &word)
 {
-    const QString value = word.mid(6);
-    QString digits = value;
-    bool negative = false;
-    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
-        negative = digits.startsWith(u'-');
-        digits.remove(0, 1);
-    }
-    bool ok = false;
-    const qlonglong n = digits.toLongLong(&ok);
-    const double count = ok ? static_cast<double>(negative ? -n : n) : 0.0;
-    const QChar unit = word.size() > 5 ? word[5] : QChar(u'.');
-    switch (unit.unicode()) {
-    case u'1': return count * 0.0003048;   // 1/1000 ft
-    case u'6': return count / 10000.0;     // 1/10 mm
-    case u'7': return count * 0.00003048;  // 1/10000 ft
-    case u'8': return count / 100000.0;    // 1/100 mm
-    default: return count / 1000.0;        // mm
-    }
+    return GsiLength(SplitGsiWord(word, false));
 }
 
 int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
@@ -352,11 +336,18 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
         parser.SplitLine(i);
         TOffered o;
         int found = 0;
+        bool unreadable = false;
         for (QString word : parser.Fields()) {
             word = TrimControls(word);
             if (word.startsWith(u'*'))
                 word.remove(0, 1);
             const QString index = word.left(2);
+            // A coordinate is read as the recorder window reads it: a sign and the word's full
+            // digits, else the line gives no point (a file cut inside a word, letters).
+            const bool coordinate = index == QLatin1String("81") || index == QLatin1String("82") || index == QLatin1String("83");
+            const TGsiWord gsi = SplitGsiWord(word, false);
+            if (coordinate && !GsiValueReads(gsi.value))
+                unreadable = true;
             if (index == QLatin1String("11")) {
                 QString value = word.mid(6);
                 if (!value.isEmpty())
@@ -366,15 +357,19 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut)
                     value[k++] = u' ';
                 name = value.trimmed();
             } else if (index == QLatin1String("81")) {
-                o.E = GsiLength(word);
+                o.E = GsiLength(gsi);
                 found |= 1;
             } else if (index == QLatin1String("82")) {
-                o.N = GsiLength(word);
+                o.N = GsiLength(gsi);
                 found |= 2;
             } else if (index == QLatin1String("83")) {
-                o.Q = GsiLength(word);
+                o.Q = GsiLength(gsi);
                 found |= 4;
             }
+        }
+        if (unreadable) {
+            account.lines.LeftOut(i, QString::fromUtf8(UnreadableLineText));
+            continue;
         }
         // A line without the three coordinates (a station or a plain reading) gives no point.
         if (found != 7) {
@@ -461,6 +456,11 @@ void TDxfFilter::LoadDxf(const QString &file, const std::function<void(const QSt
     QString font;
     m_list = std::make_unique<drawing::TDXFList>(file, 1.0, nullptr, font, warn ? warn : [](const QString &) {});
     m_active.assign(static_cast<std::size_t>(m_list->LayerNames.size()), true);
+}
+
+QString TDxfFilter::LeftOutKinds() const
+{
+    return m_list ? m_list->LeftOut : QString();
 }
 
 void TDxfFilter::ResetCursors()

@@ -59,9 +59,11 @@ int ImportGsi(TPointBook &book, const QString &file, TImportLeftOut *leftOut = n
 // The fixed-wire file's lines are its records of ten bytes.
 int ImportFixedWires(TPointBook &book, const QString &file, TImportLeftOut *leftOut = nullptr);
 
-// A GSI length value in metres: the word's digits scaled by its unit digit (0 millimetres,
-// 1 thousandths of a foot, 6 tenths of a millimetre, 7 ten-thousandths of a foot, 8 hundredths
-// of a millimetre; no digit or any other digit: millimetres).
+// A GSI length value in metres, as the recorder window reads it (GsiLength of a TGsiWord): the
+// word's digits scaled by its unit digit (0 millimetres, 1 thousandths of a foot, 6 tenths of
+// a millimetre, 7 ten-thousandths of a foot, 8 hundredths of a millimetre; no digit or any
+// other digit: millimetres). A line whose 81, 82 or 83 does not read in full (GsiValueReads)
+// gives no point and is named among the lines left out.
 double GsiLength(const QString &word);
 
 // The DXF filter: the entities of one file, which layers take part, and the walks over
@@ -74,6 +76,9 @@ public:
     // A file the reader cannot read leaves no entities (warn receives the reader's message).
     void LoadDxf(const QString &file, const std::function<void(const QString &)> &warn = {});
     int EntityCount() const;
+    // The kinds of entity the reader does not draw, with their counts (the reader's message;
+    // empty when it left none out).
+    QString LeftOutKinds() const;
     const QStringList &LayerNames() const;
     bool LayerActive(int layer) const;
     void SetLayerActive(int layer, bool active);

@@ -1,4 +1,5 @@
 #include "survey/core/ReadingBook.h"
+#include "foundation/core/UserText.h"
 #include "survey/core/SurveyNames.h"
 
 #include "drawing/core/NRPTraduci.h"
@@ -807,27 +808,51 @@ bool readReal(const QString &text, double &value)
 
 } // namespace
 
-int TReadingBook::ImportTextReadings(const QString &file, QChar separator, double heightDifference)
+const char *ReadingCheckText(int check)
+{
+    switch (check) {
+    case rcSamePosition: return "Esiste gia un punto con le stesse coordinate";
+    case rcSameName: return "Esiste gia un punto con lo stesso codice";
+    case rcStationName: return "Punto con lo stesso codice della stazione attiva";
+    case rcNoName: return "Nome punto non corretto";
+    default: return "";
+    }
+}
+
+int TReadingBook::ImportTextReadings(const QString &file, QChar separator, double heightDifference, foundation::TLineAccount *account)
 {
     QString error;
-    const auto lines = platform::readTextLines(file, &error);
+    const auto lines = foundation::ReadUserTextLines(file, &error);
     if (!lines)
         throw EInOutError(error);
+    foundation::TLineAccount own;
+    foundation::TLineAccount &lineAccount = account ? *account : own;
+    lineAccount.Reset(lines->size());
     int added = 0;
-    for (const QString &line : *lines) {
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const QString &line = lines->at(i);
+        if (TrimControls(line).trimmed().isEmpty()) {
+            lineAccount.Unused(i, QStringLiteral("riga vuota"));
+            continue;
+        }
         const QStringList f = line.split(separator);
         TSurveyReading r;
         if (f.size() < 5 || !readReal(f[1], r.horizontalReading) || !readReal(f[2], r.zenith)
-            || !readReal(f[3], r.slopeDistance) || !readReal(f[4], r.prismHeight))
+            || !readReal(f[3], r.slopeDistance) || !readReal(f[4], r.prismHeight) || !std::isfinite(r.horizontalReading)
+            || !std::isfinite(r.zenith) || !std::isfinite(r.slopeDistance) || !std::isfinite(r.prismHeight)) {
+            lineAccount.LeftOut(i, QString::fromLatin1(UnreadableReadingText));
             continue;
+        }
         r.pointName = QString(f[0]).replace(u'"', u' ').trimmed();
         r.description = QString(f.value(6)).replace(u'"', u' ').trimmed();
         r.code = 0;
         if (std::abs(heightDifference) > 0.0005)
             r.prismHeight -= heightDifference;
         int suggested = -2;
-        if (CheckReading(r, false, &suggested) != rcOk)
+        if (const int check = CheckReading(r, false, &suggested); check != rcOk) {
+            lineAccount.LeftOut(i, QString::fromLatin1(ReadingCheckText(check)));
             continue;
+        }
         if (suggested >= 0)
             r.code = suggested;
         // Imported values are stored as the file gives them, whatever the zenith type shown.
@@ -835,27 +860,64 @@ int TReadingBook::ImportTextReadings(const QString &file, QChar separator, doubl
         const int at = InsertRowAfterCurrent();
         r.number = at;
         SetReadingRow(at, r);
+        lineAccount.Read(i);
         ++added;
     }
+    lineAccount.Close();
     return added;
 }
 
-int TReadingBook::ImportStationFileReadings(const QString &file, double heightDifference)
+int TReadingBook::ImportStationFileReadings(const QString &file, double heightDifference, foundation::TLineAccount *account)
 {
-    TTextFile in;
-    in.openRead(file);
+    QString error;
+    const auto lines = foundation::ReadUserTextLines(file, &error);
+    if (!lines)
+        throw EInOutError(error);
+    foundation::TLineAccount own;
+    foundation::TLineAccount &lineAccount = account ? *account : own;
+    lineAccount.Reset(lines->size());
     int added = 0;
-    while (!in.atEnd()) {
+    // Records of eight lines, as the book files its own: number, point, the four values, code
+    // and description.
+    for (qsizetype at = 0; at < lines->size(); at += kReadingColumns) {
+        const qsizetype last = std::min<qsizetype>(at + kReadingColumns, lines->size()) - 1;
+        if (last - at + 1 < kReadingColumns) {
+            lineAccount.LeftOutUnmarked(at, last, QString::fromLatin1(IncompleteReadingRecordText));
+            break;
+        }
         TRow r;
+        for (int c = 0; c < kReadingColumns; ++c)
+            r.cells[static_cast<std::size_t>(c)] = lines->at(at + c);
         QString *c = r.cells.data();
-        ReadEightLineRecord(in, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        // The values must read (a number the load would refuse is not filed as 0): the record
+        // is left out at the line that does not.
+        qsizetype bad = -1;
+        std::int32_t number = 0;
+        if (!TextToInt(TrimControls(c[rcNumber]).trimmed(), number))
+            bad = at + rcNumber;
+        for (int k = rcHz; bad < 0 && k <= rcPrism; ++k) {
+            double value = 0.0;
+            const QString trimmed = TrimControls(c[k]);
+            if (!TryTextToFloat(trimmed, value) || !std::isfinite(value))
+                bad = at + k;
+        }
+        if (bad >= 0) {
+            lineAccount.LeftOut(bad, QString::fromLatin1(UnreadableReadingText));
+            lineAccount.LeftOutUnmarked(at, at + kReadingColumns - 1, QStringLiteral("riga di una lettura scartata"));
+            continue;
+        }
+        for (QString &cell : r.cells)
+            if (cell.size() > kReadingCellRoom)
+                cell.truncate(kReadingCellRoom);
         if (m_codes.IndexOf(c[rcCode]) < 0)
             c[rcCode].clear();
         if (std::abs(heightDifference) > 0.0005)
             c[rcPrism] = cellText(3, TextToFloat(c[rcPrism]) - heightDifference);
         m_rows.push_back(std::move(r));
+        lineAccount.ReadUnmarked(at, at + kReadingColumns - 1);
         ++added;
     }
+    lineAccount.Close();
     for (TRow &r : m_rows)
         r.handle = 0;
     m_indexDirty = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cadserver/api/IComKelvast.h"
+#include "foundation/core/LineAccount.h"
 #include "foundation/core/SurveyRecords.h"
 #include "foundation/core/math_topo.h"
 #include "survey/core/ContentStamp.h"
@@ -52,6 +53,11 @@ void ReadingFromDisplay(int zenithType, const TReadingDisplay &shown, double &Hz
 
 // Results of CheckReading.
 enum TReadingCheck : int { rcOk = 0, rcSamePosition = 1, rcSameName = 2, rcStationName = 3, rcNoName = 4 };
+// Why a check refused a reading (the box's text, for the translation client); "" for rcOk.
+const char *ReadingCheckText(int check);
+// Why an import leaves a line out.
+inline constexpr const char *UnreadableReadingText = "numeri non leggibili";
+inline constexpr const char *IncompleteReadingRecordText = "lettura incompleta alla fine del file";
 
 // A reading an import of many readings left out: the station it was read from, its point and
 // the check that refused it (a TReadingCheck).
@@ -157,12 +163,15 @@ public:
     // The target of a row as a point of the points book.
     foundation::TSurveyPoint ReadingAsPoint(int row) const;
     // Readings of a text file (name, Hz, zenith, slope distance, prism height, -, description),
-    // stored as read; lines that do not read or that the checks refuse are skipped. The prism
-    // heights are lowered by heightDifference. Returns the rows added.
-    int ImportTextReadings(const QString &file, QChar separator, double heightDifference);
+    // stored as read; lines that do not read or that the checks refuse are left out, each
+    // named in *account with why (blank lines are records not used). The prism heights are
+    // lowered by heightDifference. Returns the rows added.
+    int ImportTextReadings(const QString &file, QChar separator, double heightDifference,
+                           foundation::TLineAccount *account = nullptr);
     // The readings of another station's file appended as they stand, prism heights lowered by
-    // heightDifference.
-    int ImportStationFileReadings(const QString &file, double heightDifference);
+    // heightDifference. A record whose number or values do not read, or cut short at the end
+    // of the file, is left out and named in *account.
+    int ImportStationFileReadings(const QString &file, double heightDifference, foundation::TLineAccount *account = nullptr);
     // Rows of code 0 take prefix + number in turn (number advancing); stops at a name that is a
     // station's, answering the message ("" when every row was done).
     QString RenumberPoints(const QString &prefix, std::int32_t &number);

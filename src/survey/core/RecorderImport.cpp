@@ -1,6 +1,7 @@
 #include "survey/core/RecorderImport.h"
 
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/UserText.h"
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
@@ -167,7 +168,26 @@ TRecorderLines TRecorderLines::fromRecorderBytes(const QByteArray &bytes)
     if (rest < n)
         add(start);
     lines.m_marks.shrink_to_fit();
-    return lines;
+    if (foundation::UserTextEncoding(bytes) == foundation::TUserTextEncoding::Windows1252)
+        return lines;
+    // A UTF-8 file (its mark, or valid sequences beyond ASCII) is read as UTF-8: its lines are
+    // held decoded, split and trimmed as above, the mark left out.
+    TRecorderLines decoded;
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < lines.m_count; ++i, pos = lines.nextPosition(pos)) {
+        qsizetype from = pos;
+        qsizetype to = rawLineEnd(p, pos, n);
+        if (i == 0 && to - from >= 3 && bytes.startsWith("\xEF\xBB\xBF"))
+            from += 3;
+        while (from < to && p[from] <= ' ')
+            ++from;
+        while (to > from && p[to - 1] <= ' ')
+            --to;
+        QByteArray piece(bytes.constData() + from, to - from);
+        piece.removeIf([](char c) { return c == 0; });
+        decoded.append(QString::fromUtf8(piece));
+    }
+    return decoded;
 }
 
 qsizetype TRecorderLines::nextPosition(qsizetype pos) const
@@ -510,7 +530,9 @@ GsiWordView viewOf(const TGsiWord &w)
 
 bool GsiValueReads(QStringView value)
 {
-    if (value.size() < 2 || (value.at(0) != u'+' && value.at(0) != u'-'))
+    // A sign and the 8 digits of a GSI-8 word or the 16 of a GSI-16 word: a word cut short
+    // (a file cut inside it) would read as a smaller number.
+    if ((value.size() != 9 && value.size() != 17) || (value.at(0) != u'+' && value.at(0) != u'-'))
         return false;
     for (qsizetype i = 1; i < value.size(); ++i)
         if (!value.at(i).isDigit())
@@ -998,6 +1020,8 @@ bool TRecorderConverter::parseGsi()
     // A set-up placed nowhere in the file: neither it nor the readings after it are written.
     bool unplaced = false;
     QSet<QString> unplacedNames;
+    // The last set-up was left out (a value of it that does not read).
+    bool stationLeftOut = false;
 
     // The set-up the following readings were measured from. Each set-up line, in every kind, is
     // the origin of the readings after it, as the project files them under it (a set-up written
@@ -1038,8 +1062,27 @@ bool TRecorderConverter::parseGsi()
         firstLine = false;
         const GsiWords g = splitGsiLine(line, true);
         switch (g.kind) {
-        case GsiLine::None: Skip(UnrecognisedLineText); break;
+        case GsiLine::None:
+            // A record of GSI words of a kind the conversion does not take is a record not used;
+            // a line whose first word is no GSI word (cut short, or no GSI at all) is named.
+            if (!g.words.empty() && g.words[0].word.size() >= 15 && (g.words[0].word.at(6) == u'+' || g.words[0].word.at(6) == u'-'))
+                Unused(UnusedRecordText);
+            else
+                Skip(UnrecognisedLineText);
+            break;
         case GsiLine::Station: {
+            // A set-up whose place or height does not read is left out, and so are the
+            // readings measured from it: they would be placed from a made-up station.
+            stationLeftOut = std::any_of(g.words.begin(), g.words.end(), [](const GsiWordView &w) {
+                static const QStringList measures = {QStringLiteral("84"), QStringLiteral("85"), QStringLiteral("86"),
+                                                     QStringLiteral("87"), QStringLiteral("88")};
+                // A height written as text with its point ("+000004.5") reads as text.
+                return measures.contains(w.index) && !GsiValueReads(w.value) && !w.value.contains(u'.');
+            });
+            if (stationLeftOut) {
+                Skip(UnreadableNumbersText);
+                break;
+            }
             StartStation();
             bool hasE = false;
             for (const GsiWordView &w : g.words) {
@@ -1084,6 +1127,10 @@ bool TRecorderConverter::parseGsi()
         case GsiLine::Reading: {
             if (unplaced) {
                 Skip("lettura da una stazione senza posizione");
+                break;
+            }
+            if (stationLeftOut) {
+                Skip("lettura da una stazione scartata");
                 break;
             }
             StartReading();

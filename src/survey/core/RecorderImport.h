@@ -40,7 +40,9 @@ public:
     QStringList toStringList() const;
 
     // Recorder text as the parsers see it: Windows-1252, zero bytes skipped, one trimmed
-    // entry per line (CR LF, LF or CR). The bytes are shared, not copied.
+    // entry per line (CR LF, LF or CR). The bytes are shared, not copied. A UTF-8 file (its
+    // mark, or valid sequences beyond ASCII: foundation::UserTextEncoding) is decoded as such
+    // into lines of its own, the mark left out.
     static TRecorderLines fromRecorderBytes(const QByteArray &bytes);
 
     qsizetype size() const { return m_count; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/UserText.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/automation.h"
 #include "platform/core/textfile.h"
@@ -43,7 +44,7 @@ struct TWaitCursor {
 inline std::optional<QStringList> readBookLines(QWidget *owner, const QString &file)
 {
     QString error;
-    auto lines = platform::readTextLines(file, &error);
+    auto lines = foundation::ReadUserTextLines(file, &error);
     if (!lines)
         dialogs::showError(owner, error);
     return lines;

@@ -30,4 +30,15 @@ bool ConfirmLeftOutLines(QWidget *owner, const foundation::TLineAccount &account
     return dialogs::messageBox(owner, text, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes;
 }
 
+void ShowLeftOutLines(QWidget *owner, const QString &what, int added, const QString &file,
+                      const foundation::TLineAccount &account, const QString &unit)
+{
+    if (account.LeftOutCount() == 0)
+        return;
+    const QString text = what + QStringLiteral(": ") + QString::number(added) + u'\n' + tx("Righe del file non importate")
+                         + QStringLiteral(": ") + QString::number(account.LeftOutCount()) + u'\n' + file + u'\n'
+                         + LeftOutLinesText(account, 30, unit);
+    platform::dialogs::showWarning(owner, text);
+}
+
 } // namespace survey

@@ -18,4 +18,10 @@ QString LeftOutLinesText(const foundation::TLineAccount &account, qsizetype show
 // gave the import up there (nothing is replaced).
 bool ConfirmLeftOutLines(QWidget *owner, const foundation::TLineAccount &account);
 
+// After an import that adds to what is there: when the account left lines out, one warning
+// names them ("Letture importate: 4", the count of lines left out, the file, then
+// "Riga 3: numeri non leggibili" for each). `what` is the translated caption of the count.
+void ShowLeftOutLines(QWidget *owner, const QString &what, int added, const QString &file, const foundation::TLineAccount &account,
+                      const QString &unit = QStringLiteral("Riga"));
+
 } // namespace survey

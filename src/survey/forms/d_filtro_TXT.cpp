@@ -1,5 +1,6 @@
 #include "survey/forms/d_filtro_TXT.h"
 
+#include "foundation/core/UserText.h"
 #include "ui_d_filtro_TXT.h"
 
 #include "drawing/widgets/NRPTraduciForm.h"
@@ -33,7 +34,7 @@ void Td_filtroTXT::FormCreate()
 
 void Td_filtroTXT::LoadFile(const QString &file)
 {
-    const auto lines = platform::readTextLines(file);
+    const auto lines = foundation::ReadUserTextLines(file);
     const QStringList text = lines ? *lines : QStringList();
     ui->memo1->setPlainText(text.join(QLatin1Char('\n')));
     switch (GuessSeparator(text, file).unicode()) {

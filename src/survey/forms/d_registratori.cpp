@@ -55,6 +55,14 @@ QString countsText(const TRecorderCounts &counts, const foundation::TLineAccount
         reasons << drawing::TranslateText(reason) + QStringLiteral(": ") + QString::number(n);
     if (!reasons.isEmpty())
         text += QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + u')';
+    // Records of kinds the conversion does not take (notes, job and unit records, kinds it does
+    // not know) are passed over, but counted where the user sees them; blank lines are none.
+    qsizetype unused = 0;
+    for (const auto &[kind, n] : account.UnusedKinds())
+        if (kind != QLatin1String("riga vuota"))
+            unused += n;
+    if (unused > 0)
+        text += QStringLiteral(", ") + tx("record non usati") + QStringLiteral(": ") + QString::number(unused);
     return text;
 }
 

@@ -1032,13 +1032,17 @@ void TFormCoord::butt_caricaGrigliaSecondClick()
     m_secondaryModel->Sync();
     const QFileInfo info(file);
     const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
-    if (!TPointBook::ReadCells(base + QStringLiteral(".ENQ"), m_secondary)) {
+    foundation::TLineAccount lines;
+    const QString points = base + QStringLiteral(".ENQ");
+    if (!TPointBook::ReadCells(points, m_secondary, &lines)) {
         dialogs::showError(this, tx("Il progetto selezionato è privo di punti !"));
         return;
     }
     ui->Label1->setText(tx("Progetto") + QStringLiteral(" : ") + base);
     m_secondaryModel->Sync();
     ui->Griglia_secondaria->SetRow(static_cast<int>(m_secondary.size()));
+    // The other project's points that do not read are named, not shown as points at 0.
+    ShowLeftOutLines(this, tx("Punti letti"), static_cast<int>(m_secondary.size()), points, lines);
 }
 
 void TFormCoord::rowsDropped(const TDraggedRows &rows)
@@ -1149,6 +1153,10 @@ void TFormCoord::import_buttClick()
     case 5: added = ImportCoo(m_book, file, &leftOut); break;
     case 6: added = ImportDelimitedText(m_book, file, u',', 0, &leftOut); break;
     case 8: added = ImportGsi(m_book, file, &leftOut); break;
+    case 7:
+        // A station's readings file holds no points: said, rather than nothing happening.
+        dialogs::showWarning(this, tx("Nessun punto importato: il file contiene le letture di una stazione") + QStringLiteral("\r\n") + file);
+        return;
     default: break;
     }
     if (m_book.UnnamedLeftOut > 0) {
@@ -1183,12 +1191,18 @@ void TFormCoord::importDxf(const QString &file)
     // The entities the import was asked for and did not bring in are named, as the text
     // imports name their lines (those left out for want of a free name have the book's box).
     const auto left = entities.LeftOutLines();
+    // The kinds of entity the reader does not draw (hatches, dimensions, ...) are said too, as
+    // the CAD window's own ways in say them.
+    const QString kinds = filter.Filter().LeftOutKinds();
     if (std::any_of(left.begin(), left.end(),
                     [](const foundation::TLineAccount::TLeftOut &l) { return !l.reason.endsWith(QString::fromUtf8(NoFreeNameText)); }))
         dialogs::showWarning(this, tx("Punti importati") + QStringLiteral(": ") + QString::number(added) + QStringLiteral("\r\n")
                                        + tx("Entita' del file non importate") + QStringLiteral(": ")
                                        + QString::number(entities.LeftOutCount()) + QStringLiteral("\r\n") + file + QStringLiteral("\r\n")
-                                       + LeftOutLinesText(entities, 30, QStringLiteral("Entita'")).replace(u'\n', QStringLiteral("\r\n")));
+                                       + LeftOutLinesText(entities, 30, QStringLiteral("Entita'")).replace(u'\n', QStringLiteral("\r\n"))
+                                       + (kinds.isEmpty() ? QString() : QStringLiteral("\r\n") + kinds));
+    else if (!kinds.isEmpty())
+        dialogs::showWarning(this, tx("Punti importati") + QStringLiteral(": ") + QString::number(added) + QStringLiteral("\r\n") + kinds);
 }
 
 // --- selection tools --------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 #include "survey/forms/FormSupport.h"
+#include "survey/forms/ImportLinesBox.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_stazioni.h"
@@ -847,23 +848,27 @@ void TFormBattute::butt_inportPuntiClick()
         return;
     const double hi = m_book.ActiveStation().instrumentHeight;
     const double d = foundation::AskReal(tx("Altezza strumentale") + QStringLiteral(" (m.) "), 3, 100, 0, hi, this) - hi;
+    foundation::TLineAccount lines;
+    int added = 0;
     switch (foundation::ImportFileKind(file)) {
     case 0:
         dialogs::showWarning(this, tx("Formato non supportato"));
         return;
     case 3:
-        m_book.ImportTextReadings(file, u';', d);
+        added = m_book.ImportTextReadings(file, u';', d, &lines);
         break;
     case 7:
         if (foundation::StationNameFromFile(file).trimmed().size() < 2)
             return;
-        m_book.ImportStationFileReadings(file, d);
+        added = m_book.ImportStationFileReadings(file, d, &lines);
         break;
     default:
         return;
     }
     m_model->Sync();
     DrawAllReadingsAnew(true);
+    // The lines that gave no reading are named, as the points book names its own.
+    ShowLeftOutLines(this, tx("Letture importate"), added, file, lines);
 }
 
 // --- CAD input ------------------------------------------------------------------------------

@@ -492,6 +492,8 @@ void TFormStazioni::butt_caricaLibrettoSecondarioClick()
         return;
     }
     TStationList other;
+    // The other project's stations that do not read are named, as the project's own are.
+    other.Host.error = [this](const QString &message) { dialogs::showWarning(this, message); };
     other.ResetForFile(otherStz);
     other.LoadStations();
     // A window of its own, as the program's other modal dialogs.

@@ -186,6 +186,50 @@ TEST_F(Fx, AnImportThatLeavesLinesOutTellsThemByNumber)
     EXPECT_EQ(dialogs.messages().size(), 1);
 }
 
+// A GSI file of coordinates whose N does not read and whose last word is cut short: neither
+// line is filed (no 0.000, no 0.001), both are named. A UTF-8 ".csv" without its mark and one
+// with it read as UTF-8; a station's readings file is said to hold no points.
+TEST_F(Fx, GsiAndUtf8ImportsFileOnlyWhatTheFileHolds)
+{
+    open(true, threePoints());
+    const QByteArray gsi = "110001+000000G1 81..00+00100000 82..00+00900000 83..00+00010000\r\n"
+                           "110002+000000G2 81..00+00110000 82..00+009O0000 83..00+00010000\r\n"
+                           "110003+000000G3 81..00+00120000 82..00+00900000 83..00+00010000\r\n"
+                           "110004+000000G4 81..00+00130000 82..00+00900000 83..00+0";
+    testsupport::writeBytes(path("punti.gsi"), gsi);
+    dialogs.expectFile(Kind::OpenFile, path("punti.gsi"));
+    dialogs.expectMessage();
+    drive->click("import_butt");
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(book().PointCount(), 5);
+    EXPECT_EQ(name(4), "G1");
+    EXPECT_EQ(name(5), "G3");
+    EXPECT_EQ(dialogs.messages().last(), "Punti importati: 2\r\nRighe del file non importate:\r\n" + path("punti.gsi")
+                                             + "\r\nNon leggibili: righe 2, 4");
+
+    testsupport::writeBytes(path("utf8.csv"), "U1;300;400;1;citt\xC3\xA0\r\n");
+    testsupport::writeBytes(path("bom.csv"), "\xEF\xBB\xBFU2;310;400;1;gi\xC3\xA0\r\n");
+    for (const char *file : {"utf8.csv", "bom.csv"}) {
+        dialogs.expectFile(Kind::OpenFile, path(file));
+        drive->click("import_butt");
+        ASSERT_TRUE(dialogs.allUsed());
+    }
+    ASSERT_EQ(book().PointCount(), 7);
+    EXPECT_EQ(name(6), "U1");
+    EXPECT_EQ(book().Cell(6, survey::colDescription), QString::fromUtf8("città"));
+    EXPECT_EQ(name(7), "U2");
+    EXPECT_EQ(book().Cell(7, survey::colDescription), QString::fromUtf8("già"));
+
+    const QString station = foundation::StationFileName(path("P.STZ"), "S1");
+    testsupport::writeBytes(station, "1\r\nA\r\n0.00000\r\n100.00000\r\n50.000\r\n0.000\r\n\r\n\r\n");
+    dialogs.expectFile(Kind::OpenFile, station);
+    dialogs.expectMessage();
+    drive->click("import_butt");
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(dialogs.messages().last().startsWith("Nessun punto importato: il file contiene le letture di una stazione"));
+    EXPECT_EQ(book().PointCount(), 7);
+}
+
 TEST_F(Fx, GeographicEntryAddsOnePointPerDialogUntilCancelled)
 {
     open();

@@ -120,3 +120,37 @@ TEST(RecorderImportLines, GoingOnWritesTheReadingsThatReadAndCountsTheLinesLeftO
     EXPECT_TRUE(written.contains("2|P1|") && written.contains("2|P3|")) << written.toStdString();
     EXPECT_FALSE(written.contains("2|P2|"));
 }
+
+// A GSI file whose last line is cut inside its distance word: that reading is named and not
+// written (it would read as a distance of 0.000); a code block of a kind the conversion does
+// not take is counted as a record not used.
+TEST(RecorderImportLines, AGsiLineCutInsideItsDistanceIsNamed)
+{
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    QTemporaryDir dir;
+    const QString book = dir.filePath("RIL.$XX");
+    const QString file = dir.filePath("tagliato.gsi");
+    testsupport::writeBytes(file, "410001+00000001 42....+000000S1 43....+00001500\r\n"
+                                  "510001+00000001 52....+00000017\r\n"
+                                  "110001+00000101 21.322+03496940 22.322+09364360 31..00+00030485\r\n"
+                                  "110002+00000102 21.322+02179330 22.322+09442590 31..00+000");
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        dialogs.expectFile(file, 14);
+        dialogs.expectMessage(dialogs::Yes);
+        dialogs.expectForm("DialogoTipoWild", [](QDialog &k) { FormDriver(&k).click("BitBtn1"); });
+        dialogs.expectMessage(dialogs::Yes);
+        f.click("apri_butt");
+        EXPECT_EQ(dialogs.messages().last(), "Righe scartate: 1\nRiga 4: numeri non leggibili\n\n"
+                                             "Proseguire senza queste righe ? Il rilievo esistente sara' sostituito");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 1, righe scartate: 1 (numeri non leggibili: 1)"
+                                        ", record non usati: 1");
+        f.click("esci_butt");
+    });
+    ASSERT_TRUE(survey::ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    const QString written = QString::fromLatin1(testsupport::readBytes(book));
+    EXPECT_TRUE(written.contains("2|101|")) << written.toStdString();
+    EXPECT_FALSE(written.contains("2|102|")) << written.toStdString();
+}

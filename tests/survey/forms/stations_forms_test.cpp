@@ -605,6 +605,51 @@ TEST_F(TStationsForms, ImportTakesTheReadingsOfAStationWhoseNameHoldsADot)
     EXPECT_EQ(readings->Book().Cell(3, rcName), "C");
 }
 
+// The readings book's "Importa" names every line it leaves out: a UTF-8 file with its mark
+// (the mark is no part of the first name, "Città" reads as written), a zenith that does not
+// read, a name the book holds, a last line cut short; and another station's file with a
+// record whose distance does not read and a record cut by the end of the file.
+TEST_F(TStationsForms, ImportOfReadingsNamesTheLinesItLeavesOut)
+{
+    writeStations({{"S1"}, {"S2"}});
+    writeReadings("S1", {{"A", "0.00000", "100.00000", "50.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    const QString csv = dir.filePath("letture.CSV");
+    testsupport::writeBytes(csv, "\xEF\xBB\xBFP1;10;100;50;1.5;;uno\r\n"
+                                 "P2;20;1O0;50;1.5;;due\r\n"
+                                 "Citt\xC3\xA0;30;100;50;1.5;;tre\r\n"
+                                 "A;40;100;50;1.5;;gia\r\n"
+                                 "P5;50;100;5");
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, csv);
+    dialogs.expectForm("dlg_input_reale", [](QDialog &d) { testsupport::FormDriver(&d).click("OKBtn"); });
+    dialogs.expectMessage();
+    drive->click("butt_inportPunti");
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), "Letture importate: 2\nRighe del file non importate: 3\n" + csv
+                                             + "\nRiga 2: numeri non leggibili\nRiga 4: Esiste gia un punto con lo stesso codice"
+                                               "\nRiga 5: numeri non leggibili");
+    ASSERT_EQ(readings->Book().ReadingCount(), 3);
+    EXPECT_EQ(readings->Book().Cell(2, rcName), "P1");
+    EXPECT_EQ(readings->Book().Cell(3, rcName), QString::fromUtf8("Città"));
+
+    // Another station's file: record 2's distance does not read, record 3 is cut short.
+    writeReadings("S2", {{"B", "100.00000", "100.00000", "20.000"}, {"C", "200.00000", "100.00000", "2x.000"}});
+    const QString s2 = foundation::StationFileName(stz, "S2");
+    testsupport::writeBytes(s2, testsupport::readBytes(s2) + "3\r\nD\r\n300.00000\r\n");
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, s2);
+    dialogs.expectForm("dlg_input_reale", [](QDialog &d) { testsupport::FormDriver(&d).click("OKBtn"); });
+    dialogs.expectMessage();
+    drive->click("butt_inportPunti");
+    ASSERT_TRUE(dialogs.allUsed());
+    const QString told = dialogs.messages().last();
+    EXPECT_TRUE(told.startsWith("Letture importate: 1\nRighe del file non importate: 11\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Riga 13: numeri non leggibili")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Riga 17: lettura incompleta alla fine del file")) << told.toStdString();
+    ASSERT_EQ(readings->Book().ReadingCount(), 4);
+    EXPECT_EQ(readings->Book().Cell(4, rcName), "B");
+}
+
 TEST_F(TStationsForms, OrientingTheCurrentStationOnAFarPoint)
 {
     writeStations({{"S1", "100.000", "100.000"}});

@@ -110,8 +110,13 @@ bool memotopGts700(TRecorderConverter &c)
             } else
                 c.Skip(UnreadableNumbersText);
             state = 0;
-        } else
-            c.Skip(UnrecognisedLineText);
+        } else if (key.contains(QLatin1String("SD")) || key.startsWith(QLatin1String("HV")))
+            // A measurement with no side shot or backsight open: its record was left out.
+            c.Skip(ValueWithoutRecordText);
+        else
+            // Records of other kinds (job, notes, coordinates) are records not used, as in
+            // every other family.
+            c.Unused(UnusedRecordText);
     }
     return c.finish();
 }

@@ -20,7 +20,13 @@ bool wildTc1600(TRecorderConverter &c)
         for (const QString &w : c.input.at(li).split(u' ', Qt::SkipEmptyParts))
             words.push_back(SplitGsiWord(w));
         if (words.empty() || words[0].index != QLatin1String("11")) {
-            c.Skip(UnrecognisedLineText);
+            // A record of GSI words of another kind is a record not used; a line that is no
+            // GSI word is named.
+            const bool gsiWord = !words.empty() && words[0].word.size() >= 15 && (words[0].word.at(6) == u'+' || words[0].word.at(6) == u'-');
+            if (gsiWord)
+                c.Unused(UnusedRecordText);
+            else
+                c.Skip(UnrecognisedLineText);
             continue;
         }
         if (words.size() > 5 && words[5].index == QLatin1String("71")) {
