@@ -1074,8 +1074,8 @@ bool TRecorderConverter::parseGsi()
             // A set-up whose place or height does not read is left out, and so are the
             // readings measured from it: they would be placed from a made-up station.
             stationLeftOut = std::any_of(g.words.begin(), g.words.end(), [](const GsiWordView &w) {
-                static const QStringList measures = {QStringLiteral("84"), QStringLiteral("85"), QStringLiteral("86"),
-                                                     QStringLiteral("87"), QStringLiteral("88")};
+                static const QStringList measures = {QStringLiteral("43"), QStringLiteral("84"), QStringLiteral("85"),
+                                                     QStringLiteral("86"), QStringLiteral("87"), QStringLiteral("88")};
                 // A height written as text with its point ("+000004.5") reads as text.
                 return measures.contains(w.index) && !GsiValueReads(w.value) && !w.value.contains(u'.');
             });
