@@ -80,13 +80,12 @@ std::optional<QStringList> ReadUserTextLines(const QString &path, QString *error
 {
     QByteArray bytes;
     platform::FileFailure failure;
-    if (progress)
-        progress(0, 2);
     if (!platform::readFileBytes(path, bytes, &failure)) {
         if (error)
             *error = platform::describeFileFailure(failure);
         return std::nullopt;
     }
+    // Read, then split: the two halves of (done, total), total twice the file's bytes.
     const qint64 size = std::max<qint64>(1, bytes.size());
     if (progress)
         progress(size, 2 * size);
