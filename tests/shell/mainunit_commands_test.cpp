@@ -1035,8 +1035,9 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
         dialogs.expectMessage(platform::dialogs::Yes); // go on without the line left out
         f.click("apri_butt");
         EXPECT_TRUE(dialogs.messages().last().startsWith("Righe scartate: 1\nRiga ")) << dialogs.messages().last().toStdString();
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 82, righe scartate: 1 "
-                                        "(lettura senza nome del punto: 1)");
+        // The sample's record of a kind no reading takes is counted, not named.
+        EXPECT_EQ(f.text("StatusBar1").toStdString(), "File convertito - Ok - Stazioni: 1, letture: 82, righe scartate: 1 "
+                                                      "(lettura senza nome del punto: 1), record non usati: 1");
         dialogs.expectMessage(); // the station count, once the dialog is closed
         f.click("esci_butt");
     });
