@@ -312,6 +312,25 @@ TEST_F(Fx, OneRowInsertedOrDeletedKeepsTheGridInStepWithTheBook)
     EXPECT_EQ(form->gridENQ()->Row(), 4);
 }
 
+// Another project's points: a point whose E does not read and one cut by the end of the file
+// are not shown (no point at 0), and the box names their lines.
+TEST_F(Fx, TheSecondaryBookNamesThePointsItCannotRead)
+{
+    open();
+    testsupport::writeBytes(path("other.ENQ"), enqOf({{"S1", "1.000", "2.000", "3.000", "", "uno"}, {"S2", "4.x00", "5.000", "6.000"}})
+                                                   + "3\r\nS3\r\n7.000\r\n");
+    drive->click("butt_GrigliaSecondaria");
+    dialogs.expectFile(Kind::OpenFile, path("other.ENQ"));
+    dialogs.expectMessage();
+    drive->click("butt_caricaGrigliaSecond");
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(form->Griglia_secondaria()->model()->rowCount(), 1);
+    const QString told = dialogs.messages().last();
+    EXPECT_TRUE(told.startsWith("Punti letti: 1\nRighe del file non importate: 10\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Riga 10: numeri non leggibili")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Riga 15: punto incompleto alla fine del file")) << told.toStdString();
+}
+
 TEST_F(Fx, RowsDroppedFromTheSecondaryBookAndTheReadingsEditorAreAdded)
 {
     open();
