@@ -230,6 +230,31 @@ TEST_F(Fx, GsiAndUtf8ImportsFileOnlyWhatTheFileHolds)
     EXPECT_EQ(book().PointCount(), 7);
 }
 
+// A drawing with kinds of entity the reader does not draw: the points book's DXF import says
+// which, as the CAD window's own ways in say it.
+TEST_F(Fx, TheDxfImportTellsTheKindsItDoesNotRead)
+{
+    open(true, threePoints());
+    testsupport::writeBytes(path("tratteggi.dxf"), "0\nSECTION\n2\nENTITIES\n"
+                                                   "0\nPOINT\n8\n0\n10\n700.0\n20\n700.0\n30\n1.0\n"
+                                                   "0\nHATCH\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+                                                   "0\nENDSEC\n0\nEOF\n");
+    dialogs.expectFile(Kind::OpenFile, path("tratteggi.dxf"));
+    dialogs.expectForm("DialogoFiltroDXF", [](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        f.click("Radio_entita_1"); // the points
+        f.click("Radio_linee_0");  // no lines
+        f.click("BitBtn1");
+    });
+    dialogs.expectMessage();
+    drive->click("import_butt");
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(book().PointCount(), 4);
+    const QString told = dialogs.messages().last();
+    EXPECT_TRUE(told.startsWith("Punti importati: 1\r\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("HATCH 1")) << told.toStdString();
+}
+
 TEST_F(Fx, GeographicEntryAddsOnePointPerDialogUntilCancelled)
 {
     open();
