@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -2172,4 +2173,38 @@ TEST_F(ComKelvastClient, SelfPrintsASeriesThroughTheQueueAsOneJob)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << text.toStdString();
     QTest::qWait(1000);
     EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+}
+
+// A DXF put under the drawing as its background, or added on the structural layers, by a
+// client: the kinds of entity the reader does not draw are told in one box, as the window's own
+// "Apri" tells them.
+TEST_F(ComKelvastClient, TheKindsADxfLeavesOutAreToldForTheBackgroundAndTheStructuralLayers)
+{
+    bind();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tratteggi.dxf"));
+    testsupport::writeBytes(file, "0\nSECTION\n2\nENTITIES\n"
+                                  "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n10.0\n21\n0.0\n31\n0.0\n"
+                                  "0\nHATCH\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+                                  "0\nENDSEC\n0\nEOF\n");
+    QStringList told;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            QString text;
+            for (const QLabel *label : box->findChildren<QLabel *>())
+                text += label->text() + u'\n';
+            told << text;
+            box->reject();
+        }
+    });
+    user.start();
+    EXPECT_EQ(cad->Carica_ScaricaDXFSfondo(file), platform::S_OK);
+    EXPECT_EQ(cad->AggiungiEntitaDXF_TO_VXK(file, false, 0.0), platform::S_OK);
+    user.stop();
+    ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+    for (const QString &t : std::as_const(told))
+        EXPECT_TRUE(t.contains(QStringLiteral("HATCH 1"))) << t.toStdString();
+    EXPECT_EQ(cad->Carica_ScaricaDXFSfondo(QString()), platform::S_OK);
 }
