@@ -696,6 +696,27 @@ TEST_F(TStationsForms, StationsCopiedFromAnotherProject)
     EXPECT_EQ(stations->List().Cell(2, scE), "5.000");
 }
 
+// Another project's stations whose numbers do not read are told before they are offered, as
+// the project's own are: the loader's message names the line.
+TEST_F(TStationsForms, StationsOfAnotherProjectThatDoNotReadAreTold)
+{
+    writeStations({{"S1"}});
+    QTemporaryDir other;
+    const QString otherStz = other.filePath("ALTRO.STZ");
+    testsupport::writeBytes(other.filePath("ALTRO.TOP"), "");
+    testsupport::writeBytes(otherStz, linesOf({"1", "A", "1.500", "760.000", "20.000", "5.x00", "6.000", "7.000", "0.00000", ""}));
+    openStations();
+    dialogs.expectMessage(Yes);
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, other.filePath("ALTRO.TOP"));
+    dialogs.expectMessage();
+    dialogs.expectForm("DialogogCopiaStaz", [](QDialog &d) { d.reject(); });
+    drive->click("butt_caricaLibrettoSecondario");
+    ASSERT_TRUE(dialogs.allUsed());
+    const QString told = dialogs.messages().last();
+    EXPECT_TRUE(told.contains("danneggiato") && told.contains("riga 6")) << told.toStdString();
+    EXPECT_EQ(stations->List().Names(), QStringList{"S1"});
+}
+
 TEST_F(TStationsForms, ReadingsInputStartsWithItsArgumentsAndTheDrawingCanBeReopened)
 {
     writeStations({{"S1"}});
