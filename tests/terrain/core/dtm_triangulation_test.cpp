@@ -224,6 +224,27 @@ TEST(TriangulateOwn, SearchRadiusLimitsCandidates)
     }
 }
 
+// A side whose nearest point on its open side makes a triangle thinner than the minimum angle is
+// closed without one, and no other point is tried: over a first constrained edge 106 m long and a
+// grid 10 m apart, the seed triangle's other two sides are closed so and nothing more is built.
+// The closures are counted for the message; a smaller minimum angle takes every point.
+TEST(TriangulateOwn, SidesClosedOnAThinTriangleAreCounted)
+{
+    for (const double degrees : {1.0, 0.01}) {
+        TTestEngine t;
+        t->SearchRadius = 1000;
+        t->MinAngle = degrees * std::numbers::pi / 180;
+        t.grid(11, 4, 10, [](double, double) { return 100.0; });
+        t.add(-3, -3, 100);
+        t.add(103, -3, 100);
+        t->AddEdge(45, 46);
+        t->TriangulateOwn();
+        ASSERT_EQ(t->Valid, 1);
+        EXPECT_EQ(t->PointsInNoTriangle(), degrees > 0.5 ? 43 : 0) << degrees;
+        EXPECT_EQ(t->ThinEdgesClosed > 0, degrees > 0.5) << t->ThinEdgesClosed;
+    }
+}
+
 // The indexed search against the plain transcription: same triangles, same order, same flags.
 TEST(TriangulateOwn, SameNetworkAsThePlainAlgorithm)
 {
