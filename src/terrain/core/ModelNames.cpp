@@ -24,14 +24,15 @@ void ProvideModelNames()
         outline.file = models;
         outline.patterns = {QStringLiteral("%1")};
         outline.reserved = {TModelList::Section};
-        // Its stored build: the terrain model with its LandXML and its grid (`##<model>.OBJDTM3D`,
-        // `.xml`, `.grd`, `.gr1`) and the drawings made of it (`##<model>##*`). An axis of the
-        // same name keeps its own.
+        // Its stored build: the terrain model with its LandXML, its grid and the record of the
+        // outline it was made from (`##<model>.OBJDTM3D`, `.xml`, `.grd`, `.gr1`, `.ORIGINE3D`),
+        // and the drawings made of it (`##<model>##*`). An axis of the same name keeps its own.
         foundation::TNameEntry build;
         build.what = QStringLiteral("modello costruito");
         build.path = [models](const QString &name) { return foundation::CompanionFileName(models, name); };
         build.anyExtension = true;
-        build.extensions = {QStringLiteral("OBJDTM3D"), QStringLiteral("xml"), QStringLiteral("grd"), QStringLiteral("gr1")};
+        build.extensions = {QStringLiteral("OBJDTM3D"), QStringLiteral("xml"), QStringLiteral("grd"), QStringLiteral("gr1"),
+                            QStringLiteral("ORIGINE3D")};
         foundation::TNameEntry drawings;
         drawings.what = QStringLiteral("disegni del modello");
         drawings.path = [models](const QString &name) { return foundation::CompanionFileName(models, name + QStringLiteral("##")); };

@@ -5,6 +5,7 @@
 #include "foundation/core/mie_routine.h"
 #include "terrain/core/dtm_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -167,6 +168,21 @@ void TmodelloPoligonoDTM::ProjectToes(TDtm_Eng *support)
         throw ETerravox(tr("Modello numerico di supporto non corretto"));
     for (TDatoVerticePoligono &v : Outline) {
         const TRpoint V = platformPosition(v);
+        v.onGround = false;
+        // A vertex on the ground starts its slope there: a slope of no height meets the ground
+        // where it starts. The rays below cannot tell it (a hit closer than 1 cm in plan does not
+        // count) and may meet the ground far off instead. On the ground is within the height
+        // the slope falls over that centimetre (the toe one metre out gives its fall), or half a
+        // millimetre, the file's rounding.
+        if (v.toeCount > 0) {
+            TRpoint ground{V.x, V.y, 0};
+            const double fall = std::fabs(V.z - ToePoints[static_cast<size_t>(v.toes[0])].z);
+            if (support->ElevationAt(ground) && std::fabs(ground.z - V.z) <= std::max(0.01 * fall, 0.0005)) {
+                v.toeCount = 0;
+                v.onGround = true;
+                continue;
+            }
+        }
         bool hitAll = true;
         for (int32_t k = 0; k < v.toeCount; ++k) {
             TRpoint &t = ToePoints[static_cast<size_t>(v.toes[static_cast<size_t>(k)])];
@@ -396,7 +412,7 @@ TModelCoverage TmodelloPoligonoDTM::SlopeCoverage() const
         if (!IsOwnToeVertex(i))
             continue;
         c.total += 1;
-        if (vertex(i).toeCount == 0)
+        if (vertex(i).toeCount == 0 && !vertex(i).onGround)
             c.outside += 1;
     }
     return c;

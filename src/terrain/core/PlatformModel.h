@@ -31,6 +31,9 @@ struct TDatoVerticePoligono {
     int32_t toeCount = 0;
     uint8_t kind = kVertexUnclassified;
     std::array<int32_t, 100> toes{}; // 0-based indices into TmodelloPoligonoDTM::ToePoints
+    // The vertex lies on the support model: its slope has no height and meets the ground where
+    // it starts (no toe of its own, the vertex bounds the model itself).
+    bool onGround = false;
 };
 
 // Vertex i (1-based) is entry i - 1.

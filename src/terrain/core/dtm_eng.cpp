@@ -294,6 +294,11 @@ void TDtm_Eng::CutHoles()
 
 int32_t TDtm_Eng::PointsInNoTriangle() const
 {
+    return static_cast<int32_t>(PointsLeftOut().size());
+}
+
+std::vector<int32_t> TDtm_Eng::PointsLeftOut() const
+{
     std::vector<uint8_t> cornered(static_cast<size_t>(std::max(PointCount, 0)) + 1, 0);
     for (int32_t t = 1; t <= TriangleCount; ++t) {
         if (!CornersValid(t))
@@ -302,7 +307,7 @@ int32_t TDtm_Eng::PointsInNoTriangle() const
         cornered[static_cast<size_t>(Triangles[t].b)] = 1;
         cornered[static_cast<size_t>(Triangles[t].c)] = 1;
     }
-    int32_t left = 0;
+    std::vector<int32_t> left;
     for (int32_t i = 1; i <= PointCount; ++i) {
         if (cornered[static_cast<size_t>(i)])
             continue;
@@ -314,7 +319,8 @@ int32_t TDtm_Eng::PointsInNoTriangle() const
             if (n >= 4)
                 inHole = foundation::PointInPolygon(std::span<const TRpoint>(Boundary.data() + first, static_cast<size_t>(n)), n - 1, Points[i]);
         }
-        left += inHole ? 0 : 1;
+        if (!inHole)
+            left.push_back(i);
     }
     return left;
 }

@@ -150,6 +150,11 @@ public:
     // The model's points that are a corner of no triangle, those inside a hole apart: points a
     // triangulation left out of the model.
     int32_t PointsInNoTriangle() const;
+    // The same points, by model number.
+    std::vector<int32_t> PointsLeftOut() const;
+    // Edges of the front the last own triangulation closed without a triangle because the third
+    // point it found made an angle not above the minimum (it tries no other point).
+    int32_t ThinEdgesClosed = 0;
 
     // --- queries ----------------------------------------------------------------------------
     int32_t FindTriangle(double x, double y);

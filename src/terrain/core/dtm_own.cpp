@@ -635,7 +635,12 @@ void TOwnTriangulation::run()
                 const TRpoint &pp = e.Points[p], &pq = e.Points[q];
                 startSearch((pp.x + pq.x) / 2.0, (pp.y + pq.y) / 2.0, e.SearchRadius, true, p, q, r);
                 const int32_t c = findThirdVertex(p, q);
-                if (c > 0 && own::AnglesAboveMinimum(e, p, q, c)) {
+                const bool wide = c > 0 && own::AnglesAboveMinimum(e, p, q, c);
+                // The edge is closed all the same: what lies beyond it is reached from
+                // elsewhere, or not at all.
+                if (c > 0 && !wide)
+                    ++e.ThinEdgesClosed;
+                if (wide) {
                     if (!addTriangle(p, q, c))
                         return;
                     const int32_t t = e.TriangleCount;
@@ -662,6 +667,7 @@ void TDtm_Eng::TriangulateOwn()
     Valid = 0;
     SetMemo(1, tr("Triangolazione in progress"));
     TriangleCount = 0;
+    ThinEdgesClosed = 0;
     // Fewer than three points (the elevation limits or the boundary may leave them) make no
     // triangle: said as such, rather than as a failure on the first constrained edge.
     if (PointCount < 3) {

@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace terrain {
@@ -561,20 +562,63 @@ void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix,
 // and (with the STANDARD engine) the settings that decided it.
 void TDialogo_DTM::tellPointsLeftOut()
 {
-    const int32_t left = m_engine->PointsInNoTriangle();
-    if (left <= 0)
+    const std::vector<int32_t> out = m_engine->PointsLeftOut();
+    if (out.empty())
         return;
+    const auto left = static_cast<int32_t>(out.size());
     const QString count = QString::number(left), of = QString::number(m_engine->PointCount);
     SetLine(1, txDtm("Punti fuori dal modello"));
     SetLine(2, count + QStringLiteral(" / ") + of);
     QString text = (left == 1 ? txDtm("Il modello lascia fuori %1 punto di %2: nessun triangolo lo comprende.")
                               : txDtm("Il modello lascia fuori %1 punti di %2: nessun triangolo li comprende."))
                        .arg(count, of);
-    if (m_engine->Engine == 0)
-        text += QStringLiteral("\n")
-            + txDtm("Il motore STANDARD forma un triangolo solo con un terzo punto entro il raggio di ricerca (%1 m) e con angoli "
-                    "oltre l'angolo minimo (%2°): aumentare il raggio di ricerca o ridurre l'angolo minimo.")
-                  .arg(foundation::FloatToText3(m_engine->SearchRadius), QString::number(ui->Ang_spin->value() / 10.0, 'f', 1));
+    // Where they are: their numbers in the points' grid, and the box that holds them.
+    const auto point = [this](int32_t k) { return m_engine->Points[static_cast<std::size_t>(k)]; };
+    double e0 = point(out[0]).x, e1 = e0, n0 = point(out[0]).y, n1 = n0;
+    QStringList numbers;
+    for (int32_t k : out) {
+        e0 = std::min(e0, point(k).x);
+        e1 = std::max(e1, point(k).x);
+        n0 = std::min(n0, point(k).y);
+        n1 = std::max(n1, point(k).y);
+        if (numbers.size() < 12)
+            numbers << QString::number(k);
+    }
+    if (left > 12)
+        numbers << QStringLiteral("…");
+    text += QStringLiteral("\n")
+        + (left == 1 ? txDtm("Punto fuori: n° %1 (E %2, N %3).").arg(numbers[0], text3(e0), text3(n0))
+                     : txDtm("Punti fuori: n° %1 (tra E %2 e %3, N %4 e %5).")
+                           .arg(numbers.join(QStringLiteral(", ")), text3(e0), text3(e1), text3(n0), text3(n1)));
+    if (m_engine->Engine == 0) {
+        // Why, of what can be known: the edges closed on an angle not above the minimum, and a
+        // radius shorter than the points' spread. A radius that reaches every point is no cause.
+        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        for (int32_t k = 1; k <= m_engine->PointCount; ++k) {
+            x0 = std::min(x0, point(k).x);
+            x1 = std::max(x1, point(k).x);
+            y0 = std::min(y0, point(k).y);
+            y1 = std::max(y1, point(k).y);
+        }
+        const double spread = std::hypot(x1 - x0, y1 - y0);
+        const bool shortRadius = m_engine->SearchRadius > 0 && m_engine->SearchRadius < spread;
+        const QString angle = QString::number(ui->Ang_spin->value() / 10.0, 'f', 1);
+        if (m_engine->ThinEdgesClosed > 0)
+            text += QStringLiteral("\n")
+                + txDtm("Il motore STANDARD ha chiuso %1 lati senza triangolo: il terzo punto trovato formava un angolo non oltre "
+                        "l'angolo minimo (%2°) e il motore non ne cerca un altro, così la zona oltre quei lati resta fuori. "
+                        "Ridurre l'angolo minimo o usare il motore TRIANGLE.")
+                      .arg(QString::number(m_engine->ThinEdgesClosed), angle);
+        if (shortRadius)
+            text += QStringLiteral("\n")
+                + txDtm("Il raggio di ricerca (%1 m) è più corto dell'estensione dei punti (%2 m): un lato non forma triangoli con "
+                        "punti più lontani. Aumentare il raggio di ricerca.")
+                      .arg(foundation::FloatToText3(m_engine->SearchRadius), foundation::FloatToText3(spread));
+        if (m_engine->ThinEdgesClosed == 0 && !shortRadius)
+            text += QStringLiteral("\n")
+                + txDtm("Il motore STANDARD non trova per i lati verso quei punti un terzo punto ammesso (ogni punto vicino incrocia "
+                        "un triangolo o un vincolo, o ne racchiude un altro): usare il motore TRIANGLE.");
+    }
     dialogs::showWarning(this, text);
 }
 

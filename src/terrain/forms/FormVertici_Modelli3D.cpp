@@ -16,9 +16,11 @@
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
+#include "platform/core/fileset.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "terrain/core/ModelBuildRecord.h"
 #include "terrain/core/ModelNames.h"
 #include "terrain/core/PlatformModel.h"
 #include "terrain/core/dtm_ports.h"
@@ -651,9 +653,20 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
     model.OnError = onError;
     model.OnProcessMessages = platform::winmsg::letMessagesThrough;
     model.PrototypeDrawing = foundation::ProgramDataFile(QStringLiteral(".DIS"));
-    for (int i = 1; i <= m_vertices.Count(); ++i) {
+    // What the build is made from, recorded with it.
+    TModelBuildSource source;
+    source.outline = OutlineNow();
+    source.mode = withSlopes ? 1 : 0;
+    if (withSlopes) {
+        source.slope = ui->edit_PendRilevato->Getvalore();
+        source.step = ui->edit_PassoScarpe->Getvalore();
+        source.support = QFileInfo(support->Name).fileName();
+    }
+    for (const TRpoint &p : source.outline) {
         TDatoVerticePoligono v;
-        VertexPoint(i, v.x, v.y, v.z);
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
         model.Outline.push_back(v);
     }
     // A failed build stores nothing: the model keeps what it held before.
@@ -681,8 +694,39 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
     std::optional<platform::FileSetScope> keeping;
     if (changesToSave())
         keeping.emplace(m_buildFiles);
-    if (model.SaveModel())
-        showBuiltModel(model);
+    // The model, its LandXML and the record of the outline it was made from are one save: a
+    // record that cannot be written puts the model back as it was.
+    platform::FileSet files;
+    bool stored = false;
+    {
+        const platform::FileSetScope writing(files);
+        stored = model.SaveModel();
+        QString error;
+        if (stored && !WriteModelBuildRecord(ModelBuildRecordFile(m_fileName, m_model.name), source, &error)) {
+            stored = false;
+            dialogs::showError(this, txVertices("Modello non salvato") + QStringLiteral(" : ") + m_model.name + u'\n' + error);
+        }
+        if (stored)
+            files.commit();
+    }
+    if (!stored) {
+        files.rollBack();
+        return;
+    }
+    showBuiltModel(model);
+}
+
+std::vector<TRpoint> TFormVertici_Modelli3D::OutlineNow() const
+{
+    std::vector<TRpoint> outline;
+    for (int i = 1; i <= m_vertices.Count(); ++i) {
+        if (m_vertices.Rows().IsBlank(i))
+            continue;
+        TRpoint p;
+        VertexPoint(i, p.x, p.y, p.z);
+        outline.push_back(p);
+    }
+    return outline;
 }
 
 void TFormVertici_Modelli3D::giveUpBuild()
@@ -731,6 +775,17 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
 {
     if (m_fileName.isEmpty() || m_model.name.isEmpty())
         return;
+    // A stored build made from another outline than the one the editor holds is named before
+    // anything is measured: its figures would be those of the outline it was made from.
+    if (QFileInfo::exists(foundation::CompanionFileName(m_fileName, m_model.name) + QStringLiteral(".OBJDTM3D"))) {
+        const QString stale =
+            ModelBuildStaleText(m_model.name, CheckModelBuild(ModelBuildRecordFile(m_fileName, m_model.name), OutlineNow()));
+        if (!stale.isEmpty()
+            && dialogs::messageBox(this, stale + u'\n' + txVertices("Calcolare comunque il volume del modello salvato ?"), QString(),
+                                   dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+                   != dialogs::Yes)
+            return;
+    }
     const QString chosen = chooseModelFile();
     if (chosen.isEmpty())
         return;

@@ -4,6 +4,7 @@
 // and shifted vertically.
 #pragma once
 
+#include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/fileset.h"
 #include "terrain/core/Models3D.h"
 
@@ -71,6 +72,8 @@ public:
 
     // E, N, Q of vertex row i: a typed coordinate, else its points-book point; zeros when neither.
     void VertexPoint(int i, double &E, double &N, double &Q) const;
+    // The outline the rows give now (blank rows left out), as a build takes it.
+    std::vector<foundation::TRpoint> OutlineNow() const;
     // vertexOk, vertexExists (another row, the current one skipped with excludeCurrent) or
     // vertexMissing (no coordinate and no points-book name).
     int CheckVertex(const QString &text, int currentRow, bool excludeCurrent) const;

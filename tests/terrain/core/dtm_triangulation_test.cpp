@@ -224,6 +224,59 @@ TEST(TriangulateOwn, SearchRadiusLimitsCandidates)
     }
 }
 
+// A side whose nearest point on its open side makes a triangle thinner than the minimum angle is
+// closed without one, and no other point is tried: the region reached only across such sides
+// stays empty, whatever the search radius. Over a grid 10 m apart, a first constrained edge 106 m
+// long: the seed triangle's other two sides are closed so and nothing more is built; a boundary
+// just outside a grid 5 m apart, with a hole in it, the same. The closures are counted for the
+// message; a smaller minimum angle takes every point.
+TEST(TriangulateOwn, SidesClosedOnAThinTriangleAreCounted)
+{
+    const auto longEdge = [](TTestEngine &t) {
+        t.grid(11, 4, 10, [](double, double) { return 100.0; });
+        t.add(-3, -3, 100);
+        t.add(103, -3, 100);
+        t->AddEdge(45, 46);
+    };
+    const auto boundaryAndHole = [](TTestEngine &t) {
+        t.grid(21, 13, 5, [](double x, double y) { return x + y; });
+        const int32_t b = t->PointCount + 1;
+        t.add(-3, -3, 0);
+        t.add(103, -3, 0);
+        t.add(103, 63, 0);
+        t.add(-3, 63, 0);
+        for (int k = 0; k < 4; ++k) {
+            t->AddBoundaryPoint(t->Points[static_cast<size_t>(b + k)]);
+            t->AddEdge(b + k, b + (k + 1) % 4);
+        }
+        t->CloseBoundary();
+        // The hole (42, 22)-(58, 22)-(58, 33)-(42, 33), points of its own, its sides constrained.
+        const int32_t h[4] = {t->PointCount + 1, t->PointCount + 2, t->PointCount + 3, t->PointCount + 4};
+        t.add(42, 22, 0);
+        t.add(58, 22, 0);
+        t.add(58, 33, 0);
+        t.add(42, 33, 0);
+        t->BeginHole();
+        for (int k = 0; k <= 4; ++k)
+            t->AddHolePoint(t->Points[static_cast<size_t>(h[k % 4])]);
+        for (int k = 0; k < 4; ++k)
+            t->AddEdge(h[k], h[(k + 1) % 4]);
+    };
+    for (const auto &[what, setup] : {std::pair<const char *, std::function<void(TTestEngine &)>>{"long edge", longEdge},
+                                      {"boundary and hole", boundaryAndHole}})
+        for (const double degrees : {1.0, 0.01}) {
+            SCOPED_TRACE(std::string(what) + " " + std::to_string(degrees));
+            TTestEngine t;
+            t->SearchRadius = 1000;
+            t->MinAngle = degrees * std::numbers::pi / 180;
+            setup(t);
+            t->TriangulateOwn();
+            ASSERT_EQ(t->Valid, 1);
+            EXPECT_EQ(t->PointsInNoTriangle() > 0, degrees > 0.5) << t->PointsInNoTriangle();
+            EXPECT_EQ(t->ThinEdgesClosed > 0, degrees > 0.5) << t->ThinEdgesClosed;
+        }
+}
+
 // The indexed search against the plain transcription: same triangles, same order, same flags.
 TEST(TriangulateOwn, SameNetworkAsThePlainAlgorithm)
 {

@@ -297,6 +297,75 @@ TEST(TmodelloPoligonoDTM, SlopesMissingTheSupportLeaveTheVertexOnTheBoundary)
     expectSoundNetwork(p.m, std::fabs(polygonArea(ring)));
 }
 
+// Mended: a platform whose vertices lie on the support model (a pad not raised) was refused as
+// "no slope meets the model": a slope of no height met nothing, since a ray from a vertex on the
+// ground meets it only where it starts. Such a vertex bounds the model itself; a vertex off the
+// ground still gets its toe, whether its neighbours are on the ground or not.
+TEST(TmodelloPoligonoDTM, VerticesOnTheGroundStartTheirSlopeThere)
+{
+    // Ground on the plane 8 + 0.02 x; a 30 x 30 m pad, step 10: 12 outline vertices, the corners
+    // at the ground's height plus the case's lift.
+    TTestEngine support(smallCapacity());
+    planeSupport(support, 8, 0.02);
+    const auto ground = [](double x) { return 8 + 0.02 * x; };
+    struct Case {
+        const char *what;
+        std::array<double, 4> lift;
+        int onGround; // of the 12 vertices
+        bool cut, fill;
+    } cases[] = {
+        {"all on the ground", {0, 0, 0, 0}, 12, false, false},
+        {"within the fall over the rays' centimetre", {0.004, 0, -0.004, 0}, 12, false, false},
+        {"two corners raised 1 m", {1, 1, 0, 0}, 4, false, true},
+        {"one corner 1 m below", {-1, 0, 0, 0}, 7, true, false},
+        {"all 2 cm above", {0.02, 0.02, 0.02, 0.02}, 0, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const double xy[4][2] = {{-10, -10}, {20, -10}, {20, 20}, {-10, 20}};
+        TPlatform p({});
+        for (int k = 0; k < 4; ++k) {
+            TDatoVerticePoligono v;
+            v.x = xy[k][0];
+            v.y = xy[k][1];
+            v.z = ground(v.x) + c.lift[static_cast<size_t>(k)];
+            p.m.Outline.push_back(v);
+        }
+        ASSERT_TRUE(p.m.PrepareBuild(1, &*support, 0.66, 10));
+        ASSERT_EQ(p.m.Outline.size(), 12u);
+        const terrain::TModelCoverage coverage = p.m.SlopeCoverage();
+        EXPECT_EQ(coverage.total, 12);
+        EXPECT_EQ(coverage.outside, 0) << "slopes said to miss the ground";
+        int onGround = 0;
+        for (const TDatoVerticePoligono &v : p.m.Outline) {
+            onGround += v.onGround ? 1 : 0;
+            EXPECT_EQ(v.toeCount, v.onGround ? 0 : 1) << v.x << "," << v.y;
+        }
+        EXPECT_EQ(onGround, c.onGround);
+        ASSERT_TRUE(p.m.CompleteBuild());
+        std::vector<TRpoint> ring(p.m.Boundary.begin(), p.m.Boundary.begin() + p.m.BoundaryCount);
+        const double area = std::fabs(polygonArea(ring));
+        expectSoundNetwork(p.m, area);
+        if (c.onGround == 12)
+            EXPECT_NEAR(area, 900, 1e-6);
+        else
+            EXPECT_GT(area, 900);
+
+        p.m.VolumeStep = 0.5;
+        QStringList listing;
+        double measured = 0, cut = 0, fill = 0, mean = 0;
+        ASSERT_TRUE(p.m.ComputeVolumes(&*support, -1, listing, measured, cut, fill, mean));
+        EXPECT_NEAR(measured, area, 1e-3);
+        // (4 mm over 900 m2 is half a cubic metre: the pad's own.)
+        EXPECT_EQ(std::fabs(cut) > 1, c.cut) << cut;
+        EXPECT_EQ(std::fabs(fill) > 1, c.fill) << fill;
+        if (c.lift == std::array<double, 4>{}) {
+            EXPECT_NEAR(cut, 0, 0.01);
+            EXPECT_NEAR(fill, 0, 0.01);
+        }
+    }
+}
+
 TEST(TmodelloPoligonoDTM, BuildErrors)
 {
     TTestEngine support(smallCapacity());

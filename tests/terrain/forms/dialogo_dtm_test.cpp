@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <array>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -338,7 +339,9 @@ TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
 
 // Mended: with the STANDARD engine and a search radius shorter than the gap between two blocks
 // of points, the model took one block and the memo said "Attesa / Ok". A model that leaves points
-// out says how many and why; one that takes them all says nothing more.
+// out says how many and why; one that takes them all says nothing more. Mended again: the why
+// advised a longer search radius where the radius reached every point; it says where the points
+// left out are and the causes that hold (sides closed on a thin triangle, a short radius).
 TEST(TerrainModelDialog, AModelOfPartOfThePointsSaysHowManyItLeavesOutAndWhy)
 {
     // Two blocks of 4 x 4 points 5 m apart, 20 m from each other.
@@ -356,17 +359,20 @@ TEST(TerrainModelDialog, AModelOfPartOfThePointsSaysHowManyItLeavesOutAndWhy)
     testsupport::writeBytes(enq, bytes);
     struct Case {
         const char *engine, *radius, *message;
+        const QString &file;
+        const char *memo;
     };
     const Case cases[] = {
-        {"STANDARD", "15", "Il modello lascia fuori 16 punti di 32: nessun triangolo li comprende.\nIl motore STANDARD forma un triangolo "
-                           "solo con un terzo punto entro il raggio di ricerca (15.000 m) e con angoli oltre l'angolo minimo (1.0°): "
-                           "aumentare il raggio di ricerca o ridurre l'angolo minimo."},
-        {"STANDARD", "50", nullptr},
-        {"TRIANGLE", "15", nullptr},
+        {"STANDARD", "15", "Il modello lascia fuori 16 punti di 32: nessun triangolo li comprende.\nPunti fuori: n° 17, 18, 19, 20, 21, 22, "
+                           "23, 24, 25, 26, 27, 28, … (tra E 35.000 e 50.000, N 0.000 e 15.000).\nIl raggio di ricerca (15.000 m) è "
+                           "più corto dell'estensione dei punti (52.202 m): un lato non forma triangoli con punti più lontani. Aumentare "
+                           "il raggio di ricerca.", enq, "16 / 32"},
+        {"STANDARD", "50", nullptr, enq, nullptr},
+        {"TRIANGLE", "15", nullptr, enq, nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.engine) + " " + c.radius);
-        TDialogOnBook on(enq);
+        SCOPED_TRACE(std::string(c.engine) + " " + c.radius + " " + QFileInfo(c.file).fileName().toStdString());
+        TDialogOnBook on(c.file);
         auto &[dialogs, cad, dialog] = on;
         FormDriver drive(&dialog);
         drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
@@ -380,7 +386,73 @@ TEST(TerrainModelDialog, AModelOfPartOfThePointsSaysHowManyItLeavesOutAndWhy)
         if (c.message) {
             EXPECT_EQ(dialogs.messages().last(), QString::fromUtf8(c.message));
             EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Punti fuori dal modello"));
-            EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("16 / 32"));
+            EXPECT_EQ(dialog.MemoLine(2), QString::fromLatin1(c.memo));
+        } else {
+            EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Ok"));
+        }
+    }
+}
+
+// Mended: a model the STANDARD engine left mostly empty with a search radius that reaches every
+// point advised a longer radius. A first constrained edge 106 m long over a grid of points 10 m
+// apart: the seed triangle's two other sides each meet a point nearly in line with them, thinner
+// than the minimum angle, and are closed without a triangle, so nothing more is built. The
+// message names the points left out and that cause, and no radius.
+TEST(TerrainModelDialog, SidesClosedOnAThinTriangleAreNamedAsTheCause)
+{
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("PRJ.ENQ")), vin = dir.filePath(QStringLiteral("PRJ.VIN"));
+    TBookDouble book;
+    QByteArray bytes;
+    int n = 0;
+    const auto add = [&](const QString &name, double e, double north) {
+        bytes += QByteArray::number(++n) + "\r\n" + name.toLatin1() + "\r\n" + QByteArray::number(e, 'f', 3) + "\r\n"
+                 + QByteArray::number(north, 'f', 3) + "\r\n100.000\r\n\r\n\r\n";
+        book.add(name, e, north, 100);
+    };
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i <= 10; ++i)
+            add(QStringLiteral("P%1").arg(n + 1), 10.0 * i, 10.0 * j);
+    add(QStringLiteral("S1"), -3, -3);
+    add(QStringLiteral("S2"), 103, -3);
+    testsupport::writeBytes(enq, bytes);
+    testsupport::writeBytes(vin, "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=S1\r\nVERTICEf1=S2\r\n");
+    terrain::TFormlinee_discont edges;
+    terrain::TFormLimitDTM boundary;
+    edges.ResetForFile(vin, false, &book);
+    edges.LoadEdges(false);
+    boundary.ResetForFile(vin, false, &book);
+    boundary.LoadBoundary(false);
+    for (const char *engine : {"STANDARD", "TRIANGLE"}) {
+        SCOPED_TRACE(engine);
+        ScriptedDialogs dialogs;
+        TRecordingKelvast cad;
+        terrain::TDialogo_DTM dialog;
+        terrain::TDtmWindows windows;
+        windows.book = &book;
+        windows.edges = &edges;
+        windows.boundary = &boundary;
+        dialog.StartDtm(enq, &cad, windows);
+        dialog.show();
+        FormDriver drive(&dialog);
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+        drive.setText(QStringLiteral("Edit_raggio"), QStringLiteral("1000"));
+        drive.chooseItem(QStringLiteral("Lista_MotoriDTM"), QString::fromLatin1(engine));
+        const bool own = std::strcmp(engine, "STANDARD") == 0;
+        if (own)
+            dialogs.expectMessage();
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        ASSERT_TRUE(dialogs.allUsed());
+        ASSERT_TRUE(dialog.Engine().HasTriangles());
+        if (own) {
+            EXPECT_EQ(dialogs.messages().last(),
+                      QStringLiteral("Il modello lascia fuori 43 punti di 46: nessun triangolo li comprende.\nPunti fuori: n° 1, 2, 3, 4, "
+                                     "5, 7, 8, 9, 10, 11, 12, 13, … (tra E 0.000 e 100.000, N 0.000 e 30.000).\nIl motore STANDARD ha "
+                                     "chiuso 2 lati senza triangolo: il terzo punto trovato formava un angolo non oltre l'angolo minimo "
+                                     "(1.0°) e il motore non ne cerca un altro, così la zona oltre quei lati resta fuori. Ridurre l'angolo "
+                                     "minimo o usare il motore TRIANGLE."))
+                << dialogs.messages().last().toStdString();
+            EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("43 / 46"));
         } else {
             EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Ok"));
         }

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -445,6 +447,7 @@ TEST(ModelVertices, ABuildOfVerticesGivenUpGoesWithThem)
                      "[Piazzale]\r\nNUM@=4\r\nVERTICE1==-10,-10,10\r\nVERTICE2==10,-10,10\r\nVERTICE3==10,10,10\r\nVERTICE4==-10,10,10\r\n");
     const QString terrainModel = f.dir.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D"));
     const QString pad = f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"));
+    const QString record = f.dir.filePath(QStringLiteral("PRJ##Piazzale.ORIGINE3D"));
     f.vertices.EditModel(f.list.GetModelRow(1));
     f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
     f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
@@ -461,6 +464,7 @@ TEST(ModelVertices, ABuildOfVerticesGivenUpGoesWithThem)
         if (earlier)
             ASSERT_NO_FATAL_FAILURE(build()); // from the vertices as filed: it stays
         const QByteArray before = QFileInfo::exists(pad) ? testsupport::readBytes(pad) : QByteArray();
+        const QByteArray recordBefore = QFileInfo::exists(record) ? testsupport::readBytes(record) : QByteArray();
         f.V().pickCell(QStringLiteral("gridVert"), 1, 1);
         f.V().setText(QStringLiteral("Edit_VERTICE"), QStringLiteral("=-14,-10,10"));
         f.V().pressKey(Qt::Key_Return);
@@ -476,8 +480,12 @@ TEST(ModelVertices, ABuildOfVerticesGivenUpGoesWithThem)
         ASSERT_TRUE(f.dialogs.allUsed());
         EXPECT_FALSE(f.vertices.isVisible());
         EXPECT_EQ(QFileInfo::exists(pad), earlier);
-        if (earlier)
+        // The record of what the build was made from goes back with it.
+        EXPECT_EQ(QFileInfo::exists(record), earlier);
+        if (earlier) {
             EXPECT_EQ(testsupport::readBytes(pad), before);
+            EXPECT_EQ(testsupport::readBytes(record), recordBefore);
+        }
         EXPECT_EQ(f.cad.shownLines(1), 0) << "the slopes of the build given up are still drawn";
         EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tvx-")).join(u' ').toStdString(), "");
 
@@ -654,6 +662,210 @@ TEST(ModelVertices, EveryBuildShowsTheSlopesTheStoredModelHolds)
     ASSERT_TRUE(f.dialogs.allUsed());
     EXPECT_TRUE(f.dialogs.messages().last().contains(QStringLiteral("fuori per 12.500 mq di 400.000, con 1 punto di 4.")))
         << f.dialogs.messages().last().toStdString();
+}
+
+// Mended: a model built ("Genera") and measured ("Volume"), its outline then moved ("Trasla"):
+// "Volume" gave the figures of the build as those of the outline, with no word, also after the
+// moved outline was filed and the window opened again. The build records the outline it was
+// made from; "Volume" names a build older than the outline the window holds, and measures it
+// only on "Sì". Each source of the outline, changed and put back by hand, in turn.
+TEST(ModelVertices, AModelMeasuredAfterItsOutlineMovedIsNamed)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=3\r\nNo@1=1\r\nNOME@1=Terreno\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=t\r\n"
+                     "No@2=2\r\nNOME@2=Piazzale\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=p\r\n"
+                     "No@3=3\r\nNOME@3=Altro\r\nCAMPITO@3=Modello3D\r\nDESCRIZIONE@3=a\r\n\r\n"
+                     "[Terreno]\r\nNUM@=4\r\nVERTICE1==-100,-100,8\r\nVERTICE2==100,-100,8\r\nVERTICE3==100,100,8\r\nVERTICE4==-100,100,8\r\n\r\n"
+                     "[Piazzale]\r\nNUM@=4\r\nVERTICE1==-10,-10,10\r\nVERTICE2==10,-10,10\r\nVERTICE3=P1\r\nVERTICE4==-10,10,10\r\n\r\n"
+                     "[Altro]\r\nNUM@=3\r\nVERTICE1==50,50,9\r\nVERTICE2==60,50,9\r\nVERTICE3==60,60,9\r\n");
+    f.book.points[0] = {QStringLiteral("P1"), 10, 10, 10, QString()};
+    const QString terrainModel = f.dir.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D"));
+    const QString record = f.dir.filePath(QStringLiteral("PRJ##Piazzale.ORIGINE3D"));
+    f.vertices.EditModel(f.list.GetModelRow(1));
+    f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    ASSERT_TRUE(QFileInfo::exists(terrainModel));
+    const auto shift = [&](const char *dz) {
+        f.V().setText(QStringLiteral("TraslaDz"), QString::fromLatin1(dz));
+        f.V().click(QStringLiteral("butt_traslaDz"));
+    };
+    // "Volume" as the user answers it: `named` when a box names the build, answered `answer`.
+    const auto volume = [&](bool named, int answer = platform::dialogs::No) {
+        const qsizetype seen = f.dialogs.messages().size();
+        if (named)
+            f.dialogs.expectMessage(answer);
+        if (!named || answer == platform::dialogs::Yes)
+            f.dialogs.expectFile(terrainModel, 1);
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        EXPECT_TRUE(f.dialogs.allUsed());
+        return f.dialogs.messages().size() > seen ? f.dialogs.messages().last() : QString();
+    };
+
+    f.vertices.EditModel(f.list.GetModelRow(2));
+    f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Con Scarpate"));
+    f.dialogs.expectFile(terrainModel, 1);
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    ASSERT_TRUE(QFileInfo::exists(record));
+    EXPECT_EQ(volume(false), QString());
+    const QString fill = f.vertices.MemoLine(3);
+    ASSERT_TRUE(fill.startsWith(QStringLiteral("Riporto="))) << fill.toStdString();
+
+    // The other sources, each changed and put back: a points-book vertex, a vertex typed in,
+    // a vertex more; and what does not reach the build: another model's outline, the slopes'
+    // settings of the window (a setting of the next build), the file bound again.
+    struct Change {
+        const char *what;
+        std::function<void()> change, undo;
+        const char *named; // what the box says of the outline, or nothing
+    } changes[] = {
+        {"the book point of vertex 3 raised", [&] { f.book.points[0].Q = 10.5; }, [&] { f.book.points[0].Q = 10; },
+         "vertici cambiati dopo la generazione: 3."},
+        {"vertex 2 typed elsewhere",
+         [&] {
+             f.V().pickCell(QStringLiteral("gridVert"), 1, 2);
+             f.V().setText(QStringLiteral("Edit_VERTICE"), QStringLiteral("=12,-10,10"));
+             f.V().pressKey(Qt::Key_Return);
+         },
+         [&] {
+             f.V().pickCell(QStringLiteral("gridVert"), 1, 2);
+             f.V().setText(QStringLiteral("Edit_VERTICE"), QStringLiteral("=10,-10,10"));
+             f.V().pressKey(Qt::Key_Return);
+         },
+         "vertici cambiati dopo la generazione: 2."},
+        {"a fifth vertex",
+         [&] {
+             f.V().pickCell(QStringLiteral("gridVert"), 1, 4);
+             f.V().click(QStringLiteral("new_butt"));
+             f.V().typeKeys(QStringLiteral("=-12,0,10"));
+             f.V().pressKey(Qt::Key_Return);
+             f.V().click(QStringLiteral("new_butt"));
+         },
+         [&] {
+             f.V().pickCell(QStringLiteral("gridVert"), 1, 5);
+             f.dialogs.expectMessage(platform::dialogs::Yes);
+             f.V().click(QStringLiteral("del_butt"));
+         },
+         "la sagoma aveva 4 vertici, ora ne ha 5."},
+        {"the rows written as coordinates where they were, filed, another model's outline moved, the file bound again",
+         [&] {
+             shift("0");
+             f.dialogs.expectMessage(platform::dialogs::Yes);
+             f.V().click(QStringLiteral("esci_butt"));
+             f.vertices.ResetForFile(f.file, false, &f.list, &f.book);
+             ASSERT_TRUE(f.vertices.EditModel(f.list.GetModelRow(3)));
+             shift("2");
+             f.dialogs.expectMessage(platform::dialogs::Yes);
+             f.V().click(QStringLiteral("esci_butt"));
+             ASSERT_TRUE(f.vertices.EditModel(f.list.GetModelRow(2)));
+         },
+         [] {}, nullptr},
+        {"the slopes' settings", [&] { f.V().setText(QStringLiteral("edit_PendRilevato"), QStringLiteral("1.5")); },
+         [&] { f.V().setText(QStringLiteral("edit_PendRilevato"), QStringLiteral("0.66")); }, nullptr},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const QString text = volume(c.named != nullptr);
+        if (c.named)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.named))) << text.toStdString();
+        c.undo();
+        EXPECT_EQ(volume(false), QString());
+        EXPECT_EQ(f.vertices.MemoLine(3), fill);
+        ASSERT_TRUE(f.dialogs.allUsed());
+    }
+
+    // The issue's path: moved by -0.840, twice, filed with "Sì" and opened again.
+    shift("-0.840");
+    const QString told = volume(true);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Il modello 3D \"Piazzale\" salvato è stato generato da un'altra sagoma: tutti i "
+                                               "vertici spostati in quota di -0.840 dopo la generazione.")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("(Con Scarpate, pendenza 0.660, passo 5.000, supporto PRJ##Terreno)"))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Calcolare comunque il volume del modello salvato ?")));
+    shift("-0.840");
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    f.V().click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(f.vertices.EditModel(f.list.GetModelRow(2)));
+    EXPECT_TRUE(volume(true, platform::dialogs::Yes).contains(QStringLiteral("spostati in quota di -1.680")));
+    EXPECT_EQ(f.vertices.MemoLine(3), fill) << "measured on Sì: the stored build's figures";
+
+    // Put back by hand: nothing to name.
+    shift("1.680");
+    EXPECT_EQ(volume(false), QString());
+    EXPECT_EQ(f.vertices.MemoLine(3), fill);
+
+    // A new build of the moved outline is current; its fill is less (the pad 0.840 lower).
+    shift("-0.840");
+    f.dialogs.expectFile(terrainModel, 1);
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    EXPECT_EQ(volume(false), QString());
+    EXPECT_LT(f.vertices.MemoLine(3).mid(8).toDouble(), fill.mid(8).toDouble() - 100);
+
+    // A copy of the project elsewhere: the record names no folder.
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    f.V().click(QStringLiteral("esci_butt"));
+    QTemporaryDir copy;
+    for (const QString &name : QDir(f.dir.path()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(f.dir.filePath(name), copy.filePath(name)));
+    const QString copied = copy.filePath(QStringLiteral("PRJ.MODELLI3D"));
+    f.list.ResetForFile(copied);
+    f.list.LoadModels(false);
+    f.vertices.ResetForFile(copied, false, &f.list, &f.book);
+    ASSERT_TRUE(f.vertices.EditModel(f.list.GetModelRow(2)));
+    f.dialogs.expectFile(copy.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D")), 1);
+    f.V().click(QStringLiteral("ButtCalcoloVolume"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+    EXPECT_TRUE(f.vertices.MemoLine(3).startsWith(QStringLiteral("Riporto=")));
+}
+
+// Mended: a pad whose outline is four points lying on the terrain model (not raised), built
+// "Con Scarpate", was refused: "Il modello … non copre il lavoro: nessuna scarpata dei vertici
+// della sagoma (…) lo incontra". A slope of no height meets the ground where it starts: the pad
+// is built and measures nothing to dig or fill, as "Senza scarpate" gives.
+TEST(ModelVertices, APadLyingOnTheGroundIsBuiltWithItsSlopes)
+{
+    // The ground: the plane 8 + 0.02 E (E from -100 to 100); the pad's corners are points of the
+    // book on it, 30 m apart.
+    TModelsFixture f("[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Terreno\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=t\r\n"
+                     "No@2=2\r\nNOME@2=Piazzale\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=p\r\n\r\n"
+                     "[Terreno]\r\nNUM@=4\r\nVERTICE1==-100,-100,6\r\nVERTICE2==100,-100,10\r\nVERTICE3==100,100,10\r\nVERTICE4==-100,100,6\r\n");
+    f.book.add(QStringLiteral("A"), 0, 0, 8);
+    f.book.add(QStringLiteral("B"), 30, 0, 8.6);
+    f.book.add(QStringLiteral("C"), 30, 30, 8.6);
+    f.book.add(QStringLiteral("D"), 0, 30, 8);
+    const QString terrainModel = f.dir.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D"));
+    f.vertices.EditModel(f.list.GetModelRow(1));
+    f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    ASSERT_TRUE(QFileInfo::exists(terrainModel));
+
+    f.vertices.EditModel(f.list.GetModelRow(2));
+    FormDriver &d = f.V();
+    d.click(QStringLiteral("new_butt"));
+    for (const char *corner : {"A", "B", "C", "D"}) {
+        d.typeKeys(QString::fromLatin1(corner));
+        d.pressKey(Qt::Key_Return);
+    }
+    d.click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.vertices.Vertices().Count(), 4);
+    for (const char *kind : {"Con Scarpate", "Senza scarpate"}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D")));
+        f.V().chooseItem(QStringLiteral("TipoCalcolo"), QString::fromLatin1(kind));
+        if (std::strcmp(kind, "Con Scarpate") == 0)
+            f.dialogs.expectFile(terrainModel, 1);
+        f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+        ASSERT_TRUE(f.dialogs.allUsed());
+        EXPECT_EQ(f.dialogs.messages(), QStringList());
+        ASSERT_TRUE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
+        f.dialogs.expectFile(terrainModel, 1);
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        ASSERT_TRUE(f.dialogs.allUsed());
+        EXPECT_EQ(f.vertices.MemoLine(1), QStringLiteral("Area=900.000"));
+        EXPECT_EQ(f.vertices.MemoLine(2), QStringLiteral("Scavo=0.000"));
+        EXPECT_EQ(f.vertices.MemoLine(3), QStringLiteral("Riporto=0.000"));
+    }
+    f.dialogs.expectMessage(platform::dialogs::No);
+    f.V().click(QStringLiteral("esci_butt"));
 }
 
 TEST(ModelsList, DamagedOrUnwritableFilesAreToldAndNothingIsHalfWritten)
