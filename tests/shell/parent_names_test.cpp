@@ -230,7 +230,7 @@ void newIn(QWidget *list, const QString &name)
 }
 
 // The list opened by the door's menu, and the door's window on the parent when it has one.
-QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &door)
+QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &door, const QString &parent = {})
 {
     shell::Tmainform &w = on.w();
     // The grade lines are a project layer's, not the ground's.
@@ -240,7 +240,7 @@ QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &d
     if (!l || !door.window)
         return l;
     FormDriver drive(l);
-    drive.pickCell(q(g_grid), 1, rowOf(l, q(list.parent)));
+    drive.pickCell(q(g_grid), 1, rowOf(l, parent.isEmpty() ? q(list.parent) : parent));
     drive.click(q(door.button));
     return shown(w, door.window) ? l : nullptr;
 }
@@ -570,6 +570,124 @@ TEST(ParentNames, ListingsAndQuantityFilesFollowTheNameAndGoWithTheParent)
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(listed(renamed), QStringList());
     }
+    g_grid = "gridPolig";
+    on.reset();
+}
+
+namespace {
+
+// Every listing entry's listings written as the program makes them: the heading that names the
+// parent, then a line that holds the name inside another word (which no rename may touch).
+QStringList seedListings(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList titles;
+    for (const foundation::TNameEntry &entry : entries) {
+        if (!entry.titles || !entry.headings)
+            continue;
+        foundation::TListingArchive archive;
+        archive.SetProject(entry.archive);
+        const QStringList all = entry.titles(name), headings = entry.headings(name);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            archive.StoreDocument(all[i], {headings.value(i), q("Sotto") + name + q("\t1.000")});
+            titles << all[i];
+        }
+    }
+    return titles;
+}
+
+// Where a file of the project's folder holds the name as live data: a word of a line (names are
+// told apart whatever their case, as the files do), a note that says a listing is out of date
+// and the program's log aside. "file: line" for each.
+QStringList liveIn(const QString &folder, const QString &name)
+{
+    QStringList found;
+    const QRegularExpression word(q("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name) + q("($|[^A-Za-z0-9_])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QMap<QString, QByteArray> files = testsupport::folderFiles(folder);
+    for (auto f = files.cbegin(); f != files.cend(); ++f) {
+        if (f.key().endsWith(q(".LOG"), Qt::CaseInsensitive) || f.key().contains(q(".tvx-")))
+            continue;
+        for (const QByteArray &line : f.value().split('\n')) {
+            const QString text = QString::fromLatin1(line).trimmed();
+            if (text.contains(word) && !text.contains(q("TABULATO NON AGGIORNATO")))
+                found << f.key() + q(": ") + text.left(120);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The class of the names kept outside the register, checked from the files: each kind renamed,
+// with no window and with each window that shows the parent open, its windows then closed saving,
+// and every file of the project searched for the old name; then deleted the same way, and the
+// files searched for the name it had (records of other parents that only name it aside, which a
+// delete leaves by rule, as they were before it). Listings are seeded as the program makes them,
+// a road template takes the axis as its own, so that their texts and settings are searched too.
+TEST(ParentNames, NoFileOfTheProjectKeepsAnOldNameAsLiveData)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    const QString folder = on.program.folders.work.path();
+    for (const TParentList &list : kParentLists)
+        for (const TRowsDoor &door : list.doors) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(foundation::ParentKindName(list.kind), q(door.name)).toStdString());
+            on.reset();
+            g_grid = list.grid;
+            const std::vector<foundation::TNameEntry> entries = foundation::ParentNameRegister(list.kind, on.project());
+            // The parent first takes a name the project holds nowhere else.
+            const QString old = q("Vecchio"), renamed = q("Rinomina");
+            QWidget *l = openDoor(on, list, list.doors.front());
+            ASSERT_NE(l, nullptr);
+            renameIn(l, q(list.parent), old);
+            closeAndReopen(on, list, l);
+            closeWindows(on.w());
+            seed(entries, old);
+            const QStringList listings = seedListings(entries, old);
+            if (list.kind == TParentKind::Axis)
+                testsupport::writeBytes(on.w().BaseName() + q(".SXP"),
+                                        "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Vecchio\r\nCARREGGIATASX=3.5\r\n"
+                                        "[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Vecchio2\r\n");
+            ASSERT_FALSE(liveIn(folder, old).isEmpty());
+
+            l = openDoor(on, list, door, old);
+            ASSERT_NE(l, nullptr);
+            renameIn(l, old, renamed);
+            ASSERT_GT(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+            closeAndReopen(on, list, l);
+            closeWindows(on.w());
+            EXPECT_EQ(liveIn(folder, old), QStringList()) << on.boxes.texts.join(u'|').toStdString();
+            // Each listing's heading names the parent by its new name; the other lines are as made.
+            foundation::TListingArchive archive;
+            archive.SetProject(on.project());
+            for (const foundation::TNameEntry &entry : entries)
+                if (entry.titles && entry.headings)
+                    for (qsizetype i = 0; i < entry.titles(renamed).size(); ++i) {
+                        const QStringList lines = archive.ReadDocument(entry.titles(renamed)[i]);
+                        EXPECT_EQ(lines.mid(1), (QStringList{entry.headings(renamed)[i], q("SottoVecchio\t1.000")}))
+                            << entry.titles(renamed)[i].toStdString();
+                    }
+            EXPECT_FALSE(listings.isEmpty());
+            if (list.kind == TParentKind::Axis)
+                EXPECT_TRUE(testsupport::readBytes(on.w().BaseName() + q(".SXP")).contains("ASSEDEFAULT=Rinomina\r\nCARREGGIATASX=3.5\r\n"));
+
+            // Deleted: nothing holds the name but other parents' records that only name it.
+            const QStringList before = liveIn(folder, renamed);
+            QStringList outliving;
+            for (const foundation::TNameEntry &entry : entries)
+                if (entry.outlivesDelete)
+                    outliving += foundation::EntryHolders(entry, renamed);
+            l = openDoor(on, list, door, renamed);
+            ASSERT_NE(l, nullptr);
+            deleteIn(l, renamed);
+            ASSERT_EQ(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+            closeAndReopen(on, list, l);
+            closeWindows(on.w());
+            QStringList left = liveIn(folder, renamed);
+            if (!outliving.isEmpty())
+                left.removeIf([&before](const QString &hit) { return before.contains(hit); });
+            EXPECT_EQ(left, QStringList()) << "kept by rule: " << outliving.join(u'|').toStdString();
+        }
     g_grid = "gridPolig";
     on.reset();
 }
