@@ -598,6 +598,17 @@ QStringList seedListings(const std::vector<foundation::TNameEntry> &entries, con
 // Where a file of the project's folder holds the name as live data: a word of a line (names are
 // told apart whatever their case, as the files do), a note that says a listing is out of date
 // and the program's log aside. "file: line" for each.
+// Every window closed as the user closes it, its questions answered Sì.
+void closeAll(TNamesProject &on)
+{
+    on.boxes.question = dialogs::Yes;
+    closeWindows(on.w());
+    if (QWidget *attributes = shown(on.w(), "TDialogo_Attributi"))
+        FormDriver(attributes).click(q("BitBtn1"));
+    if (QWidget *attributes = shown(on.w(), "TDialogo_Attributi"))
+        attributes->hide();
+}
+
 QStringList liveIn(const QString &folder, const QString &name)
 {
     QStringList found;
@@ -607,11 +618,22 @@ QStringList liveIn(const QString &folder, const QString &name)
     for (auto f = files.cbegin(); f != files.cend(); ++f) {
         if (f.key().endsWith(q(".LOG"), Qt::CaseInsensitive) || f.key().contains(q(".tvx-")))
             continue;
+        // Section by section: a listing marked out of date says itself that it is no live data.
+        QStringList section;
+        const auto search = [&] {
+            if (section.filter(q("TABULATO NON AGGIORNATO")).isEmpty())
+                for (const QString &text : std::as_const(section))
+                    if (text.contains(word))
+                        found << f.key() + q(": ") + text.left(120);
+            section.clear();
+        };
         for (const QByteArray &line : f.value().split('\n')) {
             const QString text = QString::fromLatin1(line).trimmed();
-            if (text.contains(word) && !text.contains(q("TABULATO NON AGGIORNATO")))
-                found << f.key() + q(": ") + text.left(120);
+            if (text.startsWith(u'[') && text.endsWith(u']'))
+                search();
+            section << text;
         }
+        search();
     }
     return found;
 }
@@ -636,18 +658,29 @@ TEST(ParentNames, NoFileOfTheProjectKeepsAnOldNameAsLiveData)
             g_grid = list.grid;
             const std::vector<foundation::TNameEntry> entries = foundation::ParentNameRegister(list.kind, on.project());
             // The parent first takes a name the project holds nowhere else.
-            const QString old = q("Vecchio"), renamed = q("Rinomina");
+            // (Stations take names in capitals.)
+            const QString old = q("VECCHIO"), renamed = q("RINOMINA");
             QWidget *l = openDoor(on, list, list.doors.front());
             ASSERT_NE(l, nullptr);
             renameIn(l, q(list.parent), old);
             closeAndReopen(on, list, l);
-            closeWindows(on.w());
+            closeAll(on);
             seed(entries, old);
             const QStringList listings = seedListings(entries, old);
             if (list.kind == TParentKind::Axis)
                 testsupport::writeBytes(on.w().BaseName() + q(".SXP"),
-                                        "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Vecchio\r\nCARREGGIATASX=3.5\r\n"
-                                        "[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Vecchio2\r\n");
+                                        "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=VECCHIO\r\nCARREGGIATASX=3.5\r\n"
+                                        "[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=VECCHIO2\r\n");
+            // Other parents' listings that name a station: another station's readings of it, a
+            // traverse through it (T1 through A, B, C).
+            foundation::TListingArchive others;
+            others.SetProject(on.project());
+            if (list.kind == TParentKind::Station) {
+                others.StoreDocument(survey::ReadingsListingTitle(q("A")), {survey::ReadingsListingHeading(q("A")), QString(), q("PUNTO\tHz"),
+                                                                            old + q("\t100.0000\t99.0000"), q("P1\t20.0000\t99.0000")});
+                others.StoreDocument(survey::TTraverse::ListingTitle(q("T1")),
+                                     {survey::TTraverse::ListingHeading(q("T1")), q("A\t\t1.000"), old + q("\t\t2.000")});
+            }
             ASSERT_FALSE(liveIn(folder, old).isEmpty());
 
             l = openDoor(on, list, door, old);
@@ -655,21 +688,29 @@ TEST(ParentNames, NoFileOfTheProjectKeepsAnOldNameAsLiveData)
             renameIn(l, old, renamed);
             ASSERT_GT(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
             closeAndReopen(on, list, l);
-            closeWindows(on.w());
+            closeAll(on);
             EXPECT_EQ(liveIn(folder, old), QStringList()) << on.boxes.texts.join(u'|').toStdString();
-            // Each listing's heading names the parent by its new name; the other lines are as made.
+            // Each listing's heading names the parent by its new name (the listing followed, or a
+            // window made it again); a line that holds the old name inside another word is as made.
             foundation::TListingArchive archive;
             archive.SetProject(on.project());
             for (const foundation::TNameEntry &entry : entries)
                 if (entry.titles && entry.headings)
                     for (qsizetype i = 0; i < entry.titles(renamed).size(); ++i) {
                         const QStringList lines = archive.ReadDocument(entry.titles(renamed)[i]);
-                        EXPECT_EQ(lines.mid(1), (QStringList{entry.headings(renamed)[i], q("SottoVecchio\t1.000")}))
-                            << entry.titles(renamed)[i].toStdString();
+                        const QString title = entry.titles(renamed)[i];
+                        EXPECT_TRUE(lines.contains(entry.headings(renamed)[i])) << title.toStdString();
+                        EXPECT_FALSE(foundation::ListingOutOfDate(lines)) << title.toStdString();
+                        if (lines.filter(q("Sotto")).size() == 1)
+                            EXPECT_EQ(lines.filter(q("Sotto")), QStringList{q("Sotto") + old + q("\t1.000")}) << title.toStdString();
                     }
-            EXPECT_FALSE(listings.isEmpty());
+            EXPECT_NE(listings.isEmpty(), list.kind != TParentKind::Model3D); // a model's volume names it nowhere
+            if (list.kind == TParentKind::Station) {
+                EXPECT_TRUE(others.ReadDocument(survey::ReadingsListingTitle(q("A"))).contains(renamed + q("\t100.0000\t99.0000")));
+                EXPECT_TRUE(foundation::ListingOutOfDate(others.ReadDocument(survey::TTraverse::ListingTitle(q("T1")))));
+            }
             if (list.kind == TParentKind::Axis)
-                EXPECT_TRUE(testsupport::readBytes(on.w().BaseName() + q(".SXP")).contains("ASSEDEFAULT=Rinomina\r\nCARREGGIATASX=3.5\r\n"));
+                EXPECT_TRUE(testsupport::readBytes(on.w().BaseName() + q(".SXP")).contains("ASSEDEFAULT=RINOMINA\r\nCARREGGIATASX=3.5\r\n"));
 
             // Deleted: nothing holds the name but other parents' records that only name it.
             const QStringList before = liveIn(folder, renamed);
@@ -682,7 +723,7 @@ TEST(ParentNames, NoFileOfTheProjectKeepsAnOldNameAsLiveData)
             deleteIn(l, renamed);
             ASSERT_EQ(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
             closeAndReopen(on, list, l);
-            closeWindows(on.w());
+            closeAll(on);
             QStringList left = liveIn(folder, renamed);
             if (!outliving.isEmpty())
                 left.removeIf([&before](const QString &hit) { return before.contains(hit); });
