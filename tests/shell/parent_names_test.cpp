@@ -732,3 +732,134 @@ TEST(ParentNames, NoFileOfTheProjectKeepsAnOldNameAsLiveData)
     g_grid = "gridPolig";
     on.reset();
 }
+
+// An axis renamed on a read-only project or a full disk, with no window and with each window
+// that shows it open: one box tells the failure, the row shows the old name back and every file
+// is as it was. With its vertices open the failure was told three times (the axes file, the
+// windows' settings, the vertices' drawing), the row showing the new name between the boxes.
+TEST(ParentNames, AnAxisRenameThatCannotBeWrittenIsOneBoxAndTheOldNameWhateverWindowIsOpen)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    const QString folder = on.program.folders.work.path();
+    const TParentList &list = kParentLists[0];
+    for (const auto way : {testsupport::UnwritableFolder::Way::ReadOnly, testsupport::UnwritableFolder::Way::FullDisk})
+        for (const TRowsDoor &door : list.doors) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(way == testsupport::UnwritableFolder::Way::ReadOnly ? q("read-only") : q("full disk"),
+                                                      q(door.name))
+                             .toStdString());
+            on.reset();
+            QWidget *l = openDoor(on, list, door);
+            ASSERT_NE(l, nullptr);
+            QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+            QStringList shownBetween;
+            {
+                const testsupport::UnwritableFolder unwritable(folder, way);
+                if (!unwritable.isActive())
+                    GTEST_SKIP() << "no way to make the folder unwritable here";
+                on.boxes.texts.clear();
+                int told = 0;
+                on.boxes.onBox = [&](const dialogs::Request &r) {
+                    if (r.kind != dialogs::Kind::Message || (r.buttons & dialogs::Yes))
+                        return; // the rename's question
+                    ++told;
+                    shownBetween << QString::number(rowOf(l, q("NUOVO")));
+                };
+                renameIn(l, q(list.parent), q("NUOVO"));
+                on.boxes.onBox = {};
+                EXPECT_EQ(told, 1) << on.boxes.texts.join(u'|').toStdString();
+                EXPECT_EQ(rowOf(l, q("NUOVO")), 0);
+                EXPECT_GT(rowOf(l, q(list.parent)), 0);
+                for (const QString &seen : std::as_const(shownBetween))
+                    EXPECT_EQ(seen, q("0")) << "the row showed the new name while a box told the failure";
+                QMap<QString, QByteArray> after = testsupport::folderFiles(folder);
+                for (const QMap<QString, QByteArray> *files : {&before, &after})
+                    for (const QString &name : files->keys())
+                        if (name.endsWith(q(".LOG")))
+                            const_cast<QMap<QString, QByteArray> *>(files)->remove(name);
+                EXPECT_EQ(after.keys(), before.keys());
+                for (auto f = before.cbegin(); f != before.cend(); ++f)
+                    EXPECT_EQ(after.value(f.key()), f.value()) << f.key().toStdString() << " changed";
+            }
+            on.boxes.question = dialogs::No;
+            closeWindows(on.w());
+        }
+    on.reset();
+}
+
+// A 3D model built from rows its vertices window has not saved: the build is kept aside (the
+// model's stored build before it comes back if the rows are given up). Renamed in the models list
+// meanwhile, the rename moved the build of the rows not saved, and "No" then left it under the new
+// name and brought the old build back under the old one. The rename now settles the build first
+// with the window's save question: No gives it up before the move, Sì files the rows and keeps it.
+TEST(ParentNames, AModelRenamedWhileABuildOfUnsavedRowsIsKeptSettlesItFirst)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    const QString models = w.BaseName() + q(".MODELLI3D");
+    const auto build = [&](const QString &name) { return foundation::CompanionFileName(models, name) + q(".OBJDTM3D"); };
+    for (const int answer : {dialogs::No, dialogs::Yes}) {
+        SCOPED_TRACE(answer == dialogs::No ? "No" : "Sì");
+        on.reset();
+        g_grid = "gridPolig";
+        testsupport::writeBytes(build(q("M")), "modello salvato prima");
+        w.findChild<QAction *>(q("Modelli3DDTM"))->trigger();
+        QWidget *list = shown(w, "TFormModelli3D");
+        ASSERT_NE(list, nullptr);
+        FormDriver(list).pickCell(q(g_grid), 1, rowOf(list, q("M")));
+        FormDriver(list).click(q("butt_FormVerticiArea"));
+        QWidget *vertices = shown(w, "TFormVertici_Modelli3D");
+        ASSERT_NE(vertices, nullptr);
+        // A row changed, not saved, and the model built from the rows as they stand.
+        FormDriver drive(vertices);
+        drive.pickCell(q("gridVert"), 1, 1);
+        auto *pens = drive.find<QComboBox>(q("Lista_penne"));
+        drive.chooseItem(q("Lista_penne"), pens->itemText((pens->currentIndex() + 1) % pens->count()));
+        drive.pressKey(Qt::Key_Return);
+        drive.chooseItem(q("TipoCalcolo"), q("Senza scarpate"));
+        drive.click(q("Butt_Calcola_scarpe"));
+        ASSERT_TRUE(QFileInfo::exists(build(q("M"))));
+        const QByteArray built = testsupport::readBytes(build(q("M")));
+        ASSERT_NE(built, QByteArray("modello salvato prima")) << on.boxes.texts.join(u'|').toStdString();
+
+        on.boxes.texts.clear();
+        on.boxes.question = answer;
+        renameIn(list, q("M"), q("MX"));
+        EXPECT_GT(rowOf(list, q("MX")), 0) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(on.boxes.texts.join(u'|').contains(q("salvare"))) << on.boxes.texts.join(u'|').toStdString();
+        // The window closed with No: nothing of the build is kept aside any more.
+        on.boxes.question = dialogs::No;
+        FormDriver(vertices).click(q("esci_butt"));
+        EXPECT_FALSE(QFileInfo::exists(build(q("M"))));
+        EXPECT_EQ(testsupport::readBytes(build(q("MX"))), answer == dialogs::No ? QByteArray("modello salvato prima") : built);
+    }
+    on.reset();
+}
+
+// An axis drawn by its vertices window, the window closed, then the axis renamed in its list:
+// the plan kept the old name as the axis's label (the list keeps the editor's drawing of it).
+TEST(ParentNames, ThePlanLabelsAnAxisRenamedWithNoVerticesWindowOpenByItsNewName)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    g_grid = "gridPolig";
+    const TParentList &list = kParentLists[0];
+    QWidget *l = openDoor(on, list, list.doors[1]);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(drawingTexts(w.Cad().get()).contains(q(" Canale"))) << drawingTexts(w.Cad().get()).join(u'|').toStdString();
+    on.boxes.question = dialogs::No;
+    closeWindows(w);
+    on.boxes.question = dialogs::Yes;
+    l = openDoor(on, list, list.doors[0]);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(shown(w, "TFormVertici"), nullptr);
+    renameIn(l, q("Canale"), q("Navile"));
+    ASSERT_GT(rowOf(l, q("Navile")), 0) << on.boxes.texts.join(u'|').toStdString();
+    const QStringList texts = drawingTexts(w.Cad().get());
+    EXPECT_FALSE(texts.contains(q(" Canale"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(q(" Navile"))) << texts.join(u'|').toStdString();
+    on.reset();
+}

@@ -183,9 +183,16 @@ foundation::TNameEntry readingsListingsNaming(const QString &stz)
             if (lines.isEmpty())
                 continue;
             lines.removeFirst();
-            // A listing laid out otherwise is taken when any line names the point.
+            // One marked out of date says so itself; one laid out otherwise (another language's
+            // heading) is taken when a line's first field names the point.
+            if (foundation::ListingOutOfDate(lines))
+                continue;
             const std::optional<bool> named = rows(lines, name, nullptr);
-            if (named ? *named : !lines.filter(name, Qt::CaseInsensitive).isEmpty())
+            const auto firstField = [&name](const QString &line) {
+                const qsizetype tab = line.indexOf(u'\t');
+                return tab > 0 && QStringView(line).left(tab).compare(name, Qt::CaseInsensitive) == 0;
+            };
+            if (named ? *named : std::any_of(lines.cbegin(), lines.cend(), firstField))
                 titles << ReadingsListingTitle(station);
         }
         archive.CloseArchive();
