@@ -811,17 +811,18 @@ TEST(ParentNames, AModelRenamedWhileABuildOfUnsavedRowsIsKeptSettlesItFirst)
         FormDriver(list).click(q("butt_FormVerticiArea"));
         QWidget *vertices = shown(w, "TFormVertici_Modelli3D");
         ASSERT_NE(vertices, nullptr);
-        // A row changed, not saved, and the model built from the rows as they stand.
+        // A row changed, not saved (P1, P2 and P4 are not aligned as P1, P2, P3 are), and the model
+        // built from the rows as they stand.
         FormDriver drive(vertices);
-        drive.pickCell(q("gridVert"), 1, 1);
-        auto *pens = drive.find<QComboBox>(q("Lista_penne"));
-        drive.chooseItem(q("Lista_penne"), pens->itemText((pens->currentIndex() + 1) % pens->count()));
+        drive.pickCell(q("gridVert"), 1, 3);
+        drive.setText(q("Edit_VERTICE"), q("P4"));
         drive.pressKey(Qt::Key_Return);
         drive.chooseItem(q("TipoCalcolo"), q("Senza scarpate"));
         drive.click(q("Butt_Calcola_scarpe"));
         ASSERT_TRUE(QFileInfo::exists(build(q("M"))));
         const QByteArray built = testsupport::readBytes(build(q("M")));
-        ASSERT_NE(built, QByteArray("modello salvato prima")) << on.boxes.texts.join(u'|').toStdString();
+        ASSERT_NE(built, QByteArray("modello salvato prima")) << on.boxes.texts.join(u'|').toStdString() << " rows "
+                                                              << gridOf(vertices)->model()->rowCount();
 
         on.boxes.texts.clear();
         on.boxes.question = answer;
@@ -847,19 +848,19 @@ TEST(ParentNames, ThePlanLabelsAnAxisRenamedWithNoVerticesWindowOpenByItsNewName
     on.reset();
     g_grid = "gridPolig";
     const TParentList &list = kParentLists[0];
-    QWidget *l = openDoor(on, list, list.doors[1]);
+    QWidget *l = openDoor(on, list, list.doors[1], q("Strada")); // labelled from its second element on
     ASSERT_NE(l, nullptr);
-    ASSERT_TRUE(drawingTexts(w.Cad().get()).contains(q(" Canale"))) << drawingTexts(w.Cad().get()).join(u'|').toStdString();
+    ASSERT_TRUE(drawingTexts(w.Cad().get()).contains(q(" Strada"))) << drawingTexts(w.Cad().get()).join(u'|').toStdString();
     on.boxes.question = dialogs::No;
     closeWindows(w);
     on.boxes.question = dialogs::Yes;
     l = openDoor(on, list, list.doors[0]);
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(shown(w, "TFormVertici"), nullptr);
-    renameIn(l, q("Canale"), q("Navile"));
+    renameIn(l, q("Strada"), q("Navile"));
     ASSERT_GT(rowOf(l, q("Navile")), 0) << on.boxes.texts.join(u'|').toStdString();
     const QStringList texts = drawingTexts(w.Cad().get());
-    EXPECT_FALSE(texts.contains(q(" Canale"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(q(" Strada"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(q(" Navile"))) << texts.join(u'|').toStdString();
     on.reset();
 }
