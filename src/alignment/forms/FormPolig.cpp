@@ -422,7 +422,8 @@ void TFormPolig::relabelRow(const QString &from, const QString &to)
     check(m_cad->SelezionaBlocchiDaNome(kDrawnAxisGroup), "SelezionaBlocchiDaNome");
     check(m_cad->SostituisciTestoInSelezione(QStringLiteral(" ") + from, QStringLiteral(" ") + to, &count), "SostituisciTestoInSelezione");
     check(m_cad->SvuotaSelezioneCorrente(), "SvuotaSelezioneCorrente");
-    m_editor->RedrawCad(false);
+    if (count > 0)
+        m_editor->RedrawCad(false);
 }
 
 void TFormPolig::RedrawAll(bool zoom)
