@@ -309,7 +309,7 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
                 list->SetOnModelChosen([vertices](const foundation::TSurveyContour &model) { return vertices->EditModel(model); });
                 list->RowsWindows().Bind({{[vertices] { return vertices->ShownModel(); },
                                            [vertices](const QString &name) { vertices->TakeModelName(name); },
-                                           foundation::CloseWindow(vertices)}});
+                                           foundation::CloseWindow(vertices), [vertices] { return vertices->SettleBuild(); }}});
             });
             for (int r = 1; r <= n; ++r) {
                 list->ProgressBar()->setValue(r);

@@ -230,7 +230,7 @@ void newIn(QWidget *list, const QString &name)
 }
 
 // The list opened by the door's menu, and the door's window on the parent when it has one.
-QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &door)
+QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &door, const QString &parent = {})
 {
     shell::Tmainform &w = on.w();
     // The grade lines are a project layer's, not the ground's.
@@ -240,7 +240,7 @@ QWidget *openDoor(TNamesProject &on, const TParentList &list, const TRowsDoor &d
     if (!l || !door.window)
         return l;
     FormDriver drive(l);
-    drive.pickCell(q(g_grid), 1, rowOf(l, q(list.parent)));
+    drive.pickCell(q(g_grid), 1, rowOf(l, parent.isEmpty() ? q(list.parent) : parent));
     drive.click(q(door.button));
     return shown(w, door.window) ? l : nullptr;
 }
@@ -571,5 +571,296 @@ TEST(ParentNames, ListingsAndQuantityFilesFollowTheNameAndGoWithTheParent)
         EXPECT_EQ(listed(renamed), QStringList());
     }
     g_grid = "gridPolig";
+    on.reset();
+}
+
+namespace {
+
+// Every listing entry's listings written as the program makes them: the heading that names the
+// parent, then a line that holds the name inside another word (which no rename may touch).
+QStringList seedListings(const std::vector<foundation::TNameEntry> &entries, const QString &name)
+{
+    QStringList titles;
+    for (const foundation::TNameEntry &entry : entries) {
+        if (!entry.titles || !entry.headings)
+            continue;
+        foundation::TListingArchive archive;
+        archive.SetProject(entry.archive);
+        const QStringList all = entry.titles(name), headings = entry.headings(name);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            archive.StoreDocument(all[i], {headings.value(i), q("Sotto") + name + q("\t1.000")});
+            titles << all[i];
+        }
+    }
+    return titles;
+}
+
+// Where a file of the project's folder holds the name as live data: a word of a line (names are
+// told apart whatever their case, as the files do), a note that says a listing is out of date
+// and the program's log aside. "file: line" for each.
+// Every window closed as the user closes it, its questions answered Sì.
+void closeAll(TNamesProject &on)
+{
+    on.boxes.question = dialogs::Yes;
+    closeWindows(on.w());
+    if (QWidget *attributes = shown(on.w(), "TDialogo_Attributi"))
+        FormDriver(attributes).click(q("BitBtn1"));
+    if (QWidget *attributes = shown(on.w(), "TDialogo_Attributi"))
+        attributes->hide();
+}
+
+QStringList liveIn(const QString &folder, const QString &name)
+{
+    QStringList found;
+    const QRegularExpression word(q("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name) + q("($|[^A-Za-z0-9_])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QMap<QString, QByteArray> files = testsupport::folderFiles(folder);
+    for (auto f = files.cbegin(); f != files.cend(); ++f) {
+        if (f.key().endsWith(q(".LOG"), Qt::CaseInsensitive) || f.key().contains(q(".tvx-")))
+            continue;
+        // Section by section: a listing marked out of date says itself that it is no live data.
+        QStringList section;
+        const auto search = [&] {
+            if (section.filter(q("TABULATO NON AGGIORNATO")).isEmpty())
+                for (const QString &text : std::as_const(section))
+                    if (text.contains(word))
+                        found << f.key() + q(": ") + text.left(120);
+            section.clear();
+        };
+        for (const QByteArray &line : f.value().split('\n')) {
+            const QString text = QString::fromLatin1(line).trimmed();
+            if (text.startsWith(u'[') && text.endsWith(u']'))
+                search();
+            section << text;
+        }
+        search();
+    }
+    return found;
+}
+
+} // namespace
+
+// The class of the names kept outside the register, checked from the files: each kind renamed,
+// with no window and with each window that shows the parent open, its windows then closed saving,
+// and every file of the project searched for the old name; then deleted the same way, and the
+// files searched for the name it had (records of other parents that only name it aside, which a
+// delete leaves by rule, as they were before it). Listings are seeded as the program makes them,
+// a road template takes the axis as its own, so that their texts and settings are searched too.
+TEST(ParentNames, NoFileOfTheProjectKeepsAnOldNameAsLiveData)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    const QString folder = on.program.folders.work.path();
+    for (const TParentList &list : kParentLists)
+        for (const TRowsDoor &door : list.doors) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(foundation::ParentKindName(list.kind), q(door.name)).toStdString());
+            on.reset();
+            g_grid = list.grid;
+            const std::vector<foundation::TNameEntry> entries = foundation::ParentNameRegister(list.kind, on.project());
+            // The parent first takes a name the project holds nowhere else.
+            // (Stations take names in capitals.)
+            const QString old = q("VECCHIO"), renamed = q("RINOMINA");
+            QWidget *l = openDoor(on, list, list.doors.front());
+            ASSERT_NE(l, nullptr);
+            renameIn(l, q(list.parent), old);
+            closeAndReopen(on, list, l);
+            closeAll(on);
+            seed(entries, old);
+            const QStringList listings = seedListings(entries, old);
+            if (list.kind == TParentKind::Axis)
+                testsupport::writeBytes(on.w().BaseName() + q(".SXP"),
+                                        "[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=VECCHIO\r\nCARREGGIATASX=3.5\r\n"
+                                        "[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=VECCHIO2\r\n");
+            // Other parents' listings that name a station: another station's readings of it, a
+            // traverse through it (T1 through A, B, C).
+            foundation::TListingArchive others;
+            others.SetProject(on.project());
+            if (list.kind == TParentKind::Station) {
+                others.StoreDocument(survey::ReadingsListingTitle(q("A")), {survey::ReadingsListingHeading(q("A")), QString(), q("PUNTO\tHz"),
+                                                                            old + q("\t100.0000\t99.0000"), q("P1\t20.0000\t99.0000")});
+                others.StoreDocument(survey::TTraverse::ListingTitle(q("T1")),
+                                     {survey::TTraverse::ListingHeading(q("T1")), q("A\t\t1.000"), old + q("\t\t2.000")});
+            }
+            ASSERT_FALSE(liveIn(folder, old).isEmpty());
+
+            l = openDoor(on, list, door, old);
+            ASSERT_NE(l, nullptr);
+            renameIn(l, old, renamed);
+            ASSERT_GT(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+            closeAndReopen(on, list, l);
+            closeAll(on);
+            EXPECT_EQ(liveIn(folder, old), QStringList()) << on.boxes.texts.join(u'|').toStdString();
+            // Each listing's heading names the parent by its new name (the listing followed, or a
+            // window made it again); a line that holds the old name inside another word is as made.
+            foundation::TListingArchive archive;
+            archive.SetProject(on.project());
+            for (const foundation::TNameEntry &entry : entries)
+                if (entry.titles && entry.headings)
+                    for (qsizetype i = 0; i < entry.titles(renamed).size(); ++i) {
+                        const QStringList lines = archive.ReadDocument(entry.titles(renamed)[i]);
+                        const QString title = entry.titles(renamed)[i];
+                        EXPECT_TRUE(lines.contains(entry.headings(renamed)[i])) << title.toStdString();
+                        EXPECT_FALSE(foundation::ListingOutOfDate(lines)) << title.toStdString();
+                        if (lines.filter(q("Sotto")).size() == 1)
+                            EXPECT_EQ(lines.filter(q("Sotto")), QStringList{q("Sotto") + old + q("\t1.000")}) << title.toStdString();
+                    }
+            EXPECT_NE(listings.isEmpty(), list.kind != TParentKind::Model3D); // a model's volume names it nowhere
+            if (list.kind == TParentKind::Station) {
+                EXPECT_TRUE(others.ReadDocument(survey::ReadingsListingTitle(q("A"))).contains(renamed + q("\t100.0000\t99.0000")));
+                EXPECT_TRUE(foundation::ListingOutOfDate(others.ReadDocument(survey::TTraverse::ListingTitle(q("T1")))));
+            }
+            if (list.kind == TParentKind::Axis)
+                EXPECT_TRUE(testsupport::readBytes(on.w().BaseName() + q(".SXP")).contains("ASSEDEFAULT=RINOMINA\r\nCARREGGIATASX=3.5\r\n"));
+
+            // Deleted: nothing holds the name but other parents' records that only name it.
+            const QStringList before = liveIn(folder, renamed);
+            QStringList outliving;
+            for (const foundation::TNameEntry &entry : entries)
+                if (entry.outlivesDelete)
+                    outliving += foundation::EntryHolders(entry, renamed);
+            l = openDoor(on, list, door, renamed);
+            ASSERT_NE(l, nullptr);
+            deleteIn(l, renamed);
+            ASSERT_EQ(rowOf(l, renamed), 0) << on.boxes.texts.join(u'|').toStdString();
+            closeAndReopen(on, list, l);
+            closeAll(on);
+            QStringList left = liveIn(folder, renamed);
+            if (!outliving.isEmpty())
+                left.removeIf([&before](const QString &hit) { return before.contains(hit); });
+            EXPECT_EQ(left, QStringList()) << "kept by rule: " << outliving.join(u'|').toStdString();
+        }
+    g_grid = "gridPolig";
+    on.reset();
+}
+
+// An axis renamed on a read-only project or a full disk, with no window and with each window
+// that shows it open: one box tells the failure, the row shows the old name back and every file
+// is as it was. With its vertices open the failure was told three times (the axes file, the
+// windows' settings, the vertices' drawing), the row showing the new name between the boxes.
+TEST(ParentNames, AnAxisRenameThatCannotBeWrittenIsOneBoxAndTheOldNameWhateverWindowIsOpen)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    const QString folder = on.program.folders.work.path();
+    const TParentList &list = kParentLists[0];
+    for (const auto way : {testsupport::UnwritableFolder::Way::ReadOnly, testsupport::UnwritableFolder::Way::FullDisk})
+        for (const TRowsDoor &door : list.doors) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(way == testsupport::UnwritableFolder::Way::ReadOnly ? q("read-only") : q("full disk"),
+                                                      q(door.name))
+                             .toStdString());
+            on.reset();
+            QWidget *l = openDoor(on, list, door);
+            ASSERT_NE(l, nullptr);
+            QMap<QString, QByteArray> before = testsupport::folderFiles(folder);
+            QStringList shownBetween;
+            {
+                const testsupport::UnwritableFolder unwritable(folder, way);
+                if (!unwritable.isActive())
+                    GTEST_SKIP() << "no way to make the folder unwritable here";
+                on.boxes.texts.clear();
+                int told = 0;
+                on.boxes.onBox = [&](const dialogs::Request &r) {
+                    if (r.kind != dialogs::Kind::Message || (r.buttons & dialogs::Yes))
+                        return; // the rename's question
+                    ++told;
+                    shownBetween << QString::number(rowOf(l, q("NUOVO")));
+                };
+                renameIn(l, q(list.parent), q("NUOVO"));
+                on.boxes.onBox = {};
+                EXPECT_EQ(told, 1) << on.boxes.texts.join(u'|').toStdString();
+                EXPECT_EQ(rowOf(l, q("NUOVO")), 0);
+                EXPECT_GT(rowOf(l, q(list.parent)), 0);
+                for (const QString &seen : std::as_const(shownBetween))
+                    EXPECT_EQ(seen, q("0")) << "the row showed the new name while a box told the failure";
+                QMap<QString, QByteArray> after = testsupport::folderFiles(folder);
+                for (const QMap<QString, QByteArray> *files : {&before, &after})
+                    for (const QString &name : files->keys())
+                        if (name.endsWith(q(".LOG")))
+                            const_cast<QMap<QString, QByteArray> *>(files)->remove(name);
+                EXPECT_EQ(after.keys(), before.keys());
+                for (auto f = before.cbegin(); f != before.cend(); ++f)
+                    EXPECT_EQ(after.value(f.key()), f.value()) << f.key().toStdString() << " changed";
+            }
+            on.boxes.question = dialogs::No;
+            closeWindows(on.w());
+        }
+    on.reset();
+}
+
+// A 3D model built from rows its vertices window has not saved: the build is kept aside (the
+// model's stored build before it comes back if the rows are given up). Renamed in the models list
+// meanwhile, the rename moved the build of the rows not saved, and "No" then left it under the new
+// name and brought the old build back under the old one. The rename now settles the build first
+// with the window's save question: No gives it up before the move, Sì files the rows and keeps it.
+TEST(ParentNames, AModelRenamedWhileABuildOfUnsavedRowsIsKeptSettlesItFirst)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    const QString models = w.BaseName() + q(".MODELLI3D");
+    const auto build = [&](const QString &name) { return foundation::CompanionFileName(models, name) + q(".OBJDTM3D"); };
+    for (const int answer : {dialogs::No, dialogs::Yes}) {
+        SCOPED_TRACE(answer == dialogs::No ? "No" : "Sì");
+        on.reset();
+        g_grid = "gridPolig";
+        testsupport::writeBytes(build(q("M")), "modello salvato prima");
+        w.findChild<QAction *>(q("Modelli3DDTM"))->trigger();
+        QWidget *list = shown(w, "TFormModelli3D");
+        ASSERT_NE(list, nullptr);
+        FormDriver(list).pickCell(q(g_grid), 1, rowOf(list, q("M")));
+        FormDriver(list).click(q("butt_FormVerticiArea"));
+        QWidget *vertices = shown(w, "TFormVertici_Modelli3D");
+        ASSERT_NE(vertices, nullptr);
+        // A row changed, not saved (P1, P2 and P4 are not aligned as P1, P2, P3 are), and the model
+        // built from the rows as they stand.
+        FormDriver drive(vertices);
+        drive.pickCell(q("gridVert"), 1, 3);
+        drive.setText(q("Edit_VERTICE"), q("P4"));
+        drive.pressKey(Qt::Key_Return);
+        drive.chooseItem(q("TipoCalcolo"), q("Senza scarpate"));
+        drive.click(q("Butt_Calcola_scarpe"));
+        ASSERT_TRUE(QFileInfo::exists(build(q("M"))));
+        const QByteArray built = testsupport::readBytes(build(q("M")));
+        ASSERT_NE(built, QByteArray("modello salvato prima")) << on.boxes.texts.join(u'|').toStdString() << " rows "
+                                                              << gridOf(vertices)->model()->rowCount();
+
+        on.boxes.texts.clear();
+        on.boxes.question = answer;
+        renameIn(list, q("M"), q("MX"));
+        EXPECT_GT(rowOf(list, q("MX")), 0) << on.boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(on.boxes.texts.join(u'|').contains(q("salvare"))) << on.boxes.texts.join(u'|').toStdString();
+        // The window closed with No: nothing of the build is kept aside any more.
+        on.boxes.question = dialogs::No;
+        FormDriver(vertices).click(q("esci_butt"));
+        EXPECT_FALSE(QFileInfo::exists(build(q("M"))));
+        EXPECT_EQ(testsupport::readBytes(build(q("MX"))), answer == dialogs::No ? QByteArray("modello salvato prima") : built);
+    }
+    on.reset();
+}
+
+// An axis drawn by its vertices window, the window closed, then the axis renamed in its list:
+// the plan kept the old name as the axis's label (the list keeps the editor's drawing of it).
+TEST(ParentNames, ThePlanLabelsAnAxisRenamedWithNoVerticesWindowOpenByItsNewName)
+{
+    TNamesProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.w();
+    on.reset();
+    g_grid = "gridPolig";
+    const TParentList &list = kParentLists[0];
+    QWidget *l = openDoor(on, list, list.doors[1], q("Strada")); // labelled from its second element on
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(drawingTexts(w.Cad().get()).contains(q(" Strada"))) << drawingTexts(w.Cad().get()).join(u'|').toStdString();
+    on.boxes.question = dialogs::No;
+    closeWindows(w);
+    on.boxes.question = dialogs::Yes;
+    l = openDoor(on, list, list.doors[0]);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(shown(w, "TFormVertici"), nullptr);
+    renameIn(l, q("Strada"), q("Navile"));
+    ASSERT_GT(rowOf(l, q("Navile")), 0) << on.boxes.texts.join(u'|').toStdString();
+    const QStringList texts = drawingTexts(w.Cad().get());
+    EXPECT_FALSE(texts.contains(q(" Strada"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(q(" Navile"))) << texts.join(u'|').toStdString();
     on.reset();
 }

@@ -137,13 +137,18 @@ QString AxisListingTitle(const QString &axisName)
     return tr("DATI PLANIMETRICI ASSE") + QStringLiteral(" :") + axisName;
 }
 
+QString AxisListingHeading(const QString &axisName)
+{
+    return QStringLiteral("\t\t") + tr("PLANIMETRIA DI  TRACCIAMENTO ASSE") + QStringLiteral(": ") + axisName;
+}
+
 QStringList AxisListingLines(const TAxisListingSource &source)
 {
     QStringList lines;
     if (source.axis.kind == 1)
         lines << PlanimetricChecksText(source);
     lines << QStringLiteral(" ");
-    lines << QStringLiteral("\t\t") + tr("PLANIMETRIA DI  TRACCIAMENTO ASSE") + QStringLiteral(": ") + source.axis.name;
+    lines << AxisListingHeading(source.axis.name);
     lines << kTab + tr("VERTICI POLIGONALE TRACCIAMENTO");
     lines << tr("VERTICE") + QStringLiteral("\t\tEST\t\tNORD\t\tQ");
     const TVertexTable &t = *source.table;

@@ -36,6 +36,8 @@ QString PlanimetricChecksText(const TAxisListingSource &source);
 
 // The title the listing is stored under, and its lines below the title.
 QString AxisListingTitle(const QString &axisName);
+// The line of the listing that names the axis.
+QString AxisListingHeading(const QString &axisName);
 QStringList AxisListingLines(const TAxisListingSource &source);
 
 } // namespace alignment

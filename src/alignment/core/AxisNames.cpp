@@ -49,8 +49,9 @@ void ProvideAxisNames()
         drawings.anyExtension = true;
         entries.push_back(drawings);
         // Its vertices' listing in the project's listing archive, titled with its name.
-        entries.push_back(foundation::ListingEntry(QStringLiteral("tabulato dei vertici"), pol,
-                                                   [](const QString &name) { return QStringList{AxisListingTitle(name)}; }));
+        entries.push_back(foundation::ListingEntry(
+            QStringLiteral("tabulato dei vertici"), pol, [](const QString &name) { return QStringList{AxisListingTitle(name)}; },
+            [](const QString &name) { return QStringList{AxisListingHeading(name)}; }));
         return entries;
     });
 }

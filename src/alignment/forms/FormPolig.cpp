@@ -303,6 +303,7 @@ void TFormPolig::carryName(int row, const TAxisRecord &before, const QString &to
     if (!foundation::WriteOrGiveUp([&] { return writeAxes(before.name, to); }, giveUp))
         return;
     m_savedRows = m_list.Content();
+    relabelRow(before.name, to);
     m_rowsWindows.Renamed(before.name, to);
 }
 
@@ -405,6 +406,24 @@ std::int32_t TFormPolig::redrawRow(int row)
     if (head > 0 && m_cad && m_cad->estrai_nome_gruppo_da_testa(head, &group) == platform::S_OK && group == kDrawnAxisGroup)
         return head;
     return drawRow(head, false);
+}
+
+void TFormPolig::relabelRow(const QString &from, const QString &to)
+{
+    // The vertex editor's drawing of an axis stays on the plan when the editor closes (the list
+    // keeps it as its row's, or draws its own empty block beside it once read again), and the
+    // list cannot draw the axis itself: the plan would label the axis with its old name until
+    // the editor next opens it. The label, the one text of the editor's drawings that is the
+    // name after one blank (names are the list's own, told apart whatever their case), takes
+    // the new name.
+    if (!m_cad)
+        return;
+    std::int32_t count = 0;
+    check(m_cad->SelezionaBlocchiDaNome(kDrawnAxisGroup), "SelezionaBlocchiDaNome");
+    check(m_cad->SostituisciTestoInSelezione(QStringLiteral(" ") + from, QStringLiteral(" ") + to, &count), "SostituisciTestoInSelezione");
+    check(m_cad->SvuotaSelezioneCorrente(), "SvuotaSelezioneCorrente");
+    if (count > 0)
+        m_editor->RedrawCad(false);
 }
 
 void TFormPolig::RedrawAll(bool zoom)

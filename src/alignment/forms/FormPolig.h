@@ -95,6 +95,8 @@ private:
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
     // Row `row` drawn again, its group returned: the list's empty group, or the axis's drawing kept.
     std::int32_t redrawRow(int row);
+    // The vertex editor's drawing labels the axis by its name: the label takes `to`.
+    void relabelRow(const QString &from, const QString &to);
     void alignPanel();
     void check(int32_t status, const char *member);
 

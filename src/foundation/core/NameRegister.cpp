@@ -142,12 +142,70 @@ QStringList EntryHolders(const TNameEntry &entry, const QString &name)
     return entry.holders ? entry.holders(name) : QStringList();
 }
 
-TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> titles)
+namespace {
+
+QString outOfDateNote()
+{
+    return QStringLiteral("*** ") + platform::translatedText(QStringLiteral("TABULATO NON AGGIORNATO")) + QStringLiteral(" : ");
+}
+
+// Every listing of these titles read, changed by `change` (its lines as stored, title aside) and
+// stored again, in one open of the archive.
+template <typename Change> void rewriteListings(const QString &projectFile, const QStringList &titles, Change change)
+{
+    TListingArchive archive;
+    archive.SetProject(projectFile);
+    if (!QFileInfo::exists(archive.FileName()))
+        return;
+    archive.OpenArchive();
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        QStringList lines = archive.ReadDocument(titles[i]);
+        if (lines.isEmpty())
+            continue;
+        lines.removeFirst(); // "DOC=" and the title
+        change(lines);
+        archive.StoreDocument(titles[i], lines);
+    }
+    archive.CloseArchive();
+}
+
+} // namespace
+
+bool RenameListingHeading(QStringList &lines, const QString &from, const QString &to)
+{
+    for (QString &line : lines)
+        if (line.startsWith(from) && (line.size() == from.size() || line.at(from.size()) == u'\t')) {
+            line.replace(0, from.size(), to);
+            return true;
+        }
+    return false;
+}
+
+void MarkListingOutOfDate(QStringList &lines, const QString &from, const QString &to)
+{
+    const QString note = outOfDateNote() + from + u' ' + platform::translatedText(QStringLiteral("ora si chiama")) + u' ' + to;
+    qsizetype at = 0;
+    while (at < lines.size() && lines.at(at).startsWith(outOfDateNote()))
+        ++at;
+    lines.insert(at, note);
+}
+
+bool ListingOutOfDate(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        if (line.startsWith(outOfDateNote()))
+            return true;
+    return false;
+}
+
+TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> titles,
+                        std::function<QStringList(const QString &name)> headings)
 {
     TNameEntry entry;
     entry.what = what;
     entry.archive = projectFile;
     entry.titles = titles;
+    entry.headings = headings;
     entry.holders = [projectFile, titles](const QString &name) {
         TListingArchive archive;
         archive.SetProject(projectFile);
@@ -159,13 +217,15 @@ TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::fu
                 held << title;
         return held;
     };
-    entry.rename = [projectFile, titles](const QString &from, const QString &to) {
+    entry.rename = [projectFile, titles, headings](const QString &from, const QString &to) {
+        const QStringList renamed = titles(to);
+        const QStringList headFrom = headings ? headings(from) : QStringList(), headTo = headings ? headings(to) : QStringList();
         TListingArchive archive;
         archive.SetProject(projectFile);
         if (!QFileInfo::exists(archive.FileName()))
             return;
         archive.OpenArchive();
-        const QStringList old = titles(from), renamed = titles(to);
+        const QStringList old = titles(from);
         for (qsizetype i = 0; i < old.size() && i < renamed.size(); ++i) {
             QStringList lines = archive.ReadDocument(old[i]);
             archive.DeleteDocument(old[i]);
@@ -176,6 +236,12 @@ TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::fu
             if (lines.isEmpty())
                 continue;
             lines.removeFirst(); // "DOC=" and the title
+            // The text names the parent where the listing was made to: that line takes the new
+            // name, no other is touched (a line holding the old name as part of another text
+            // stays as it is).
+            if (i < headFrom.size() && i < headTo.size() && !headFrom[i].isEmpty()
+                && !RenameListingHeading(lines, headFrom[i], headTo[i]))
+                MarkListingOutOfDate(lines, from, to);
             archive.StoreDocument(renamed[i], lines);
         }
         archive.CloseArchive();
@@ -189,6 +255,22 @@ TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::fu
         for (const QString &title : titles(name))
             archive.DeleteDocument(title);
         archive.CloseArchive();
+    };
+    return entry;
+}
+
+TNameEntry ListingsNamingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> naming,
+                               std::function<bool(QStringList &lines, const QString &from, const QString &to)> rewrite)
+{
+    TNameEntry entry;
+    entry.what = what;
+    entry.outlivesDelete = true;
+    entry.holders = naming;
+    entry.rename = [projectFile, naming, rewrite](const QString &from, const QString &to) {
+        rewriteListings(projectFile, naming(from), [&](QStringList &lines) {
+            if (!rewrite(lines, from, to))
+                MarkListingOutOfDate(lines, from, to);
+        });
     };
     return entry;
 }

@@ -57,11 +57,35 @@ struct TNameEntry {
     bool outlivesDelete = false;
     QString archive;
     std::function<QStringList(const QString &name)> titles;
+    // For each title, the beginning of the line of the listing that names the parent (ListingEntry).
+    std::function<QStringList(const QString &name)> headings;
 };
 
 // An entry for the listings of the project's listings archive (`<project>.STM`) titled with the
-// parent's name (`titles(name)`, one or more): renamed with it, deleted with it.
-TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> titles);
+// parent's name (`titles(name)`, one or more): renamed with it, deleted with it. A listing's text
+// names the parent too, in the line `headings(name)` begins for each title (an empty heading: the
+// text names it nowhere); a rename gives that line the new name and leaves every other line as
+// it was; a listing in which the line is not found (made in another language) is marked out of
+// date.
+TNameEntry ListingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> titles,
+                        std::function<QStringList(const QString &name)> headings = {});
+
+// An entry for listings of other parents that name this one in their text (another station's
+// readings): `naming(name)` the titles of the listings that do, `rewrite(lines, from, to)` the
+// rename in a listing's lines (as stored, its title aside), in the places it knows; false when it
+// cannot tell them, and the listing is then marked out of date. A delete leaves them: they are
+// the other parent's.
+TNameEntry ListingsNamingEntry(const QString &what, const QString &projectFile, std::function<QStringList(const QString &name)> naming,
+                               std::function<bool(QStringList &lines, const QString &from, const QString &to)> rewrite);
+
+// The line that begins with `from` (all of it, or followed by a tab) begins with `to` instead;
+// false when no line does.
+bool RenameListingHeading(QStringList &lines, const QString &from, const QString &to);
+// A listing's lines (as stored, its title aside) begin with a note that says it no longer
+// matches its parents: "TABULATO NON AGGIORNATO : <from> ora si chiama <to>". Shown and printed
+// with it until the listing is made again.
+void MarkListingOutOfDate(QStringList &lines, const QString &from, const QString &to);
+bool ListingOutOfDate(const QStringList &lines);
 
 // What a subsystem files under the names of parents of a kind in the project whose file is given
 // (any file of the project: its folder and base name count).

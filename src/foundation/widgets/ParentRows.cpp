@@ -14,6 +14,14 @@ void TParentRows::Renamed(const QString &from, const QString &to) const
             w.rename(to);
 }
 
+bool TParentRows::Settle(const QString &from) const
+{
+    for (const TRowsWindow &w : m_windows)
+        if (w.shown && w.settle && !from.isEmpty() && w.shown() == from && !w.settle())
+            return false;
+    return true;
+}
+
 bool TParentRows::LetGo(const QStringList &parents) const
 {
     for (const TRowsWindow &w : m_windows) {

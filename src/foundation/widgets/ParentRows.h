@@ -26,6 +26,11 @@ struct TRowsWindow {
     // That parent deleted: the window's own close, its save question first. False: it stays
     // (Annulla, a save that failed).
     std::function<bool()> release;
+    // Before a rename of that parent is written: what the window keeps aside under the parent's
+    // name until its rows are filed (a 3D model's build of rows not saved yet) is settled by its
+    // save question, as leaving the parent does. False (Annulla, a save that failed): the rename
+    // is given up. None: nothing to settle.
+    std::function<bool()> settle = {};
 };
 
 class TParentRows
@@ -38,6 +43,9 @@ public:
     void Clear() { m_windows.clear(); }
     // After a rename confirmed in the list and written through the register: every window on
     // `from` takes `to`.
+    // Before a rename of `from` is written: every window on it settles what it keeps under the
+    // name (TRowsWindow::settle). False when one would not: the list gives the rename up.
+    bool Settle(const QString &from) const;
     void Renamed(const QString &from, const QString &to) const;
     // Before the parents named go from the list: every window showing one of them closes as its
     // own close does. False when one stayed: the list then keeps every row.

@@ -76,7 +76,7 @@ void writeSettingOut(const TSettingOutWriters &w, const QString &axisName, int a
         foundation::TListingArchive::BeginDocument(w.data, dataTitle(axisName));
     listingLine(w.data, blank);
     listingLine(w.data, blank);
-    listingLine(w.data, QStringLiteral("\t\t") + tr("DATI PER IL TRACCIAMENTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName);
+    listingLine(w.data, AxisListingHeadings(axisName).at(0));
     listingLine(w.data, blank);
     line = QStringLiteral("SEZ\tPROG.\tE\tN\t") + tr("TANGENTE") + u'\t' + tr("Q.TERR.") + u'\t' + tr("Q.PROG.");
     for (int layer = 2; layer < layerNames.size(); ++layer)
@@ -109,7 +109,7 @@ void writeSettingOut(const TSettingOutWriters &w, const QString &axisName, int a
     platform::TextLineWriter &b = w.coordinates;
     listingLine(b, blank);
     listingLine(b, blank);
-    listingLine(b, QStringLiteral("\t\t") + tr("COORDINATE DI PROGETTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName);
+    listingLine(b, AxisListingHeadings(axisName).at(1));
     listingLine(b, blank);
     {
         QStringList header;
@@ -310,6 +310,12 @@ bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, i
 QStringList AxisListingTitles(const QString &axisName)
 {
     return {dataTitle(axisName), coordinateTitle(axisName)};
+}
+
+QStringList AxisListingHeadings(const QString &axisName)
+{
+    return {QStringLiteral("\t\t") + tr("DATI PER IL TRACCIAMENTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName,
+            QStringLiteral("\t\t") + tr("COORDINATE DI PROGETTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName};
 }
 
 } // namespace sections

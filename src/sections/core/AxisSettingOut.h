@@ -79,5 +79,7 @@ bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, i
 
 // The titles of the axis's setting-out listings in the project's listing archive.
 QStringList AxisListingTitles(const QString &axisName);
+// The lines of those listings that name the axis, in the same order.
+QStringList AxisListingHeadings(const QString &axisName);
 
 } // namespace sections

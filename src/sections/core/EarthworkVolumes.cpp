@@ -208,7 +208,7 @@ bool TVolumesComputation::checkSettings()
 
 bool TVolumesComputation::runStretches()
 {
-    r.listing << QStringLiteral("\t\t\t") + tx("VOLUME DELLE SEZIONI della poligonale") + QStringLiteral(" : ") + m_run.axisName
+    r.listing << VolumesListingHeading(m_run.axisName)
               << QStringLiteral(" ") << QStringLiteral(" ");
     if (!checkSettings())
         return false;
@@ -411,6 +411,11 @@ TVolumesResult ComputeRoadVolumes(IVolumeSections &sections, const TVolumesRun &
 }
 
 // --- results ------------------------------------------------------------------------------
+
+QString VolumesListingHeading(const QString &axisName)
+{
+    return QStringLiteral("\t\t\t") + tx("VOLUME DELLE SEZIONI della poligonale") + QStringLiteral(" : ") + axisName;
+}
 
 QString VolumesListingTitle(const QString &axisName)
 {

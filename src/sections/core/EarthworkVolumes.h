@@ -104,6 +104,8 @@ TVolumesResult ComputeRoadVolumes(IVolumeSections &sections, const TVolumesRun &
 
 // "VOLUMI SEZIONI : " + axis (translated), the title of the listing.
 QString VolumesListingTitle(const QString &axisName);
+// The line of that listing that names the axis.
+QString VolumesListingHeading(const QString &axisName);
 // The per-axis image of the drawing saved after the computation.
 QString AxisImageFileName(const QString &axesFile, const QString &axisName);
 // "Scavo = C mc. Riporto = F mc." (translated).

@@ -322,7 +322,7 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
         return;
     }
     // The template left with values changed since it was loaded or saved: the save question
-    // first (see LetTemplateGo); an unchanged one is written back as it always was.
+    // first (see LetTemplateGo); an unchanged one writes nothing.
     bool answered = false;
     if (m_current > 0 && number != m_current && m_saveAllowed && !m_path.isEmpty() && isVisible()) {
         const ETemplateLeft left = LetTemplateGo(
@@ -345,7 +345,7 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
     if (!m_path.isEmpty() && (writes || number != m_current))
         store = std::make_unique<foundation::TBigIniFile>(m_path);
     const QScopedValueRollback<foundation::TBigIniFile *> shared(m_store, store.get());
-    if (m_current > 0 && !answered && !SaveTemplate(m_current)) {
+    if (m_current > 0 && !answered && !SaveTemplateIfChanged()) {
         // The template on screen could not be written: it stays, with what the user typed.
         SetNumberField(m_current);
         return;
@@ -477,6 +477,7 @@ void TFormArchivioSezioniTipo::LoadTemplate(int number)
     m_priceItems = Template().PriceItems();
     m_current = number;
     markTemplateStored();
+    m_storedOnFile = exists;
 }
 
 bool TFormArchivioSezioniTipo::SaveTemplate(int number)
@@ -485,9 +486,20 @@ bool TFormArchivioSezioniTipo::SaveTemplate(int number)
         return true;
     const bool written =
         WriteTemplateArchive(this, m_store, m_path, [this, number](foundation::TBigIniFile &ini) { Template().Write(ini, number); });
-    if (written && number == m_current)
+    if (written && number == m_current) {
         markTemplateStored();
+        m_storedOnFile = true;
+    }
     return written;
+}
+
+bool TFormArchivioSezioniTipo::SaveTemplateIfChanged()
+{
+    // The template as the archive holds it writes nothing: its file, and what names an axis in
+    // it, stay as they are.
+    if (m_storedOnFile && !templateChanged())
+        return true;
+    return SaveTemplate(m_current);
 }
 
 namespace {
@@ -754,7 +766,7 @@ void TFormArchivioSezioniTipo::done(int result)
 
 bool TFormArchivioSezioniTipo::FormClose()
 {
-    if (!SaveTemplate(m_current))
+    if (!SaveTemplateIfChanged())
         return false;
     ReleaseTemplateCad(m_cad);
     ui->Edit_ricev->setEnabled(false);

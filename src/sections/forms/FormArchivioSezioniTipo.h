@@ -54,6 +54,8 @@ public:
     // False when the file could not be written (the user has been told; the fields keep
     // what they show).
     bool SaveTemplate(int number);
+    // SaveTemplate of the template shown, unless the archive holds it as it is shown.
+    bool SaveTemplateIfChanged();
     void LoadAxisDefaults();
     void CopyTemplate(int source, int target);
 
@@ -167,6 +169,7 @@ private:
     std::int64_t m_previewGroup = 0;
     foundation::TBigIniFile *m_store = nullptr; // the store a template switch shares
     QStringList m_storedTexts;                  // the template shown, as loaded or saved
+    bool m_storedOnFile = false;                // ... and the archive holds it so
 };
 
 } // namespace sections

@@ -311,7 +311,7 @@ QStringList TReadingBook::ListingLines() const
 {
     const QString tab = QStringLiteral("\t");
     QStringList out;
-    out << QStringLiteral("\t\t") + tr("LIBRETTO DELLE MISURE STAZIONE") + QStringLiteral(" : ") + m_station.name
+    out << ReadingsListingHeading(m_station.name)
         << QString();
     QString header;
     for (int c = rcName; c <= rcCode; ++c)

@@ -277,10 +277,16 @@ bool TStationList::SaveStations()
     // stations file as one action (a save that fails leaves every file as it was).
     ProvideSurveyNames();
     TNameAction action(TParentKind::Station, m_path);
+    // The stations' listing names every station: made again in the same action.
     action.Write([this, &lines] {
         QString error;
         if (!platform::writeTextLines(m_path, lines, &error))
             throw EInOutError(error);
+        TListingArchive archive;
+        archive.SetProject(m_path);
+        archive.OpenArchive();
+        archive.StoreDocument(tr("Stazioni"), ListingLines());
+        archive.CloseArchive();
     });
     for (const auto &[from, to] : m_nameSteps) {
         if (to.isEmpty())
@@ -291,11 +297,6 @@ bool TStationList::SaveStations()
     action.Commit();
     forgetReadingsMoves();
     m_savedStamp = stamp();
-    TListingArchive archive;
-    archive.SetProject(m_path);
-    archive.OpenArchive();
-    archive.StoreDocument(tr("Stazioni"), ListingLines());
-    archive.CloseArchive();
     return true;
 }
 

@@ -8,11 +8,13 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace survey {
 
@@ -146,11 +148,97 @@ foundation::TNameEntry traversesNaming(const QString &poltpg)
     return entry;
 }
 
+// The readings listings of other stations whose rows read the station: the row's first field,
+// the point read, takes the new name as the readings do (readingsNaming). A listing not laid out
+// as the book makes it (its heading, a blank line, the columns' heading, then one row a reading)
+// is marked out of date instead.
+foundation::TNameEntry readingsListingsNaming(const QString &stz)
+{
+    const auto rows = [](QStringList &lines, const QString &point, const QString *to) {
+        const QString head = ReadingsListingHeading(QString());
+        if (lines.size() < 3 || !lines.at(0).startsWith(head))
+            return std::optional<bool>();
+        bool named = false;
+        for (qsizetype i = 3; i < lines.size(); ++i) {
+            const qsizetype tab = lines.at(i).indexOf(u'\t');
+            if (tab <= 0 || QStringView(lines.at(i)).left(tab).compare(point, Qt::CaseInsensitive) != 0)
+                continue;
+            named = true;
+            if (to)
+                lines[i].replace(0, tab, *to);
+        }
+        return std::optional<bool>(named);
+    };
+    const auto naming = [stz, rows](const QString &name) {
+        QStringList titles;
+        foundation::TListingArchive archive;
+        archive.SetProject(stz);
+        if (name.isEmpty() || !QFileInfo::exists(archive.FileName()))
+            return titles;
+        archive.OpenArchive();
+        for (const QString &station : stationNames(stz)) {
+            if (station.compare(name, Qt::CaseInsensitive) == 0)
+                continue;
+            QStringList lines = archive.ReadDocument(ReadingsListingTitle(station));
+            if (lines.isEmpty())
+                continue;
+            lines.removeFirst();
+            // One marked out of date says so itself; one laid out otherwise (another language's
+            // heading) is taken when a line's first field names the point.
+            if (foundation::ListingOutOfDate(lines))
+                continue;
+            const std::optional<bool> named = rows(lines, name, nullptr);
+            const auto firstField = [&name](const QString &line) {
+                const qsizetype tab = line.indexOf(u'\t');
+                return tab > 0 && QStringView(line).left(tab).compare(name, Qt::CaseInsensitive) == 0;
+            };
+            if (named ? *named : std::any_of(lines.cbegin(), lines.cend(), firstField))
+                titles << ReadingsListingTitle(station);
+        }
+        archive.CloseArchive();
+        return titles;
+    };
+    return foundation::ListingsNamingEntry(QStringLiteral("tabulati delle altre stazioni"), stz, naming,
+                                           [rows](QStringList &lines, const QString &from, const QString &to) {
+                                               return rows(lines, from, &to).has_value();
+                                           });
+}
+
+// The computation listings of the traverses whose vertex the station is: they show the old name
+// beside what was computed with it, and are marked out of date until the traverse is computed
+// again.
+foundation::TNameEntry traverseListingsNaming(const QString &stz, const QString &poltpg)
+{
+    const auto naming = [stz, poltpg](const QString &name) {
+        QStringList titles;
+        foundation::TListingArchive archive;
+        archive.SetProject(stz);
+        if (!QFileInfo::exists(archive.FileName()))
+            return titles;
+        for (const QString &traverse : traverseVertices(poltpg, name, QString()))
+            if (!archive.ReadDocument(TTraverse::ListingTitle(traverse)).isEmpty())
+                titles << TTraverse::ListingTitle(traverse);
+        return titles;
+    };
+    return foundation::ListingsNamingEntry(QStringLiteral("tabulati delle poligonali"), stz, naming,
+                                           [](QStringList &, const QString &, const QString &) { return false; });
+}
+
 } // namespace
 
 QString ContourListingTitle(const QString &contour)
 {
     return translated("Contorni") + QStringLiteral(" = ") + contour;
+}
+
+QString ContourListingHeading(const QString &contour)
+{
+    return translated("Contorno") + QStringLiteral("  : ") + contour;
+}
+
+QString ReadingsListingHeading(const QString &station)
+{
+    return QStringLiteral("\t\t") + translated("LIBRETTO DELLE MISURE STAZIONE") + QStringLiteral(" : ") + station;
 }
 
 QString BaseLineListingTitle(const QString &baseLine)
@@ -170,13 +258,17 @@ void ProvideSurveyNames()
         return std::vector<foundation::TNameEntry>{
             sectionsOf(QStringLiteral("vertici e dividenti"), projectBase(project) + QStringLiteral(".ARE"), ContourSectionPatterns(),
                        TContourList::Section()),
-            foundation::ListingEntry(QStringLiteral("tabulati"), project, [](const QString &name) { return QStringList{ContourListingTitle(name)}; })};
+            foundation::ListingEntry(
+                QStringLiteral("tabulati"), project, [](const QString &name) { return QStringList{ContourListingTitle(name)}; },
+                [](const QString &name) { return QStringList{ContourListingHeading(name)}; })};
     });
     foundation::ProvideParentNames(TParentKind::Traverse, QStringLiteral("survey"), [](const QString &project) {
         return std::vector<foundation::TNameEntry>{
             sectionsOf(QStringLiteral("vertici"), projectBase(project) + QStringLiteral(".POLTPG"), {TTraverse::SectionName(QStringLiteral("%1"))},
                        QStringLiteral("POLIGONALI")),
-            foundation::ListingEntry(QStringLiteral("tabulati"), project, [](const QString &name) { return QStringList{TTraverse::ListingTitle(name)}; })};
+            foundation::ListingEntry(
+                QStringLiteral("tabulati"), project, [](const QString &name) { return QStringList{TTraverse::ListingTitle(name)}; },
+                [](const QString &name) { return QStringList{TTraverse::ListingHeading(name)}; })};
     });
     // A base line is named by its two points ("P1 , P2"); the rename the window allows is none:
     // a base line of other points is another base line.
@@ -193,9 +285,18 @@ void ProvideSurveyNames()
         const QString stz = projectBase(project) + QStringLiteral(".STZ");
         readings.path = [stz](const QString &name) { return foundation::StationFileName(stz, name); };
         readings.caseless = true;
+        const QString poltpg = projectBase(project) + QStringLiteral(".POLTPG");
+        // The listings of other parents come before the records they are made of: a traverse's
+        // listing is found through its vertices before they take the new name.
         return std::vector<foundation::TNameEntry>{
-            readings, readingsNaming(stz), traversesNaming(projectBase(project) + QStringLiteral(".POLTPG")),
-            foundation::ListingEntry(QStringLiteral("tabulati"), stz, [](const QString &name) { return QStringList{ReadingsListingTitle(name)}; })};
+            readings,
+            readingsListingsNaming(stz),
+            traverseListingsNaming(stz, poltpg),
+            readingsNaming(stz),
+            traversesNaming(poltpg),
+            foundation::ListingEntry(
+                QStringLiteral("tabulati"), stz, [](const QString &name) { return QStringList{ReadingsListingTitle(name)}; },
+                [](const QString &name) { return QStringList{ReadingsListingHeading(name)}; })};
     });
 }
 

@@ -13,5 +13,9 @@ void ProvideSurveyNames();
 QString ContourListingTitle(const QString &contour);   // "Contorni = <name>"
 QString BaseLineListingTitle(const QString &baseLine); // "SQUADRO : <name>"
 QString ReadingsListingTitle(const QString &station);  // "Libretto Misure STAZ = <name>"
+// The beginnings of the lines of those listings that name their parent (the contour's goes on
+// with its description).
+QString ContourListingHeading(const QString &contour);
+QString ReadingsListingHeading(const QString &station);
 
 } // namespace survey

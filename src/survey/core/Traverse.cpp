@@ -445,6 +445,11 @@ QString TTraverse::ListingTitle(const QString &name)
     return trTraverse("CALCOLI POLIGONALE") + QStringLiteral(" :") + name;
 }
 
+QString TTraverse::ListingHeading(const QString &name)
+{
+    return kTraverseTab + kTraverseTab + trTraverse("DATI CALCOLO DELLA POLIGONALE") + QStringLiteral(" : ") + name;
+}
+
 QStringList TTraverse::ListingLines(const QString &name) const
 {
     const QString blank = QStringLiteral(" ");
@@ -454,7 +459,7 @@ QStringList TTraverse::ListingLines(const QString &name) const
     const auto &headers = TraverseColumnHeaders();
     QStringList out;
     out << blank << blank;
-    out << kTraverseTab + kTraverseTab + trTraverse("DATI CALCOLO DELLA POLIGONALE") + QStringLiteral(" : ") + name;
+    out << ListingHeading(name);
     out << blank << blank;
     out << QStringLiteral("TIPO POLIGONALE : ") + (closed ? trTraverse("CHIUSA") : trTraverse("APERTA"));
     out << blank;

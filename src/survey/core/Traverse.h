@@ -133,6 +133,8 @@ public:
     // The lines of the listing of the traverse; its title is ListingTitle(name).
     QStringList ListingLines(const QString &name) const;
     static QString ListingTitle(const QString &name);
+    // The listing's line that names the traverse.
+    static QString ListingHeading(const QString &name);
     // Plan length of the computed polyline.
     double PlanLength() const;
 

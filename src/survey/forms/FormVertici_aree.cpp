@@ -858,7 +858,7 @@ void TFormVertici_aree::StoreContourListing()
     const bool closed = IsClosedContour();
     QStringList lines;
     const QString tab2 = QStringLiteral("\t\t");
-    lines << tx("Contorno") + QStringLiteral("  : ") + m_contour.name + tab2 + tx("DESCRIZIONE") + QStringLiteral(" : ")
+    lines << survey::ContourListingHeading(m_contour.name) + tab2 + tx("DESCRIZIONE") + QStringLiteral(" : ")
                  + m_contour.description;
     if (closed)
         lines << tx("Superficie totale") + QStringLiteral(" : ") + ui->lab_super->text();

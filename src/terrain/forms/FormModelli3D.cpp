@@ -268,6 +268,13 @@ void TFormModelli3D::RETURN_BUTTClick()
         m_editor->ShowRowCells(r);
         gridPoligSelectCell(CurrentRow());
     };
+    // A build of rows the vertices window has not filed is kept aside under the old name until
+    // they are saved or given up: that is settled first (its save question), so that the rename
+    // moves a build that stays.
+    if (!m_rowsWindows.Settle(oldName)) {
+        giveUp();
+        return;
+    }
     if (!foundation::WriteOrGiveUp([&] { return writeList(oldName, m.name); }, giveUp))
         return;
     m_savedCells = m_list.Rows().ContentCells();

@@ -276,6 +276,13 @@ void TFormVertici_Modelli3D::TakeModelName(const QString &name)
     }
 }
 
+bool TFormVertici_Modelli3D::SettleBuild()
+{
+    if (m_buildFiles.isEmpty() || !isVisible())
+        return true;
+    return m_editor->LetParentGo({[this] { return changesToSave(); }, [this] { SaveModelVertices(); }});
+}
+
 bool TFormVertici_Modelli3D::changesToSave() const
 {
     // Vertices other than those read or last saved, or a changed points book (a Yes saves it too).

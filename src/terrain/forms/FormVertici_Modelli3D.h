@@ -60,6 +60,10 @@ public:
     // the window and its next save take the new name.
     QString ShownModel() const;
     void TakeModelName(const QString &name);
+    // A build of rows not filed yet, kept aside under the model's name: settled by the save
+    // question (Sì files the rows and the build stays, No gives both up). False: Annulla, or a
+    // save that failed.
+    bool SettleBuild();
     // Removes blank rows, then writes the model's section (the points book saved first).
     void SaveModelVertices();
 

@@ -183,7 +183,8 @@ TEST(TFormPolig, RenamingANamedRowAsksAndADuplicateNameIsRefusedWhateverItsCase)
     }
 
     // Renamed on Yes: the group is read for whose drawing it is (an empty group of the list, not
-    // the vertex editor's drawing), so the old group goes and a new one comes, as the golden log shows.
+    // the vertex editor's drawing), so the old group goes and a new one comes, and the label of
+    // the axis in the vertex editor's drawings takes the new name, as the golden log shows.
     f.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("Fognatura"));
     dialogs.expectMessage(platform::dialogs::Yes);
     f.cad.Calls.clear();

@@ -2,6 +2,7 @@
 
 #include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "support/core/testsupport.h"
 
@@ -157,4 +158,74 @@ TEST(NameRegister, ADeleteIsRefusedWhileWhatTheUserKeepsNamesTheParent)
     const QString refusal = action.Refusal({QStringLiteral("A2"), QStringLiteral("A")});
     EXPECT_TRUE(refusal.contains(QStringLiteral("sezioni collegate all ASSE A : S1, S2"))) << refusal.toStdString();
     EXPECT_FALSE(refusal.contains(QStringLiteral("A2"))) << refusal.toStdString();
+}
+
+// A listing's text follows a rename in the line made to name the parent, and only there: a line
+// that holds the old name inside another text, or as another parent's, stays. A listing whose
+// heading is not where the listing is made to have it, and another parent's listing whose
+// places are not known, are marked out of date, saying so in their text.
+TEST(NameRegister, AListingsTextFollowsTheRenameInItsHeadingOrIsMarkedOutOfDate)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("P.POL"));
+    const auto title = [](const QString &name) { return QStringLiteral("ELENCO : ") + name; };
+    const auto heading = [](const QString &name) { return QStringLiteral("\t\tVERTICI ASSE : ") + name; };
+    ProvideParentNames(TParentKind::Contour, QStringLiteral("test"), [&](const QString &projectFile) {
+        const auto known = [](QStringList &lines, const QString &from, const QString &to) {
+            if (lines.value(0) != QStringLiteral("ALTRO"))
+                return false;
+            for (QString &line : lines)
+                if (line.startsWith(from + u'\t'))
+                    line.replace(0, from.size(), to);
+            return true;
+        };
+        return std::vector<TNameEntry>{
+            ListingEntry(QStringLiteral("tabulati"), projectFile, [&](const QString &n) { return QStringList{title(n)}; },
+                         [&](const QString &n) { return QStringList{heading(n)}; }),
+            ListingsNamingEntry(QStringLiteral("altri"), projectFile,
+                                [](const QString &n) {
+                                    return n == QStringLiteral("A") ? QStringList{QStringLiteral("X1"), QStringLiteral("X2")}
+                                                                    : QStringList();
+                                },
+                                known)};
+    });
+    TListingArchive archive;
+    archive.SetProject(project);
+    const QStringList body{QStringLiteral("A\t1.000"), QStringLiteral("Asse A bis"), QStringLiteral("AA\t2.000"), QString()};
+    archive.StoreDocument(title(QStringLiteral("A")), QStringList{heading(QStringLiteral("A")) + QStringLiteral("\tnota")} + body);
+    archive.StoreDocument(QStringLiteral("X1"), QStringList{QStringLiteral("ALTRO")} + body);
+    archive.StoreDocument(QStringLiteral("X2"), QStringList{QStringLiteral("ALTRA FORMA")} + body);
+    const auto read = [&](const QString &t) {
+        QStringList lines = archive.ReadDocument(t);
+        if (!lines.isEmpty())
+            lines.removeFirst();
+        return lines;
+    };
+    {
+        TNameAction action(TParentKind::Contour, project);
+        action.Rename(QStringLiteral("A"), QStringLiteral("B"));
+        ASSERT_TRUE(action.Commit());
+    }
+    const QStringList stored = TListingArchive::ArchiveLines(body);
+    EXPECT_TRUE(read(title(QStringLiteral("A"))).isEmpty());
+    EXPECT_EQ(read(title(QStringLiteral("B"))), QStringList{heading(QStringLiteral("B")) + QStringLiteral("\tnota")} + stored);
+    EXPECT_FALSE(ListingOutOfDate(read(title(QStringLiteral("B")))));
+    EXPECT_EQ(read(QStringLiteral("X1")), (QStringList{QStringLiteral("ALTRO"), QStringLiteral("B\t1.000")} + stored.mid(1)));
+    const QStringList marked = read(QStringLiteral("X2"));
+    ASSERT_FALSE(marked.isEmpty());
+    EXPECT_TRUE(ListingOutOfDate(marked));
+    EXPECT_TRUE(marked.front().contains(QStringLiteral("TABULATO NON AGGIORNATO : A ora si chiama B"))) << marked.front().toStdString();
+    EXPECT_EQ(marked.mid(1), QStringList{QStringLiteral("ALTRA FORMA")} + stored);
+
+    // Made in another form, the parent's own listing is marked, its text kept.
+    archive.StoreDocument(title(QStringLiteral("C")), QStringList{QStringLiteral("INTESTAZIONE : C")} + body);
+    {
+        TNameAction action(TParentKind::Contour, project);
+        action.Rename(QStringLiteral("C"), QStringLiteral("D"));
+        ASSERT_TRUE(action.Commit());
+    }
+    const QStringList other = read(title(QStringLiteral("D")));
+    EXPECT_TRUE(ListingOutOfDate(other));
+    EXPECT_EQ(other.mid(1), QStringList{QStringLiteral("INTESTAZIONE : C")} + stored);
+    ProvideParentNames(TParentKind::Contour, QStringLiteral("test"), {});
 }

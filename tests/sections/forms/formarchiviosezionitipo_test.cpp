@@ -196,20 +196,28 @@ TEST(TFormArchivioSezioniTipo, TheNumberActsOnceCommitted)
 
 TEST(TFormArchivioSezioniTipo, ATemplateDoesNotDependOnTheOneShownBefore)
 {
-    // Template 2 has no lining thickness: it shows and saves the new-template value, whichever
-    // template was shown before it.
+    // Template 2 has no lining thickness: it shows the new-template value, whichever template was
+    // shown before it, and saves it once anything of it is changed (closed unchanged, a template
+    // the archive holds writes nothing).
     for (const char *before : {"0.800", "0.300"}) {
         const QByteArray archive = QByteArray("[STANDARD@1]\r\nFLAGESISTENZA=1\r\nGALL_H_RIVESTIMENTO=") + before
                                    + "\r\n\r\n[STANDARD@2]\r\nFLAGESISTENZA=1\r\n\r\n";
-        TArchiveFixture f(archive);
-        FormDriver d(&f.form);
-        f.form.SelectTemplate(1);
-        EXPECT_EQ(d.text(QStringLiteral("edit_H_Gall_Rivest")), QString::fromLatin1(before));
-        f.form.SelectTemplate(2);
-        EXPECT_EQ(d.text(QStringLiteral("edit_H_Gall_Rivest")), QStringLiteral("0.500")) << before;
-        f.form.close();
-        EXPECT_EQ(f.stored(2, QStringLiteral("GALL_H_RIVESTIMENTO")), QStringLiteral("0.500")) << before;
-        EXPECT_EQ(f.stored(1, QStringLiteral("GALL_H_RIVESTIMENTO")), QString::fromLatin1(before));
+        for (const bool change : {false, true}) {
+            TArchiveFixture f(archive);
+            FormDriver d(&f.form);
+            f.form.SelectTemplate(1);
+            EXPECT_EQ(d.text(QStringLiteral("edit_H_Gall_Rivest")), QString::fromLatin1(before));
+            f.form.SelectTemplate(2);
+            EXPECT_EQ(d.text(QStringLiteral("edit_H_Gall_Rivest")), QStringLiteral("0.500")) << before;
+            if (change)
+                d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("3.250"));
+            f.form.close();
+            if (change)
+                EXPECT_EQ(f.stored(2, QStringLiteral("GALL_H_RIVESTIMENTO")), QStringLiteral("0.500")) << before;
+            else
+                EXPECT_EQ(f.bytes(), archive) << before;
+            EXPECT_EQ(f.stored(1, QStringLiteral("GALL_H_RIVESTIMENTO")), QString::fromLatin1(before));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 namespace testsupport {
 
@@ -21,6 +22,8 @@ struct ActivatingBoxes {
     QList<int> buttons; // every box's buttons, in order
     int question;
     platform::dialogs::Provider previous;
+    // Called with each box as it shows (what the windows show behind it can be read there).
+    std::function<void(const platform::dialogs::Request &)> onBox;
 
     // `question`: platform::dialogs::Yes, platform::dialogs::No or kDismissed.
     explicit ActivatingBoxes(int answer) : question(answer)
@@ -30,6 +33,8 @@ struct ActivatingBoxes {
         previous = dialogs::setProvider([this](const dialogs::Request &r) {
             texts << r.text;
             buttons << r.buttons;
+            if (onBox)
+                onBox(r);
             QWidget *was = QApplication::activeWindow();
             box.show();
             box.activateWindow();
