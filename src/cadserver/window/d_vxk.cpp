@@ -5,6 +5,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_utility.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "platform/core/fileset.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,16 @@ void TDialogo_VXK::ExportStructure()
                                   windowTitle(), platform::dialogs::Icon::Information);
 }
 
+bool TDialogo_VXK::removeEarlierExport(const QString &file)
+{
+    platform::FileFailure failure;
+    if (platform::removeFile(file, &failure))
+        return true;
+    endWork();
+    platform::dialogs::messageBox(parentWidget(), platform::describeFileFailure(failure), windowTitle(), platform::dialogs::Icon::Warning);
+    return false;
+}
+
 void TDialogo_VXK::ExportWires()
 {
     TReleaseAtEnd guard{[this] { release(); }};
@@ -126,9 +137,10 @@ void TDialogo_VXK::ExportWires()
     const int32_t count = m_engine.Selection[0];
     const QString file = m_dataFolder + QLatin1String(kWiresFile);
     // The writer writes nothing for no nodes: a file of an earlier export must not pass as this one.
-    if (count == 0)
-        QFile::remove(file);
-    else
+    if (count == 0) {
+        if (!removeEarlierExport(file))
+            return;
+    } else
         m_engine.ExportSelectionDxf(file, TRpoint{0, 0, 0});
     TypeToClient(QStringLiteral("[FILIDXF=]\r"));
     endWork();
@@ -147,9 +159,10 @@ void TDialogo_VXK::ExportSubstructure(const TRpoint &base)
     beginWork("Sottostruttura DXF");
     const int32_t count = m_engine.Selection.empty() ? 0 : m_engine.Selection[0];
     const QString file = m_dataFolder + QLatin1String(kSubstructureFile);
-    if (count <= 0)
-        QFile::remove(file);
-    else
+    if (count <= 0) {
+        if (!removeEarlierExport(file))
+            return;
+    } else
         m_engine.ExportSelectionDxf(file, base);
     TypeToClient(QStringLiteral("[SUBDXF3D=]\r"));
     endWork();

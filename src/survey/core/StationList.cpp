@@ -288,7 +288,11 @@ bool TStationList::SaveStations()
         else
             action.Rename(from, to);
     }
-    action.Commit();
+    // The stations copied from another project are filed with the list: their readings stay.
+    if (action.Commit() && m_copiedReadings) {
+        m_copiedReadings->commit();
+        m_copiedReadings.reset();
+    }
     forgetReadingsMoves();
     m_savedStamp = stamp();
     TListingArchive archive;
@@ -688,8 +692,21 @@ QString TStationList::CheckCopyChoice(const QList<TCopyItem> &items) const
     return QString();
 }
 
+void TStationList::forgetReadingsMoves()
+{
+    m_nameSteps.clear();
+    if (m_copiedReadings) {
+        m_copiedReadings->rollBack();
+        m_copiedReadings.reset();
+    }
+}
+
 void TStationList::CopyStations(const TStationList &other, const QList<TCopyItem> &items)
 {
+    // The files written here stay kept until the list is saved or given up (forgetReadingsMoves).
+    if (!m_copiedReadings)
+        m_copiedReadings = std::make_unique<platform::FileSet>();
+    const platform::FileSetScope writing(*m_copiedReadings);
     QList<TCopyItem> copied;
     for (int r = 1; r <= other.StationCount() && r <= items.size(); ++r) {
         const TCopyItem &item = items[r - 1];
