@@ -117,7 +117,6 @@ bool TDialogo_VXK::removeEarlierExport(const QString &file)
     platform::FileFailure failure;
     if (platform::removeFile(file, &failure))
         return true;
-    endWork();
     platform::dialogs::messageBox(parentWidget(), platform::describeFileFailure(failure), windowTitle(), platform::dialogs::Icon::Warning);
     return false;
 }
@@ -137,13 +136,17 @@ void TDialogo_VXK::ExportWires()
     const int32_t count = m_engine.Selection[0];
     const QString file = m_dataFolder + QLatin1String(kWiresFile);
     // The writer writes nothing for no nodes: a file of an earlier export must not pass as this one.
-    if (count == 0) {
-        if (!removeEarlierExport(file))
-            return;
-    } else
+    bool exported = true;
+    if (count == 0)
+        exported = removeEarlierExport(file);
+    else
         m_engine.ExportSelectionDxf(file, TRpoint{0, 0, 0});
     TypeToClient(QStringLiteral("[FILIDXF=]\r"));
     endWork();
+    if (!exported) {
+        m_engine.Selection[0] = 0;
+        return;
+    }
     platform::dialogs::messageBox(parentWidget(),
                                   TranslateText(QStringLiteral("Esportazione  di")) + QStringLiteral(" n° ") + QString::number(count) +
                                       u' ' + TranslateText(QStringLiteral("fili")),
@@ -159,13 +162,17 @@ void TDialogo_VXK::ExportSubstructure(const TRpoint &base)
     beginWork("Sottostruttura DXF");
     const int32_t count = m_engine.Selection.empty() ? 0 : m_engine.Selection[0];
     const QString file = m_dataFolder + QLatin1String(kSubstructureFile);
-    if (count <= 0) {
-        if (!removeEarlierExport(file))
-            return;
-    } else
+    bool exported = true;
+    if (count <= 0)
+        exported = removeEarlierExport(file);
+    else
         m_engine.ExportSelectionDxf(file, base);
     TypeToClient(QStringLiteral("[SUBDXF3D=]\r"));
     endWork();
+    if (!exported) {
+        m_engine.ClearSelection();
+        return;
+    }
     platform::dialogs::messageBox(parentWidget(),
                                   TranslateText(QStringLiteral("Esportazione  di ")) + QStringLiteral("n° ") +
                                       QString::number(std::max(count, 0)) + u' ' + TranslateText(QStringLiteral("entita")),

@@ -667,7 +667,11 @@ TEST_F(TStationsForms, StationsCopiedThenGivenUpLeaveNoReadings)
         openStations();
         dialogs.expectMessage(Yes);
         dialogs.expectFile(platform::dialogs::Kind::OpenFile, other.filePath("ALTRO.TOP"));
-        dialogs.expectForm("DialogogCopiaStaz", [](QDialog &d) { testsupport::FormDriver(&d).click("ToolButton3"); });
+        dialogs.expectForm("DialogogCopiaStaz", [](QDialog &d) {
+            testsupport::FormDriver drive(&d);
+            drive.click("ToolButton1"); // all
+            drive.click("ToolButton3");
+        });
         drive->click("butt_caricaLibrettoSecondario");
         ASSERT_TRUE(dialogs.allUsed());
         ASSERT_EQ(stations->List().Names(), (QStringList{"S1", "A"}));

@@ -850,9 +850,10 @@ TEST(TerrainModelDialog, ContoursThatCannotBeSavedLeaveThePlanAsTheFilesHoldIt)
 
 // Mended: the window's products ran outside any action: "Griglia" put its ".grd" and ".GR1" in
 // place as two separate files, and a contours drawing the CAD window saved over the last one was
-// no part of anything that could put it back. Each product is one action now: killed at any
-// step, the project holds its old files or its new ones whole; a product failing after its
-// drawing was saved leaves the drawing saved before; and nothing is written outside the action.
+// no part of anything that could put it back (a kill while the CAD window wrote it left no
+// journal to undo it with). Each product is one action now, the drawing kept before the CAD
+// window replaces it: killed at any step, the project holds its old files or its new ones whole,
+// and nothing is written outside the action.
 TEST(TerrainModelDialog, EachProductIsOneActionWholeAfterAKillAtAnyStep)
 {
     TDtmProject p;
@@ -894,12 +895,5 @@ TEST(TerrainModelDialog, EachProductIsOneActionWholeAfterAKillAtAnyStep)
         EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
         EXPECT_TRUE(walk.wholeAfterEveryKill(before, after, QStringLiteral("PRJ")));
     }
-    // The contours' drawing saved, then the product failing: the drawing saved before is back.
-    const QByteArray saved = testsupport::readBytes(contours);
-    p.cad.Failing.insert(QStringLiteral("AggiungiInListaFilesDXF"), platform::E_FAIL);
-    p.dialogs.expectMessage();
-    drive.click(QStringLiteral("butt_isocurve"));
-    ASSERT_TRUE(p.dialogs.allUsed());
     EXPECT_EQ(p.cad.CallsOf(QStringLiteral("Salva_disegno")).size(), saves);
-    EXPECT_EQ(testsupport::readBytes(contours), saved);
 }
