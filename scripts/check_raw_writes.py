@@ -78,38 +78,39 @@ PATTERNS = [
     ("printer file", re.compile(r"\bsetOutputFileName\s*\(")),
 ]
 
+# Words one of which a match of each kind holds.
+HINTS = {
+    "QSaveFile": ["QSaveFile"],
+    "QFile static": ["QFile"],
+    "QDir static": ["QDir::"],
+    "QDir member": ["QDir"],
+    "std::rename": ["std::rename"],
+    "filesystem": ["filesystem::"],
+    "system call": ["unlink", "rename", "creat", "truncate", "mkstemp", "mkostemp", "link", "::remove", "rmdir"],
+    "stream": ["fstream"],
+    "image save": ["save"],
+    "writer": ["QImageWriter", "QPdfWriter", "QSvgGenerator", "QSettings", "QTemporaryFile", "QLockFile"],
+    "printer file": ["setOutputFileName"],
+}
+
 # Calls whose arguments decide: a single-argument std::remove (the C library's, not the
 # algorithm's), an open with a writing mode, an fopen with a writing mode.
-CALLS = re.compile(r"(?P<head>\bstd::remove|\bf(?:re|d)?open|(?:(?P<recv>\w+)\s*(?:\.|->)\s*|(?<![\w.>]))open)\s*\(")
+CALLS = re.compile(r"\b(?P<head>std::remove|f(?:re|d)?open|open)\s*\(")
+RECEIVER = re.compile(r"(\w+)\s*(?:\.|->)\s*$")
+
+
+# A string or character literal (kept), or a comment (blanked).
+TOKENS = re.compile(r'"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'|//[^\n]*|/\*.*?\*/', re.S)
 
 
 def blank_comments(text):
     """The text with comments blanked (newlines kept), string and character literals kept."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if c == "/" and i + 1 < n and text[i + 1] == "/":
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif c == "/" and i + 1 < n and text[i + 1] == "*":
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("".join("\n" if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-        elif c in "\"'":
-            # A raw string literal R"( ... )" is rare here; plain literals end at their quote.
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    def blank(m):
+        t = m.group(0)
+        if t.startswith("/"):
+            return re.sub(r"[^\n]", " ", t)
+        return t
+    return TOKENS.sub(blank, text)
 
 
 def arguments(text, open_paren):
@@ -135,6 +136,9 @@ def findings_in(code):
     found = []
     buffers = set(re.findall(r"\bQBuffer\s+(\w+)", code))
     for kind, pattern in PATTERNS:
+        # Most files hold none of a pattern's words: they are not searched for it.
+        if not any(word in code for word in HINTS[kind]):
+            continue
         for m in pattern.finditer(code):
             # An image saved into a QBuffer (bytes the layer then writes) is no file write.
             if kind == "image save":
@@ -142,6 +146,8 @@ def findings_in(code):
                 if args and args[0].lstrip("&").strip() in buffers and args[0].startswith("&"):
                     continue
             found.append((m.start(), kind))
+    if "open" not in code and "std::remove" not in code:
+        return sorted(set(found))
     for m in CALLS.finditer(code):
         head = m.group("head")
         args = arguments(code, m.end() - 1)
@@ -152,7 +158,7 @@ def findings_in(code):
             mode = args[1] if len(args) > 1 else ""
             if re.search(r'"[^"]*[wa+][^"]*"', mode):
                 found.append((m.start(), "fopen"))
-        elif m.group("recv") in buffers:
+        elif (recv := RECEIVER.search(code, max(0, m.start() - 80), m.start())) and recv.group(1) in buffers:
             continue
         elif any(WRITE_FLAGS.search(a) for a in args):
             found.append((m.start(), "open for writing"))
