@@ -50,6 +50,14 @@ PENDING = [
      "log: a log line cut by a full disk taken back"),
     ("shell/commands_project.cpp", "QFile::remove(wcp);",
      "pending: \"Collegamenti\" with a plan removes the .WCP raw"),
+    # CopyFileContents truncates its destination in place. Its callers are the project's own
+    # writers (\"Duplica\", the prototypes copied at an opening, the readings files' old names
+    # upgraded at an opening), which are no action yet: through the layer, each copy would be a
+    # write outside any action.
+    ("foundation/core/mie_routine.cpp", "QFile::remove(target);",
+     "pending: CopyFileContents removes a copy cut short raw (\"Duplica\", the opening's copies)"),
+    ("foundation/core/mie_routine.cpp", "if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))",
+     "pending: CopyFileContents truncates the destination in place (\"Duplica\", the opening's copies)"),
 ]
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".cxx")

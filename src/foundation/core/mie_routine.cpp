@@ -640,6 +640,33 @@ int lastError()
     return errno != 0 ? errno : EIO;
 }
 
+// A failed write of a copy: the disk refused the bytes (`writing`), or the folder or the file
+// refused the new file.
+platform::FileFailure writeFailure(const QString &path, int error, bool writing)
+{
+    platform::FileFailure f;
+    f.action = platform::FileFailure::Action::Write;
+    f.path = path;
+    f.error = error;
+    const bool diskFull = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+    if (writing || diskFull)
+        f.refuser = platform::FileFailure::Refuser::Disk;
+    else if (error == EROFS || !QFileInfo::exists(path))
+        f.refuser = platform::FileFailure::Refuser::Folder;
+    return f;
+}
+
+// A copy cut short must not pass for the real thing: the regular file it went to is removed.
+// A device or a pipe named as the destination is left alone.
+void removePartialCopy(QFile &out)
+{
+    out.close();
+    const QString target = QFileInfo(out.fileName()).canonicalFilePath();
+    struct stat st {};
+    if (!target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        QFile::remove(target);
+}
+
 } // namespace
 
 void CopyFileContents(const QString &source, const QString &destination)
@@ -648,28 +675,37 @@ void CopyFileContents(const QString &source, const QString &destination)
     errno = 0;
     if (!in.open(QIODevice::ReadOnly))
         throw EFOpenError(platform::describeFileFailure(platform::readFailure(source, lastError())));
-    // A copy onto the source itself is no copy.
+    // Opening the destination truncates it: a copy onto the source itself would empty it.
     if (sameFile(source, destination))
         throw EFCreateError(platform::translatedText(QStringLiteral("ERRORE CREAZIONE FILE")) + u' ' + destination);
-    // Written beside the destination and put in place whole (kept in the action's file set, if
-    // any): a copy cut short leaves the destination as it was, never half a copy.
-    platform::StagedFile out(destination);
-    if (!out.open())
-        throw EFCreateError(platform::describeFileFailure(out.failure()));
-    char buffer[65536];
+    QFile out(destination);
+    errno = 0;
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw EFCreateError(platform::describeFileFailure(writeFailure(destination, lastError(), false)));
+    char buffer[8192];
     for (;;) {
         errno = 0;
         const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0)
-            throw EInOutError(platform::describeFileFailure(platform::readFailure(source, lastError())));
-        if (got == 0)
+        if (got < 0) {
+            const int error = lastError();
+            removePartialCopy(out);
+            throw EInOutError(platform::describeFileFailure(platform::readFailure(source, error)));
+        }
+        errno = 0;
+        if (got > 0 && out.write(buffer, got) != got) {
+            const int error = lastError();
+            removePartialCopy(out);
+            throw EInOutError(platform::describeFileFailure(writeFailure(destination, error, true)));
+        }
+        if (got < static_cast<qint64>(sizeof buffer))
             break;
-        if (!out.write(buffer, got))
-            throw EInOutError(platform::describeFileFailure(out.failure()));
     }
-    platform::FileFailure failure;
-    if (!out.finish() || !platform::commitStagedFiles({&out}, &failure))
-        throw EInOutError(platform::describeFileFailure(out.failure().error != 0 ? out.failure() : failure));
+    errno = 0;
+    if (!out.flush()) {
+        const int error = lastError();
+        removePartialCopy(out);
+        throw EInOutError(platform::describeFileFailure(writeFailure(destination, error, true)));
+    }
 }
 
 QString ReadFileText(const QString &fileName)

@@ -97,10 +97,9 @@ double PowerOfTen(int n);
 std::int32_t PowerOfTwo(int n);
 
 // --- files --------------------------------------------------------------------------------
-// Copies a file, written beside the destination and put in place whole through the file layer
-// (kept in the action's file set while one is open). Raises EFOpenError (the source cannot be
-// read) and EFCreateError (the destination cannot be made, or is the source); a read or write
-// error after opening raises EInOutError and leaves the destination as it was. Each message names the file and the system's
+// Copies a file through an 8192-byte buffer. Raises EFOpenError (the source cannot be read) and
+// EFCreateError (the destination cannot be made); a read or write error after opening raises
+// EInOutError and removes the partial destination. Each message names the file and the system's
 // reason ("Impossibile scrivere il file ...: spazio esaurito sul disco").
 void CopyFileContents(const QString &source, const QString &destination);
 // The whole file as text, NUL bytes left out; "" when the file does not exist.

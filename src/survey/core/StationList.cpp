@@ -716,9 +716,16 @@ void TStationList::CopyStations(const TStationList &other, const QList<TCopyItem
         const int at = StationCount();
         const QString target = StationFileName(m_path, item.destination);
         const QString source = platform::findFileCaseless(StationFileName(other.FileName(), item.source));
-        // A station that has no readings is copied all the same, without readings.
-        if (!source.isEmpty())
-            CopyFileContents(source, target);
+        // A station that has no readings is copied all the same, without readings. The copy is
+        // written whole, kept in the set of the copies.
+        if (!source.isEmpty()) {
+            QByteArray bytes;
+            platform::FileFailure failure;
+            if (!platform::readFileBytes(source, bytes, &failure))
+                throw EFOpenError(platform::describeFileFailure(failure));
+            if (!platform::writeFileAtomic(target, bytes, &failure))
+                throw EFCreateError(platform::describeFileFailure(failure));
+        }
         TSurveyStation s = other.GetStationRow(r);
         s.name = item.destination;
         s.number = at;
