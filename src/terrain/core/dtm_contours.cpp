@@ -38,8 +38,8 @@ void newDrawing(TDtm_Eng &e)
 void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix)
 {
     const QString dxf = foundation::CompanionDxfName(e.Name, suffix);
-    // The CAD module replaces the file itself: kept first in the product's action, so that a
-    // failure or a kill after it puts the drawing saved before back.
+    // The CAD module replaces the file itself: kept first in the product's action, so that a kill
+    // while it writes leaves a journal that puts the drawing saved before back.
     if (platform::FileFailure failure; !platform::keepInOpenFileSet(dxf, &failure))
         throw foundation::EInOutError(platform::describeFileFailure(failure));
     try {

@@ -596,8 +596,9 @@ void TDialogo_DTM::product(const std::function<void()> &run, bool needsModel)
             showMemo();
     });
     // Each product is one action of the file set: what it writes (the model and its LandXML, a
-    // grid's two files, a companion drawing) is all written or, when it fails or the program is
-    // killed half-way, all as it was.
+    // grid's two files, a companion drawing) is all written or, when the program is killed
+    // half-way or an error escapes the product, all as it was. The failures a product tells
+    // itself end it normally, with what it wrote until then.
     foundation::RunSaveAction(run);
     letThrough();
     raise();
