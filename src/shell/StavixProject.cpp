@@ -6,6 +6,7 @@
 #include "foundation/core/ExchangeRecord.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/automation.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
 #include "platform/core/safefile.h"
 #include "platform/core/textfile.h"
@@ -317,8 +318,9 @@ void ExportStavixBoreholes(const QString &folder, const TStavixProjectData &data
     tormex.CloseBoreholes();
     for (int k = static_cast<int>(boreholes.size()) + 1; k <= kBoreholeFilesMax; ++k) {
         const QString old = platform::findFileCaseless(base + QStringLiteral("STRAT") + QString::number(k) + QStringLiteral(".dat"));
-        if (!old.isEmpty())
-            QFile::remove(old);
+        platform::FileFailure failure;
+        if (!old.isEmpty() && !platform::removeFile(old, &failure))
+            throw foundation::EInOutError(platform::describeFileFailure(failure));
     }
 }
 

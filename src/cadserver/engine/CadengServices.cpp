@@ -5,6 +5,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/cad_utility.h"
+#include "platform/core/fileset.h"
 #include "platform/core/safefile.h"
 
 #include <QFile>
@@ -35,7 +36,7 @@ void Tcadeng::CopySelectionToClipFile(const TRpoint &, const TRpoint &cursor, in
 {
     const QString path = ClipFilePath();
     if (QFile::exists(path))
-        QFile::remove(path);
+        platform::removeFile(path);
     const int32_t n = listCount(Selection);
     if (n == 0 || !Entities)
         return;

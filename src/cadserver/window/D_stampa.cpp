@@ -84,7 +84,7 @@ void renewCadPrinter()
     const QPrinter &old = *held;
     auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
     fresh->setOutputFormat(old.outputFormat());
-    fresh->setOutputFileName(old.outputFileName());
+    fresh->setOutputFileName(old.outputFileName()); // raw-write: print
     fresh->setDocName(old.docName());
     fresh->setCreator(old.creator());
     fresh->setResolution(old.resolution());

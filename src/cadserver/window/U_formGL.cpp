@@ -6,9 +6,11 @@
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/core/automation.h"
+#include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -624,8 +626,15 @@ void Tformgl::Butt_SalvaBitmapClick()
         QPainter painter(&picture);
         painter.drawImage(0, 0, frame);
     }
-    if (!picture.save(name, "BMP"))
+    // Written whole or not at all, as every file of the program: an earlier picture of that name
+    // stays until the new one is complete.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP"))
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Impossibile scrivere il file: ")) + QDir::toNativeSeparators(name));
+    else if (!platform::writeFileAtomic(name, bytes, &error))
+        platform::dialogs::showError(this, error);
 }
 
 void Tformgl::Butt_aiutoClick()

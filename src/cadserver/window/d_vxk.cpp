@@ -5,6 +5,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_utility.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "platform/core/fileset.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,15 @@ void TDialogo_VXK::ExportStructure()
                                   windowTitle(), platform::dialogs::Icon::Information);
 }
 
+bool TDialogo_VXK::removeEarlierExport(const QString &file)
+{
+    platform::FileFailure failure;
+    if (platform::removeFile(file, &failure))
+        return true;
+    platform::dialogs::messageBox(parentWidget(), platform::describeFileFailure(failure), windowTitle(), platform::dialogs::Icon::Warning);
+    return false;
+}
+
 void TDialogo_VXK::ExportWires()
 {
     TReleaseAtEnd guard{[this] { release(); }};
@@ -126,12 +136,17 @@ void TDialogo_VXK::ExportWires()
     const int32_t count = m_engine.Selection[0];
     const QString file = m_dataFolder + QLatin1String(kWiresFile);
     // The writer writes nothing for no nodes: a file of an earlier export must not pass as this one.
+    bool exported = true;
     if (count == 0)
-        QFile::remove(file);
+        exported = removeEarlierExport(file);
     else
         m_engine.ExportSelectionDxf(file, TRpoint{0, 0, 0});
     TypeToClient(QStringLiteral("[FILIDXF=]\r"));
     endWork();
+    if (!exported) {
+        m_engine.Selection[0] = 0;
+        return;
+    }
     platform::dialogs::messageBox(parentWidget(),
                                   TranslateText(QStringLiteral("Esportazione  di")) + QStringLiteral(" n° ") + QString::number(count) +
                                       u' ' + TranslateText(QStringLiteral("fili")),
@@ -147,12 +162,17 @@ void TDialogo_VXK::ExportSubstructure(const TRpoint &base)
     beginWork("Sottostruttura DXF");
     const int32_t count = m_engine.Selection.empty() ? 0 : m_engine.Selection[0];
     const QString file = m_dataFolder + QLatin1String(kSubstructureFile);
+    bool exported = true;
     if (count <= 0)
-        QFile::remove(file);
+        exported = removeEarlierExport(file);
     else
         m_engine.ExportSelectionDxf(file, base);
     TypeToClient(QStringLiteral("[SUBDXF3D=]\r"));
     endWork();
+    if (!exported) {
+        m_engine.ClearSelection();
+        return;
+    }
     platform::dialogs::messageBox(parentWidget(),
                                   TranslateText(QStringLiteral("Esportazione  di ")) + QStringLiteral("n° ") +
                                       QString::number(std::max(count, 0)) + u' ' + TranslateText(QStringLiteral("entita")),

@@ -36,6 +36,9 @@ public:
     // The three exports. Each refuses, with a message and no file, while no data folder is set,
     // and frees the dialog at its end.
     void ExportStructure();
+    // A file of an earlier export that this one leaves empty goes (false, told, when it cannot:
+    // the export then says nothing of its own).
+    bool removeEarlierExport(const QString &file);
     void ExportWires();
     void ExportSubstructure(const TRpoint &base);
 

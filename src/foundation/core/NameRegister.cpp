@@ -368,6 +368,7 @@ bool TNameAction::Commit()
                         continue;
                     if (!set.keep(file, &failure) || !set.keep(target, &failure))
                         throw EInOutError(platform::describeFileFailure(failure));
+                    // raw-write: kept (both names are in the set just above)
                     if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
                         failed(target, errno);
                 }

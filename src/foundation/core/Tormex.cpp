@@ -2,6 +2,7 @@
 
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/ExchangeRecord.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
 #include "platform/core/safefile.h"
 #include "platform/core/textfile.h"
@@ -99,14 +100,9 @@ void TTormex::OpenBoreholes()
 {
     for (const char *name : {"STRATGEN.dat", "verttria.dat", "Collstr.dat"}) {
         const QString found = platform::findFileCaseless(m_folder + QString::fromLatin1(name));
-        if (!found.isEmpty() && std::remove(QFile::encodeName(found).constData()) != 0) {
-            platform::FileFailure failure;
-            failure.action = platform::FileFailure::Action::Write;
-            failure.refuser = platform::FileFailure::Refuser::Folder;
-            failure.path = found;
-            failure.error = errno;
+        // Set aside in the export's action: given up, the earlier files come back.
+        if (platform::FileFailure failure; !found.isEmpty() && !platform::removeFile(found, &failure))
             throw EFCreateError(platform::describeFileFailure(failure));
-        }
     }
     open(m_boreholes, path(QStringLiteral("STRATGEN.dat")));
 }

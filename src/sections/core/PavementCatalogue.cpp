@@ -2,6 +2,7 @@
 
 #include "foundation/core/BigIni.h"
 #include "platform/core/folders.h"
+#include "platform/core/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,9 @@ QString PavementCatalogueFile()
     const QString path = platform::settingsFilePath(baseName, kExtension);
     if (!QFileInfo::exists(path)) {
         const QString shipped = platform::findFileCaseless(platform::dataFolder() + u'/' + baseName + kExtension);
-        if (!shipped.isEmpty())
-            QFile::copy(shipped, path);
+        // A copy that cannot be made leaves the catalogue to start empty, as without a shipped one.
+        if (QByteArray bytes; !shipped.isEmpty() && platform::readFileBytes(shipped, bytes))
+            platform::writeFileAtomic(path, bytes);
     }
     return path;
 }

@@ -215,7 +215,8 @@ void TQuantitiesFile::SetProjectFile(const QString &path)
 
 void TQuantitiesFile::ClearFile()
 {
-    QFile::remove(m_fileName);
+    if (QFileInfo::exists(m_fileName))
+        platform::removeFile(m_fileName);
     m_sections.clear();
     m_index.clear();
     m_changed = false;
@@ -400,8 +401,10 @@ bool WriteQuantityFamily(const TQuantitiesFile &quantities, const QString &axesF
         family.push_back(std::move(file));
     if (!platform::writeTextFamily(family, error))
         return false;
-    // A run without quantities leaves no quantities file.
-    if (quantities.Empty() && QFileInfo::exists(quantities.FileName()) && !QFile::remove(quantities.FileName())) {
+    // A run without quantities leaves no quantities file: set aside in the action's file set, so
+    // that the action given up puts the earlier quantities back with the rest.
+    platform::FileFailure failure;
+    if (quantities.Empty() && QFileInfo::exists(quantities.FileName()) && !platform::removeFile(quantities.FileName(), &failure)) {
         if (error)
             *error = drawing::TranslateText(QStringLiteral("Impossibile eliminare il file")) + QStringLiteral(" ") + quantities.FileName();
         return false;

@@ -322,7 +322,7 @@ void TCustomComm::SetEventSource(std::unique_ptr<ICommEventSource> source)
 void TCustomComm::CreateHandle()
 {
     const QByteArray path = CommDevicePath(m_deviceName).toLocal8Bit();
-    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); // raw-write: device
     if (fd < 0)
         raise("Error accessing specified device", errno);
     struct stat st {};

@@ -294,7 +294,11 @@ bool TStationList::SaveStations()
         else
             action.Rename(from, to);
     }
-    action.Commit();
+    // The stations copied from another project are filed with the list: their readings stay.
+    if (action.Commit() && m_copiedReadings) {
+        m_copiedReadings->commit();
+        m_copiedReadings.reset();
+    }
     forgetReadingsMoves();
     m_savedStamp = stamp();
     return true;
@@ -689,8 +693,21 @@ QString TStationList::CheckCopyChoice(const QList<TCopyItem> &items) const
     return QString();
 }
 
+void TStationList::forgetReadingsMoves()
+{
+    m_nameSteps.clear();
+    if (m_copiedReadings) {
+        m_copiedReadings->rollBack();
+        m_copiedReadings.reset();
+    }
+}
+
 void TStationList::CopyStations(const TStationList &other, const QList<TCopyItem> &items)
 {
+    // The files written here stay kept until the list is saved or given up (forgetReadingsMoves).
+    if (!m_copiedReadings)
+        m_copiedReadings = std::make_unique<platform::FileSet>();
+    const platform::FileSetScope writing(*m_copiedReadings);
     QList<TCopyItem> copied;
     for (int r = 1; r <= other.StationCount() && r <= items.size(); ++r) {
         const TCopyItem &item = items[r - 1];
@@ -700,9 +717,16 @@ void TStationList::CopyStations(const TStationList &other, const QList<TCopyItem
         const int at = StationCount();
         const QString target = StationFileName(m_path, item.destination);
         const QString source = platform::findFileCaseless(StationFileName(other.FileName(), item.source));
-        // A station that has no readings is copied all the same, without readings.
-        if (!source.isEmpty())
-            CopyFileContents(source, target);
+        // A station that has no readings is copied all the same, without readings. The copy is
+        // written whole, kept in the set of the copies.
+        if (!source.isEmpty()) {
+            QByteArray bytes;
+            platform::FileFailure failure;
+            if (!platform::readFileBytes(source, bytes, &failure))
+                throw EFOpenError(platform::describeFileFailure(failure));
+            if (!platform::writeFileAtomic(target, bytes, &failure))
+                throw EFCreateError(platform::describeFileFailure(failure));
+        }
         TSurveyStation s = other.GetStationRow(r);
         s.name = item.destination;
         s.number = at;

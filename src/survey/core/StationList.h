@@ -6,6 +6,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/SurveyRecords.h"
 #include "foundation/core/math_topo.h"
+#include "platform/core/fileset.h"
 #include "survey/core/ContentStamp.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace survey {
@@ -76,7 +78,7 @@ public:
     QStringList ListingLines() const;
     // Whether saving would write other stations than the file held when it was last read or
     // written (unconfirmed rows left out, as a save drops them).
-    bool Modified() const { return stamp() != m_savedStamp || !m_nameSteps.empty(); }
+    bool Modified() const { return stamp() != m_savedStamp || !m_nameSteps.empty() || m_copiedReadings; }
     const TGpsFrame &Gps() const { return m_gps; }
     void SetGps(const TGpsFrame &gps) { m_gps = gps; }
     // Writes every key of the GPS section of the project's ".TOP" (the section is not emptied
@@ -156,7 +158,11 @@ public:
     QString CheckCopyChoice(const QList<TCopyItem> &items) const;
     // Appends the checked stations of the other list (items in its row order) with their readings
     // files, then renames in each copied book the readings of the other copied stations. A checked
-    // station without a readings file is copied without readings.
+    // station without a readings file is copied without readings. The readings files are written
+    // at once (the readings book reads them) as an action that stays open until the list is
+    // saved (SaveStations lets them stay) or given up (read again, bound to another file, or
+    // destroyed unsaved: the files are put back as they were), so that no readings of a station
+    // never filed stay behind.
     void CopyStations(const TStationList &other, const QList<TCopyItem> &items);
 
     // --- drawing ---
@@ -186,12 +192,16 @@ private:
     void readGps();
     // The fingerprint of the rows a save writes (numbers left out: they follow the rows).
     std::size_t stamp() const;
-    void forgetReadingsMoves() { m_nameSteps.clear(); }
+    // The renames and deletions not saved forgotten, and the readings copied since the last save
+    // put back as they were (the copy given up with the rows).
+    void forgetReadingsMoves();
 
     std::vector<TRow> m_rows;
     // Renames and deletions not yet saved, in order: {from, to}, `to` empty for a station deleted.
     // The save carries them through the register of stations' names as one action.
     std::vector<std::pair<QString, QString>> m_nameSteps;
+    // The readings files written by CopyStations since the last save, kept as they were before.
+    std::unique_ptr<platform::FileSet> m_copiedReadings;
     QStringList m_loadDamage; // what the last load found damaged
     mutable QHash<QString, int> m_index; // upper-cased name -> first row
     mutable bool m_indexDirty = true;

@@ -1,6 +1,8 @@
 // Contour lines of the triangulated model drawn through the CAD server.
+#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
 #include "platform/core/largepages.h"
 #include "terrain/core/CurveLivelloObj.h"
@@ -36,6 +38,10 @@ void newDrawing(TDtm_Eng &e)
 void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix)
 {
     const QString dxf = foundation::CompanionDxfName(e.Name, suffix);
+    // The CAD module replaces the file itself: kept first in the product's action, so that a kill
+    // while it writes leaves a journal that puts the drawing saved before back.
+    if (platform::FileFailure failure; !platform::keepInOpenFileSet(dxf, &failure))
+        throw foundation::EInOutError(platform::describeFileFailure(failure));
     try {
         cadCheck(e.Cad->Salva_disegno(dxf), "Salva_disegno");
     } catch (const platform::EOleSysError &err) {

@@ -2,13 +2,14 @@
 // from that grid and the grid drawn as 3D faces. The drawings read the files two rows at a time.
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/safefile.h"
 #include "terrain/core/dtm_internal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
+#include <cerrno>
 
 namespace terrain {
 
@@ -174,22 +175,20 @@ void TDtm_Eng::BuildGrid()
     }
     const long long nx = roundEven(fx), ny = roundEven(fy);
 
-    QSaveFile grd(Name), gr1(replaceExtension(Name, QStringLiteral(".GR1")));
-    const auto failed = [&](QSaveFile &f) {
-        refuse(tr("Impossibile scrivere il file: ") + f.fileName() + QStringLiteral("\n") + f.errorString());
+    // The two files are one family, put in place together (and kept in the action's file set):
+    // a failure or a kill leaves both grids old or both new. The header's first two values, the
+    // levels' range, are known only at the end: the rows go to a scratch file beside the grid,
+    // copied after the header once they are all computed.
+    platform::StagedFile rows(Name), grd(Name), gr1(replaceExtension(Name, QStringLiteral(".GR1")));
+    const auto failed = [&](const platform::StagedFile &f) {
+        refuse(platform::describeFileFailure(f.failure()));
     };
-    if (!grd.open(QIODevice::WriteOnly)) {
-        failed(grd);
-        return;
-    }
-    if (!gr1.open(QIODevice::WriteOnly)) {
-        failed(gr1);
-        return;
-    }
+    for (platform::StagedFile *f : {&rows, &grd, &gr1})
+        if (!f->open()) {
+            failed(*f);
+            return;
+        }
     QByteArray bytes;
-    for (const double v : {zmin, zmax, xmin, ymin, dx, dy, static_cast<double>(nx), static_cast<double>(ny)})
-        appendDouble(bytes, v);
-    grd.write(bytes);
     SetMemo(1, QStringLiteral("Generazione griglia"));
     QByteArray flagRow;
     for (long long r = 0; r <= ny; ++r) {
@@ -206,21 +205,50 @@ void TDtm_Eng::BuildGrid()
             appendDouble(bytes, z);
             flagRow.append(on ? char(1) : char(0));
         }
-        if (grd.write(bytes) != bytes.size() || gr1.write(flagRow) != flagRow.size()) {
-            failed(grd.error() != QFileDevice::NoError ? grd : gr1);
+        if (!rows.write(bytes)) {
+            failed(rows);
+            return;
+        }
+        if (!gr1.write(flagRow)) {
+            failed(gr1);
             return;
         }
     }
+    if (!rows.finish()) {
+        failed(rows);
+        return;
+    }
     bytes.clear();
-    appendDouble(bytes, zmin);
-    appendDouble(bytes, zmax);
-    // Flushed first: a commit puts in place a file whose last bytes could not be written.
-    if (!grd.seek(0) || grd.write(bytes) != bytes.size() || !grd.flush() || !grd.commit()) {
+    for (const double v : {zmin, zmax, xmin, ymin, dx, dy, static_cast<double>(nx), static_cast<double>(ny)})
+        appendDouble(bytes, v);
+    if (!grd.write(bytes)) {
         failed(grd);
         return;
     }
-    if (!gr1.flush() || !gr1.commit()) {
-        failed(gr1);
+    QFile scratch(rows.temporaryPath());
+    if (!scratch.open(QIODevice::ReadOnly)) {
+        refuse(platform::describeFileFailure(platform::readFailure(scratch.fileName(), EIO)));
+        return;
+    }
+    for (;;) {
+        const QByteArray piece = scratch.read(qint64{1} << 20);
+        if (piece.isEmpty())
+            break;
+        if (!grd.write(piece)) {
+            failed(grd);
+            return;
+        }
+    }
+    if (scratch.error() != QFileDevice::NoError) {
+        refuse(platform::describeFileFailure(platform::readFailure(scratch.fileName(), EIO)));
+        return;
+    }
+    scratch.close();
+    rows.cancel();
+    platform::FileFailure failure;
+    if (!grd.finish() || !gr1.finish() || !platform::commitStagedFiles({&grd, &gr1}, &failure)) {
+        const platform::StagedFile &f = grd.failure().error != 0 ? grd : gr1;
+        refuse(platform::describeFileFailure(f.failure().error != 0 ? f.failure() : failure));
         return;
     }
     MemoDone();

@@ -11,6 +11,7 @@
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -638,7 +639,11 @@ void TDialogo_DTM::product(const std::function<void()> &run, bool needsModel)
         if (m_memoPending)
             showMemo();
     });
-    run();
+    // Each product is one action of the file set: what it writes (the model and its LandXML, a
+    // grid's two files, a companion drawing) is all written or, when the program is killed
+    // half-way or an error escapes the product, all as it was. The failures a product tells
+    // itself end it normally, with what it wrote until then.
+    foundation::RunSaveAction(run);
     letThrough();
     raise();
 }

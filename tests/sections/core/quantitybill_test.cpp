@@ -1,10 +1,14 @@
 // The items of a road template at a section, the quantities file and its exports.
 #include "sections/core/QuantityBill.h"
 
+#include "platform/core/fileset.h"
+#include "sections/core/DerivedRecord.h"
 #include "sections_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace sections;
@@ -188,4 +192,42 @@ TEST(TQuantitiesFile, SectionsByFirstLineWithRawLines)
     EXPECT_TRUE(file.SectionNames().isEmpty());
     EXPECT_TRUE(file.CloseFile());
     EXPECT_FALSE(QFile::exists(file.FileName()));
+}
+
+// Mended: a run that keeps no quantities (a volumes run that stopped, which clears the earlier
+// run's files, or one that made none) removed the quantities file beside the file set, so the
+// action given up (a failure after it, a kill before its end) put back the record, the export
+// and the import file of the earlier run, but not its quantities.
+TEST(TQuantitiesFile, ARunKeepingNoQuantitiesGivenUpPutsTheEarlierQuantitiesBack)
+{
+    sectionstest::TProject project;
+    const QString pol = project.dir.filePath("PRJ.POL");
+    TQuantitiesFile earlier;
+    earlier.SetProjectFile(pol);
+    ASSERT_TRUE(earlier.OpenFile());
+    earlier.AddQuantityLine("Scavo0001", "Tratto S1-S2 = 240.00");
+    QString error;
+    ASSERT_TRUE(WriteQuantityFamily(earlier, pol, "A", ExportLines(earlier, "13/12/26"), ImportFileLines(earlier, "13/12/26"),
+                                    {{TDerivedRecord::QuantitiesRecordFile(earlier.FileName()), {"record"}}}, &error))
+        << error.toStdString();
+    const QMap<QString, QByteArray> before = testsupport::folderFiles(project.dir.path());
+    ASSERT_TRUE(before.contains("PRJ.COMPUTI"));
+    const std::function<bool()> runs[] = {
+        [&] { return ClearQuantityFamily(pol, "A", &error); },
+        [&] {
+            TQuantitiesFile none;
+            none.SetProjectFile(pol);
+            return WriteQuantityFamily(none, pol, "A", {"export"}, {"import"}, {}, &error);
+        },
+    };
+    for (const auto &run : runs) {
+        platform::FileSet action;
+        {
+            const platform::FileSetScope writing(action);
+            ASSERT_TRUE(run()) << error.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(earlier.FileName()));
+        action.rollBack();
+        EXPECT_EQ(testsupport::folderFiles(project.dir.path()), before);
+    }
 }

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace survey;
 using foundation::StationFileName;
@@ -415,6 +417,45 @@ TEST(TStationList, CopiedStationsTakeTheirNewNamesInEachOthersReadings)
     EXPECT_EQ(f.list.Cell(2, scNumber), "2");
     EXPECT_EQ(f.readingNames("A1"), (QStringList{"B1", "X"}));
     EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "C1")));
+    EXPECT_TRUE(f.list.Modified());
+    // Saved, the copied readings stay with the list.
+    ASSERT_TRUE(f.list.SaveStations());
+    f.list.ResetForFile(f.stz);
+    f.list.LoadStations();
+    EXPECT_EQ(f.list.Names(), (QStringList{"S1", "A1", "B1", "C1"}));
+    EXPECT_EQ(f.readingNames("A1"), (QStringList{"B1", "X"}));
+}
+
+// Mended: the readings of stations copied from another project were written at once, so a list
+// given up ("No" on closing reads it again or lets it go) kept readings files of stations never
+// filed.
+TEST(TStationList, CopiedStationsGivenUpLeaveNoReadings)
+{
+    TListFixture f;
+    f.load({{"S1"}});
+    TStationsProject other;
+    other.writeStations({{"A"}, {"B"}});
+    other.writeReadings("A", {{"B", 0, 100, 10}});
+    other.writeReadings("B", {{"A", 0, 100, 10}});
+    TStationList source;
+    source.ResetForFile(other.stz);
+    source.LoadStations();
+    const QMap<QString, QByteArray> before = testsupport::folderFiles(f.dir.path());
+    enum class GivenUp { ReadAgain, BoundElsewhere, Destroyed };
+    for (const GivenUp way : {GivenUp::ReadAgain, GivenUp::BoundElsewhere, GivenUp::Destroyed}) {
+        auto list = std::make_unique<TStationList>();
+        list->ResetForFile(f.stz);
+        list->LoadStations();
+        list->CopyStations(source, {{true, "A1", "A"}, {true, "B1", "B"}});
+        EXPECT_EQ(f.readingNames("A1"), QStringList{"B1"});
+        if (way == GivenUp::ReadAgain)
+            list->LoadStations();
+        else if (way == GivenUp::BoundElsewhere)
+            list->ResetForFile(QString());
+        else
+            list.reset();
+        EXPECT_EQ(testsupport::folderFiles(f.dir.path()), before) << static_cast<int>(way);
+    }
 }
 
 TEST(TStationList, OrientationOnAFarPoint)

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFileInfo>
@@ -715,6 +716,46 @@ TEST_F(TStationsForms, StationsOfAnotherProjectThatDoNotReadAreTold)
     const QString told = dialogs.messages().last();
     EXPECT_TRUE(told.contains("danneggiato") && told.contains("riga 6")) << told.toStdString();
     EXPECT_EQ(stations->List().Names(), QStringList{"S1"});
+}
+
+// Mended: the readings of the stations copied from another project were written at once, so
+// "No" on closing left readings files of stations never filed. They are there for the readings
+// book meanwhile, and go with the copy given up; "Sì" files them with the stations.
+TEST_F(TStationsForms, StationsCopiedThenGivenUpLeaveNoReadings)
+{
+    writeStations({{"S1"}});
+    QTemporaryDir other;
+    testsupport::writeBytes(other.filePath("ALTRO.TOP"), "");
+    testsupport::writeBytes(other.filePath("ALTRO.STZ"), linesOf({"1", "A", "1.500", "760.000", "20.000", "5.000", "6.000", "7.000", "0.00000", ""}));
+    testsupport::writeBytes(foundation::StationFileName(other.filePath("ALTRO.STZ"), "A"),
+                            linesOf({"1", "S1", "0", "100", "10", "0.000", "NN", ""}));
+    for (const auto answer : {No, Yes}) {
+        openStations();
+        dialogs.expectMessage(Yes);
+        dialogs.expectFile(platform::dialogs::Kind::OpenFile, other.filePath("ALTRO.TOP"));
+        dialogs.expectForm("DialogogCopiaStaz", [](QDialog &d) {
+            testsupport::FormDriver drive(&d);
+            drive.click("ToolButton1"); // all
+            drive.click("ToolButton3");
+        });
+        drive->click("butt_caricaLibrettoSecondario");
+        ASSERT_TRUE(dialogs.allUsed());
+        ASSERT_EQ(stations->List().Names(), (QStringList{"S1", "A"}));
+        EXPECT_EQ(fileLines(foundation::StationFileName(stz, "A")).value(1), "S1");
+        dialogs.expectMessage(answer);
+        stations->close();
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_FALSE(stations->isVisible());
+        // Nothing hidden stays behind either way (old copies, a journal).
+        EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{});
+        if (answer == No) {
+            EXPECT_FALSE(QFileInfo::exists(foundation::StationFileName(stz, "A"))) << "the copy given up";
+            EXPECT_EQ(fileLines(stz).size(), 10) << "S1 alone filed";
+        } else {
+            EXPECT_EQ(fileLines(stz).value(11), "A");
+            EXPECT_EQ(fileLines(foundation::StationFileName(stz, "A")).value(1), "S1");
+        }
+    }
 }
 
 TEST_F(TStationsForms, ReadingsInputStartsWithItsArgumentsAndTheDrawingCanBeReopened)

@@ -1,5 +1,8 @@
 #include "terrain_forms_fixture.h"
 
+#include "shell/crash_walk.h"
+#include "support/gui/lonewrites.h"
+
 #include "terrain/forms/DtmTableView.h"
 #include "platform/widgets/dialogs.h"
 #include "support/core/RecordingKelvast.h"
@@ -16,6 +19,7 @@
 #include <QMap>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -914,4 +918,54 @@ TEST(TerrainModelDialog, ContoursThatCannotBeSavedLeaveThePlanAsTheFilesHoldIt)
             }
         }
     }
+}
+
+// Mended: the window's products ran outside any action: "Griglia" put its ".grd" and ".GR1" in
+// place as two separate files, and a contours drawing the CAD window saved over the last one was
+// no part of anything that could put it back (a kill while the CAD window wrote it left no
+// journal to undo it with). Each product is one action now, the drawing kept before the CAD
+// window replaces it: killed at any step, the project holds its old files or its new ones whole,
+// and nothing is written outside the action.
+TEST(TerrainModelDialog, EachProductIsOneActionWholeAfterAKillAtAnyStep)
+{
+    TDtmProject p;
+    const QString folder = p.dir.path();
+    const QString contours = p.dir.filePath(QStringLiteral("PRJ##Curvelivello.DXF"));
+    // The CAD window saves its drawing itself, as the module does: a new file at each save.
+    int saves = 0;
+    p.cad.OnCall = [&](const QString &call) {
+        if (call.startsWith(QStringLiteral("Salva_disegno(")))
+            testsupport::writeBytes(call.section(u'"', 1, 1), "0\nEOF\n" + QByteArray::number(++saves) + "\n");
+    };
+    const platform::LoneWriteHook outer = platform::setLoneWriteHook(&testsupport::failLoneHandlerWrite);
+    const auto restore = qScopeGuard([outer] { platform::setLoneWriteHook(outer); });
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    dialog.show();
+    FormDriver drive(&dialog);
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    ASSERT_TRUE(dialog.Engine().HasTriangles());
+    drive.click(QStringLiteral("griglia_butt"));
+    drive.click(QStringLiteral("butt_isocurve"));
+    ASSERT_TRUE(p.dialogs.messages().isEmpty()) << p.dialogs.messages().join(u'|').toStdString();
+    ASSERT_TRUE(QFile::exists(p.dir.filePath(QStringLiteral("PRJ.GR1"))));
+    ASSERT_TRUE(QFile::exists(contours));
+    // Each product again over its earlier files (the grid at another step).
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+    drive.setText(QStringLiteral("edit_dx"), QStringLiteral("2"));
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+    for (const char *button : {"griglia_butt", "butt_isocurve"}) {
+        SCOPED_TRACE(button);
+        const QMap<QString, QByteArray> before = shelltest::crashwalk::projectFiles(folder);
+        shelltest::crashwalk::TCrashWalk walk(folder);
+        drive.click(QString::fromLatin1(button));
+        walk.stop();
+        ASSERT_TRUE(p.dialogs.messages().isEmpty()) << p.dialogs.messages().join(u'|').toStdString();
+        const QMap<QString, QByteArray> after = shelltest::crashwalk::projectFiles(folder);
+        EXPECT_NE(after, before);
+        EXPECT_GT(walk.steps(), 0);
+        EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
+        EXPECT_TRUE(walk.wholeAfterEveryKill(before, after, QStringLiteral("PRJ")));
+    }
+    EXPECT_EQ(p.cad.CallsOf(QStringLiteral("Salva_disegno")).size(), saves);
 }
