@@ -60,7 +60,7 @@ struct TMounted {
         editor.ResetForFile(project.sez, true, false);
         editor.SetSection(record);
         editor.LoadLayers();
-        sections::TDerivedRecord::RecordMounting(editor, 1, laneTemplate(3.5));
+        sections::TDerivedRecord::RecordMounting(editor, 1, sections::TDerivedRecord::TemplateDigest(laneTemplate(3.5)));
     }
     ~TMounted() { editor.ResetForFile(QString(), true, false); }
     foundation::TBigIniFile &ini() { return editor.Store()->Ini(); }
