@@ -13,6 +13,7 @@
 #include "sections/core/SectionRoadData.h"
 #include "sections/core/SectionsList.h"
 #include "sections/core/SectionsStore.h"
+#include "sections/core/TrenchTemplate.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -90,27 +91,22 @@ QString modelPathOf(const QString &sectionsFile, const QString &recorded)
 
 // A trench template entry of the archive beside the sections file as it holds it now: every
 // value to three decimals, in key order; empty when it is not there.
-QString trenchTemplateDigest(const QString &sectionsFile, const TSectionRecord &r)
+QString trenchTemplateDigest(const QString &sectionsFile, const QString &family, int number)
 {
-    if (r.TemplateFamily.trimmed().compare(QStringLiteral("SCAVO_RETI"), Qt::CaseInsensitive) != 0 || r.TemplateNumber <= 0)
+    if (family.trimmed().compare(QStringLiteral("SCAVO_RETI"), Qt::CaseInsensitive) != 0 || number <= 0)
         return QStringLiteral("-");
     const QString archive = platform::findFileCaseless(platform::changeFileExt(sectionsFile, QStringLiteral(".SXP")));
     if (archive.isEmpty())
         return {};
     TBigIniFile ini(archive);
-    QStringList values;
-    ini.ReadSectionValues(QStringLiteral("SCAVO_RETI@") + QString::number(r.TemplateNumber), values);
-    if (values.isEmpty())
+    if (!TTrenchTemplate::Exists(ini, number))
         return {};
-    std::map<QString, QString> kept;
-    for (const QString &v : values) {
-        const qsizetype eq = v.indexOf(u'=');
-        if (eq > 0)
-            kept[v.left(eq).trimmed().toUpper()] = number3(v.mid(eq + 1));
-    }
+    // Every value as the computation reads it: a template saved again with the same values (or
+    // its keys in another order, or another spelling of a number) is the same template.
+    const TTrenchTemplate t = TTrenchTemplate::Read(ini, number);
     QStringList text;
-    for (const auto &[key, value] : kept)
-        text << key + u'=' + value;
+    for (int i = 0; i < kTrenchKeyCount; ++i)
+        text << t.StoredText(i);
     return TDerivedRecord::Digest(text.join(u'\n'));
 }
 
@@ -199,6 +195,24 @@ QString recordSectionOf(TBigIniFile &ini, int code)
             return section;
     }
     return {};
+}
+
+// The trench template a run read for a section, as the run had it ("<number>:<digest>"), or "-"
+// for none: the template's entry is checked later whatever the row says by then (a change of the
+// row is the section's own).
+QString usedTrenchTemplate(const QString &sectionsFile, const TSectionRecord &r)
+{
+    const QString digest = trenchTemplateDigest(sectionsFile, r.TemplateFamily, r.TemplateNumber);
+    return digest == QStringLiteral("-") ? digest : QString::number(r.TemplateNumber) + u':' + digest;
+}
+
+// Whether the trench template entry a run recorded holds other values now (or is gone).
+bool trenchTemplateChanged(const QString &sectionsFile, const QString &recorded)
+{
+    const qsizetype colon = recorded.indexOf(u':');
+    if (colon <= 0)
+        return false; // none, or a record of before
+    return trenchTemplateDigest(sectionsFile, QStringLiteral("SCAVO_RETI"), recorded.left(colon).toInt()) != recorded.mid(colon + 1);
 }
 
 // Everything of a section a volumes run reads: its row (less its name and axis, which a rename
@@ -485,7 +499,7 @@ QStringList TDerivedRecord::QuantitiesRecord(TSectionEditor &editor, const std::
         const QString n = QString::number(++i);
         lines << QStringLiteral("CODICE@") + n + u'=' + QString::number(r.Code) << QStringLiteral("NOME@") + n + u'=' + r.Name
               << QStringLiteral("STATO@") + n + u'=' + sectionStateDigest(store->Ini(), layers, r.Code)
-              << QStringLiteral("SAGOMA@") + n + u'=' + trenchTemplateDigest(editor.SectionsFile(), r);
+              << QStringLiteral("SAGOMA@") + n + u'=' + usedTrenchTemplate(editor.SectionsFile(), r);
     }
     return lines;
 }
@@ -570,7 +584,7 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
                 changed << found->Name;
             else
                 unchanged.push_back(codes[i]);
-            if (!trenchTemplates.value(at).isEmpty() && trenchTemplates.value(at) != trenchTemplateDigest(sectionsFile, *found))
+            if (trenchTemplateChanged(sectionsFile, trenchTemplates.value(at)))
                 otherTrench << found->Name;
         }
     }
