@@ -403,6 +403,10 @@ TEST_F(DerivedResults, EachResultAgainstEachSourceItCameFrom)
     const QString sez = base + QStringLiteral(".SEZ");
     const QString s1Trace = foundation::TBigIniFile(sez).ReadString(QStringLiteral("SEZIONE1"), QStringLiteral("E1"), QString());
     ASSERT_FALSE(s1Trace.isEmpty());
+    const QString s2Crossfall = foundation::TBigIniFile(sez).ReadString(QStringLiteral("EX_STRADALE_@2"), QStringLiteral("PENDSX"), QString());
+    const QString s3Ground = foundation::TBigIniFile(sez).ReadString(ground + QStringLiteral("3"), QStringLiteral("QUOTA@1"), QString());
+    ASSERT_FALSE(s2Crossfall.isEmpty());
+    ASSERT_FALSE(s3Ground.isEmpty());
 
     const QString quantitiesHead = QStringLiteral("Il computo non corrisponde alle sezioni attuali dell'asse : Strada\r\n");
     const QString redo = QStringLiteral("\r\nEseguire di nuovo il montaggio delle sezioni e il calcolo dei volumi.");
@@ -427,6 +431,20 @@ TEST_F(DerivedResults, EachResultAgainstEachSourceItCameFrom)
                                          "Sezioni modificate dopo il calcolo dei volumi : S1")
              + redo,
          [&] { writeSectionsKey(sez, QStringLiteral("SEZIONE1"), QStringLiteral("E1"), s1Trace); }},
+        {"S2's crossfall changed",
+         [&] { writeSectionsKey(sez, QStringLiteral("EX_STRADALE_@2"), QStringLiteral("PENDSX"), QStringLiteral("-0.040")); },
+         QStringLiteral("Sezioni montate con pendenze trasversali modificate dopo il montaggio : S2\r\n") + kAsk,
+         quantitiesHead + QStringLiteral("Sezioni montate con pendenze trasversali modificate dopo il montaggio : S2\r\n"
+                                         "Sezioni modificate dopo il calcolo dei volumi : S2")
+             + redo,
+         [&] { writeSectionsKey(sez, QStringLiteral("EX_STRADALE_@2"), QStringLiteral("PENDSX"), s2Crossfall); }},
+        {"S3's ground corrected by hand",
+         [&] { writeSectionsKey(sez, ground + QStringLiteral("3"), QStringLiteral("QUOTA@1"), QStringLiteral("104.500")); },
+         QStringLiteral("Sezioni montate su un terreno modificato dopo il montaggio : S3\r\n") + kAsk,
+         quantitiesHead + QStringLiteral("Sezioni montate su un terreno modificato dopo il montaggio : S3\r\n"
+                                         "Sezioni modificate dopo il calcolo dei volumi : S3")
+             + redo,
+         [&] { writeSectionsKey(sez, ground + QStringLiteral("3"), QStringLiteral("QUOTA@1"), s3Ground); }},
         {"the template's lanes widened", [&] { writeTemplate(base + QStringLiteral(".SXP"), 6.0); },
          QStringLiteral("Sezioni montate con una sezione tipo modificata dopo il montaggio : S1, S2, S3\r\n") + kAsk,
          quantitiesHead + QStringLiteral("Sezioni montate con una sezione tipo modificata dopo il montaggio : S1, S2, S3") + redo,
