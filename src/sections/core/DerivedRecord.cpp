@@ -17,8 +17,8 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -89,8 +89,8 @@ QString modelPathOf(const QString &sectionsFile, const QString &recorded)
     return QDir::cleanPath(QFileInfo(sectionsFile).absolutePath() + u'/' + recorded);
 }
 
-// A trench template entry of the archive beside the sections file as it holds it now: every
-// value to three decimals, in key order; empty when it is not there.
+// A trench template entry of the archive beside the sections file as it holds it now; "-" for a
+// section without one, empty when the entry is not there.
 QString trenchTemplateDigest(const QString &sectionsFile, const QString &family, int number)
 {
     if (family.trimmed().compare(QStringLiteral("SCAVO_RETI"), Qt::CaseInsensitive) != 0 || number <= 0)
@@ -217,8 +217,9 @@ bool trenchTemplateChanged(const QString &sectionsFile, const QString &recorded)
 
 // Everything of a section a volumes run reads: its row (less its name and axis, which a rename
 // changes), every layer and its road data. Not its records ("ORIGINE_@"): they are the program's
-// bookkeeping of where the data came from, rewritten by a computation that gives the same data.
-QString sectionStateDigest(TBigIniFile &ini, const QStringList &layerNames, int code)
+// bookkeeping of where the data came from, rewritten by a computation that gives the same data;
+// a quantities record of before (`withRecords`) counted them, and is read as it was written.
+QString sectionStateDigest(TBigIniFile &ini, const QStringList &layerNames, int code, bool withRecords = false)
 {
     QStringList text;
     // Each key once, its number to three decimals, in key order; a key at its default (empty or
@@ -246,6 +247,8 @@ QString sectionStateDigest(TBigIniFile &ini, const QStringList &layerNames, int 
     for (const QString &layer : layerNames)
         add(layer + c, {});
     add(QStringLiteral("EX_STRADALE_@") + c, {});
+    if (withRecords)
+        add(kPrefix + c, {});
     return TDerivedRecord::Digest(text.join(u'\n'));
 }
 
@@ -491,7 +494,8 @@ QStringList TDerivedRecord::QuantitiesRecord(TSectionEditor &editor, const std::
     QStringList layers;
     for (int l = 0; l < editor.LayerCount(); ++l)
         layers << editor.LayerName(l);
-    QStringList lines{QStringLiteral("[COMPUTO]"), QStringLiteral("ASSE=") + axis,
+    // VERSIONE 2: the sections' states without their records.
+    QStringList lines{QStringLiteral("[COMPUTO]"), QStringLiteral("VERSIONE=2"), QStringLiteral("ASSE=") + axis,
                       QStringLiteral("STRATI=") + layers.join(u'|'),
                       QStringLiteral("NUMERO=") + QString::number(sections.size())};
     int i = 0;
@@ -513,9 +517,11 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
     QString axis;
     std::vector<int> codes;
     QStringList recordedNames, states, recordedLayers, trenchTemplates;
+    bool statesWithRecords = false;
     if (!recordFile.isEmpty()) {
         TBigIniFile record(recordFile);
         const QString c = QStringLiteral("COMPUTO");
+        statesWithRecords = record.ReadInteger(c, QStringLiteral("VERSIONE"), 1) < 2;
         axis = record.ReadString(c, QStringLiteral("ASSE"), QString()).trimmed();
         recordedLayers = record.ReadString(c, QStringLiteral("STRATI"), QString()).split(u'|');
         const int n = record.ReadInteger(c, QStringLiteral("NUMERO"), 0);
@@ -580,7 +586,7 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
                 gone << recordedNames.value(at);
                 continue;
             }
-            if (!store || sectionStateDigest(store->Ini(), recordedLayers, codes[i]) != states.value(at))
+            if (!store || sectionStateDigest(store->Ini(), recordedLayers, codes[i], statesWithRecords) != states.value(at))
                 changed << found->Name;
             else
                 unchanged.push_back(codes[i]);
