@@ -5,6 +5,10 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
+#include "terrain/core/dtm_eng.h"
+
+#include <QFileInfo>
+#include <memory>
 
 namespace shell {
 
@@ -78,6 +82,7 @@ void TDtmSectionsPort::TakeSectionPoints(const terrain::TDtmSectionRow &row, con
         if (record.Number != row.number || record.Name != row.name)
             continue;
         m_editor->LoadSection(record);
+        m_taken = sections::TDerivedRecord::GroundDigest(points);
         m_editor->Editor().FillGridFromList(points);
         m_editor->RefreshPointGrid();
         return;
@@ -90,8 +95,9 @@ void TDtmSectionsPort::SaveEditedLayer()
         return;
     m_editor->SaveLayer();
     // The line now holds the model's ground: a later reader can tell whether the model changed.
-    if (!m_modelFile.isEmpty())
-        sections::TDerivedRecord::RecordGroundFromModel(m_editor->Editor(), m_editor->Editor().CurrentLayerIndex(), m_modelFile);
+    if (m_model)
+        sections::TDerivedRecord::RecordGroundFromModel(m_editor->Editor(), m_editor->Editor().CurrentLayerIndex(), m_model->ModelFileName(),
+                                                        {m_taken, m_model->SectionMethod, m_model->SectionTolerance});
 }
 
 bool TDtmSectionsPort::LevelAtOrigin(double &level) const
@@ -120,6 +126,47 @@ QString TDtmAxisPort::ProjectBase() const
 QString TDtmAxisPort::AxisName() const
 {
     return m_vertices ? m_vertices->GetAxisRecord().name : QString();
+}
+
+// --- the ground a model gives along a trace ------------------------------------------------------
+
+void InstallModelGroundProbe()
+{
+    sections::TDerivedRecord::SetModelGroundProbe(
+        [](const QString &file, const foundation::TSectionRecord &section, int method, double tolerance) -> std::optional<QString> {
+            // A sheet run or a check of every section asks of one model many times: it is read
+            // once for each content.
+            struct TLoaded {
+                QString key;
+                std::unique_ptr<terrain::TDtm_Eng> model;
+                bool ok = false;
+            };
+            static TLoaded loaded;
+            const QString digest = sections::TDerivedRecord::FileDigest(file);
+            if (digest.isEmpty())
+                return std::nullopt;
+            const QString key = QFileInfo(file).absoluteFilePath() + u'|' + digest;
+            if (loaded.key != key) {
+                loaded.model = std::make_unique<terrain::TDtm_Eng>();
+                loaded.model->Name = file;
+                loaded.ok = loaded.model->LoadModel(0) && loaded.model->TriangleCount > 0;
+                loaded.key = key;
+            }
+            if (!loaded.ok)
+                return std::nullopt;
+            terrain::TDtmSectionRow row;
+            row.e1 = section.E1;
+            row.n1 = section.N1;
+            row.e2 = section.E2;
+            row.n2 = section.N2;
+            row.origin = section.Origin;
+            loaded.model->SectionTolerance = tolerance;
+            foundation::TlistSezione line;
+            loaded.model->SectionGround(row, method, line);
+            if (line.count() < 2)
+                return std::nullopt;
+            return sections::TDerivedRecord::GroundDigest(line);
+        });
 }
 
 } // namespace shell

@@ -3,6 +3,10 @@
 
 #include "terrain/core/dtm_ports.h"
 
+namespace terrain {
+class TDtm_Eng;
+}
+
 namespace survey {
 class TFormCoord;
 }
@@ -45,13 +49,15 @@ public:
     void TakeSectionPoints(const terrain::TDtmSectionRow &row, const foundation::TlistSezione &points) override;
     void SaveEditedLayer() override;
     bool LevelAtOrigin(double &level) const override;
-    // The file of the model the sections' points are taken from: each layer saved records it.
-    void SetModelFile(const QString &file) { m_modelFile = file; }
+    // The model the sections' points are taken from: each layer saved records its file, how the
+    // line was taken and what the model gave along the trace.
+    void SetModel(const terrain::TDtm_Eng *model) { m_model = model; }
 
 private:
     sections::TFormSEZ *m_list;
     sections::TFormMODSEZ *m_editor;
-    QString m_modelFile;
+    const terrain::TDtm_Eng *m_model = nullptr;
+    QString m_taken; // the digest of the points the model gave for the section taken last
 };
 
 // The axis current in the vertices editor.
@@ -66,5 +72,9 @@ public:
 private:
     alignment::TFormVertici *m_vertices;
 };
+
+// Makes the sections' records check a ground taken from a terrain model by what the model gives
+// along the section's trace now (sections::TDerivedRecord::SetModelGroundProbe).
+void InstallModelGroundProbe();
 
 } // namespace shell

@@ -354,7 +354,7 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
-        port.SetModelFile(dialog.Engine().ModelFileName());
+        port.SetModel(&dialog.Engine());
         computeFromModel(&w, dialog.Engine(), dialog.Engine().SectionsCoverage(), [&dialog] {
             passTerrainMessages();
             dialog.show();

@@ -1,5 +1,6 @@
 // The main window: start-up, editors, tool bars, the command dispatcher and shut-down.
 #include "shell/mainunit.h"
+#include "shell/DtmPorts.h"
 #include "shell/ParentNames.h"
 
 #include "shell/FormStavix.h"
@@ -132,6 +133,9 @@ Tmainform::Tmainform(QWidget *owner)
             TranslateText(QStringLiteral("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?")).arg(file));
     });
     foundation::TBigIniFile::SetWriteFailureHandler([this](const QString &message) { ShowError(message); });
+    // A section's ground from a terrain model is checked against what the model gives along its
+    // trace, not against the whole model.
+    InstallModelGroundProbe();
     BindParentNames(*this);
     bindHandlers();
     FormCreate();

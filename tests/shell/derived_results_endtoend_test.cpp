@@ -6,6 +6,8 @@
 #include "foundation/core/BigIni.h"
 #include "platform/core/textfile.h"
 #include "sections/core/RoadTemplate.h"
+#include "sections/core/SectionsStore.h"
+#include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/form_polig_sez.h"
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
@@ -16,10 +18,14 @@
 #include "terrain_project.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDialog>
 #include <QMenu>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -343,6 +349,262 @@ TEST_F(DerivedResults, AGroundFromATerrainModelBuiltAgainIsNamed)
     ASSERT_TRUE(QFile::remove(base + QStringLiteral(".OBJDTM3D")));
     const auto [gone, __] = volumes(platform::dialogs::No, false);
     EXPECT_EQ(str(gone), str(QStringLiteral("Sezioni con il terreno da un modello DTM non più presente : S1, S2, S3\r\n") + kAsk));
+}
+
+// A square of 10 m cells, 100 x 100 m from (0, 0), at `level`, one point raised by `bump` at
+// (bumpE, bumpN) (none at 0), triangulated and stored as the project's model.
+void storeModelWithPoint(const QString &base, double level, double bumpE = 0, double bumpN = 0, double bump = 0)
+{
+    QByteArray enq;
+    int n = 0;
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+            const double x = 10.0 * i, y = 10.0 * j;
+            const double z = level + (x == bumpE && y == bumpN ? bump : 0.0);
+            enq += QStringLiteral("%1\r\nP%1\r\n%2\r\n%3\r\n%4\r\n\r\n\r\n").arg(++n).arg(x, 0, 'f', 3).arg(y, 0, 'f', 3).arg(z, 0, 'f', 3).toLatin1();
+        }
+    testsupport::writeBytes(base + ".ENQ", enq);
+    terrain::TDialogo_DTM dtm;
+    dtm.StartDtm(base + ".ENQ", nullptr, terrain::TDtmWindows());
+    dtm.Engine().Triangulate();
+    ASSERT_TRUE(dtm.Engine().Valid);
+    ASSERT_TRUE(dtm.Engine().SaveModel());
+}
+
+// One key of the sections file written, through the store the windows share.
+void writeSectionsKey(const QString &sez, const QString &section, const QString &key, const QString &value)
+{
+    const std::shared_ptr<sections::TSectionsStore> store = sections::TSectionsStore::Acquire(sez);
+    store->Ini().WriteString(section, key, value);
+    store->Flush();
+}
+
+// Every derived result of the road job against each source it came from: the ground taken from
+// the terrain model, the project lines mounted on it, the quantities computed from them. A change
+// that reaches a result names exactly the sections it reaches; a change that does not reach one
+// (a point far from every trace, the same ground taken again, a save and reopen, the project's
+// folder copied) names nothing; a change undone by hand clears what it named.
+TEST_F(DerivedResults, EachResultAgainstEachSourceItCameFrom)
+{
+    open({{"S1", 5, 100}, {"S2", 20, 100}, {"S3", 35, 100}}, false);
+    storeModelWithPoint(base, 104);
+    const auto groundFromModel = [this] {
+        w.SelectLayer(0);
+        dialogs.expectMessage();
+        dialogs.expectFile(base + QStringLiteral(".OBJDTM3D"), 1);
+        dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), shelltest::chooseEverySection);
+        shelltest::item(w, "CalcoladaDTM1")->trigger();
+        ASSERT_TRUE(dialogs.allUsed());
+    };
+    groundFromModel();
+    mount({0, 1, 2});
+    const auto [none, cut] = volumes(std::nullopt, true);
+    ASSERT_GT(cut, 0.0);
+    const QString sez = base + QStringLiteral(".SEZ");
+    const QString s1Trace = foundation::TBigIniFile(sez).ReadString(QStringLiteral("SEZIONE1"), QStringLiteral("E1"), QString());
+    ASSERT_FALSE(s1Trace.isEmpty());
+    const QString s2Crossfall = foundation::TBigIniFile(sez).ReadString(QStringLiteral("EX_STRADALE_@2"), QStringLiteral("PENDSX"), QString());
+    const QString s3Ground = foundation::TBigIniFile(sez).ReadString(ground + QStringLiteral("3"), QStringLiteral("QUOTA@1"), QString());
+    ASSERT_FALSE(s2Crossfall.isEmpty());
+    ASSERT_FALSE(s3Ground.isEmpty());
+
+    const QString quantitiesHead = QStringLiteral("Il computo non corrisponde alle sezioni attuali dell'asse : Strada\r\n");
+    const QString redo = QStringLiteral("\r\nEseguire di nuovo il montaggio delle sezioni e il calcolo dei volumi.");
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        QString volumesBox; // empty: the volumes ask nothing, and run
+        QString computi;    // empty: "Computi" says nothing
+        std::function<void()> undo; // by hand; none: nothing to undo
+    };
+    const std::vector<Case> cases = {
+        {"a point on S2's trace raised 3 m, the model built again", [&] { storeModelWithPoint(base, 104, 20, 20, 3); },
+         QStringLiteral("Sezioni con il terreno da un modello DTM modificato dopo il calcolo : S2\r\n") + kAsk,
+         quantitiesHead + QStringLiteral("Sezioni con il terreno da un modello DTM modificato dopo il calcolo : S2") + redo,
+         [&] { storeModelWithPoint(base, 104); }},
+        {"a point 40 m from every trace raised 3 m, the model built again", [&] { storeModelWithPoint(base, 104, 80, 80, 3); }, {}, {}, {}},
+        {"the same ground taken from the model again", groundFromModel, {}, {}, {}},
+        {"S1's trace moved 1 m",
+         [&] { writeSectionsKey(sez, QStringLiteral("SEZIONE1"), QStringLiteral("E1"), QStringLiteral("6.000")); },
+         QStringLiteral("Sezioni con il terreno da un modello DTM lungo una traccia spostata dopo il calcolo : S1\r\n") + kAsk,
+         quantitiesHead + QStringLiteral("Sezioni con il terreno da un modello DTM lungo una traccia spostata dopo il calcolo : S1\r\n"
+                                         "Sezioni modificate dopo il calcolo dei volumi : S1")
+             + redo,
+         [&] { writeSectionsKey(sez, QStringLiteral("SEZIONE1"), QStringLiteral("E1"), s1Trace); }},
+        {"S2's crossfall changed",
+         [&] { writeSectionsKey(sez, QStringLiteral("EX_STRADALE_@2"), QStringLiteral("PENDSX"), QStringLiteral("-0.040")); },
+         QStringLiteral("Sezioni montate con pendenze trasversali modificate dopo il montaggio : S2\r\n") + kAsk,
+         quantitiesHead + QStringLiteral("Sezioni montate con pendenze trasversali modificate dopo il montaggio : S2\r\n"
+                                         "Sezioni modificate dopo il calcolo dei volumi : S2")
+             + redo,
+         [&] { writeSectionsKey(sez, QStringLiteral("EX_STRADALE_@2"), QStringLiteral("PENDSX"), s2Crossfall); }},
+        {"S3's ground corrected by hand",
+         [&] { writeSectionsKey(sez, ground + QStringLiteral("3"), QStringLiteral("QUOTA@1"), QStringLiteral("104.500")); },
+         QStringLiteral("Sezioni montate su un terreno modificato dopo il montaggio : S3\r\n") + kAsk,
+         quantitiesHead + QStringLiteral("Sezioni montate su un terreno modificato dopo il montaggio : S3\r\n"
+                                         "Sezioni modificate dopo il calcolo dei volumi : S3")
+             + redo,
+         [&] { writeSectionsKey(sez, ground + QStringLiteral("3"), QStringLiteral("QUOTA@1"), s3Ground); }},
+        {"the template's lanes widened", [&] { writeTemplate(base + QStringLiteral(".SXP"), 6.0); },
+         QStringLiteral("Sezioni montate con una sezione tipo modificata dopo il montaggio : S1, S2, S3\r\n") + kAsk,
+         quantitiesHead + QStringLiteral("Sezioni montate con una sezione tipo modificata dopo il montaggio : S1, S2, S3") + redo,
+         [&] { writeTemplate(base + QStringLiteral(".SXP"), 3.5); }},
+        {"the project saved, closed and opened again",
+         [&] {
+             w.CloseProject();
+             ASSERT_TRUE(w.OpenProject(base + QStringLiteral(".TOP")));
+         },
+         {}, {}, {}},
+        {"the project's folder copied and the copy opened",
+         [&] {
+             const QString copy = fx.project("copia");
+             QDir().mkpath(copy);
+             const QFileInfo top(base + QStringLiteral(".TOP"));
+             for (const QFileInfo &f : top.dir().entryInfoList(QDir::Files))
+                 ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), copy + u'/' + f.fileName()));
+             w.CloseProject();
+             // The old folder's model changed: the copy takes its own.
+             storeModelWithPoint(base, 104, 20, 20, 3);
+             ASSERT_TRUE(w.OpenProject(copy + u'/' + top.fileName()));
+             base = w.BaseName();
+             ASSERT_TRUE(base.startsWith(copy));
+         },
+         {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (const bool undone : {false, true}) {
+            if (undone && !c.undo)
+                break;
+            if (undone)
+                c.undo();
+            SCOPED_TRACE(undone ? "undone by hand" : "changed");
+            const bool told = !undone && !c.computi.isEmpty();
+            EXPECT_EQ(str(computi(told)), told ? str(c.computi) : "");
+            if (!undone && !c.volumesBox.isEmpty()) {
+                EXPECT_EQ(str(volumes(platform::dialogs::No, false).first), str(c.volumesBox));
+            } else {
+                // Nothing asked, the same figures.
+                EXPECT_NEAR(volumes(std::nullopt, true).second, cut, 0.001);
+                EXPECT_EQ(str(computi(false)), "");
+            }
+        }
+    }
+}
+
+// An older project, its sections mounted before the mounting's record was kept: the volumes ask
+// about them; once computed (and saved) "Computi" has nothing to say of quantities computed from
+// the sections as filed.
+TEST_F(DerivedResults, QuantitiesOfAnOlderProjectJustComputedMatch)
+{
+    open({{"S1", 0, 100}, {"S2", 20, 100}, {"S3", 50, 100}});
+    mount({0, 1, 2});
+    {
+        const std::shared_ptr<sections::TSectionsStore> store = sections::TSectionsStore::Acquire(base + QStringLiteral(".SEZ"));
+        for (int code = 1; code <= 3; ++code)
+            store->Ini().EraseSection(QStringLiteral("ORIGINE_@%1").arg(code));
+        store->Flush();
+    }
+    const auto [box, cut] = volumes(platform::dialogs::Ok, true);
+    EXPECT_EQ(str(box), "Sezioni montate prima che se ne registrasse l'origine: non è noto se corrispondano : S1, S2, S3");
+    ASSERT_GT(cut, 0.0);
+    EXPECT_EQ(str(computi(false)), "");
+    // A section changed since is still named.
+    writeSectionsKey(base + QStringLiteral(".SEZ"), ground + QStringLiteral("2"), QStringLiteral("QUOTA@2"), QStringLiteral("105.000"));
+    const QString told = computi(true);
+    EXPECT_TRUE(told.contains(QStringLiteral("Sezioni modificate dopo il calcolo dei volumi : S2"))) << str(told);
+    EXPECT_TRUE(told.contains(QStringLiteral("non è noto se corrispondano : S2"))) << str(told);
+    EXPECT_FALSE(told.contains(QStringLiteral("S1"))) << str(told);
+}
+
+// "Monta tipo" in the section editor answered "No" on closing (by "Esci" and by the frame's
+// close), from the sections list and from the sections of the axis: every file of the project
+// is as it was before the mounting, byte for byte; "Sì" files the line with its road data and
+// record, and the template chosen on the section's row.
+TEST_F(DerivedResults, AMountingAnsweredNoWritesNothing)
+{
+    open({{"S1", 0, 100}, {"S2", 20, 100}, {"S3", 50, 100}});
+    const QString folder = QFileInfo(base).absolutePath();
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), project);
+    enum class From { SectionsList, AxisSections };
+    enum class Close { Esci, Frame };
+    const auto editorOf = [this](From from) -> sections::TFormMODSEZ * {
+        if (from == From::SectionsList) {
+            w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
+            auto *list = w.Editors().Editor(QStringLiteral("TFormSEZ"));
+            EXPECT_TRUE(list && list->isVisible());
+            if (!list)
+                return nullptr;
+            FormDriver(list).pickCell(QStringLiteral("gridSEZ"), 1, 2);
+            FormDriver(list).click(QStringLiteral("butt_modSezioneSel"));
+        } else {
+            auto *form = shelltest::OpenAxisSections(w);
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return nullptr;
+            FormDriver drive(form);
+            drive.chooseItem(QStringLiteral("Lista_strati"), QString(project).remove(u'&'));
+            drive.pickCell(QStringLiteral("gridpolsez"), 1, 2);
+            drive.click(QStringLiteral("butt_mod_sezione"));
+        }
+        auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+        EXPECT_TRUE(editor && editor->isVisible());
+        return editor && editor->isVisible() ? editor : nullptr;
+    };
+    const auto closeAll = [this] {
+        // The windows that stay open (the list, the axis sections) closed with "No" too.
+        for (const char *name : {"TFormSEZ", "TFormPg_sez", "TFormPolig"})
+            if (QWidget *f = w.Editors().Editor(QString::fromLatin1(name)); f && f->isVisible()) {
+                dialogs.expectMessage(platform::dialogs::No);
+                f->close();
+                dialogs.dropUnused(); // a window with nothing to save asks nothing
+            }
+    };
+    for (const From from : {From::SectionsList, From::AxisSections})
+        for (const Close close : {Close::Esci, Close::Frame}) {
+            SCOPED_TRACE(from == From::SectionsList ? "from the sections list" : "from the sections of the axis");
+            SCOPED_TRACE(close == Close::Esci ? "Esci" : "the frame's close");
+            const shelltest::TFiles before = shelltest::filesUnder(folder);
+            sections::TFormMODSEZ *editor = editorOf(from);
+            ASSERT_NE(editor, nullptr);
+            ASSERT_EQ(editor->GetSection().Name, QStringLiteral("S2"));
+            dialogs.expectForm(QStringLiteral("FormArchivioSezioniTipo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("butt_modifica")); });
+            FormDriver(editor).click(QStringLiteral("Butt_monta_tipo"));
+            ASSERT_TRUE(dialogs.allUsed());
+            dialogs.expectMessage(platform::dialogs::No);
+            if (close == Close::Esci)
+                FormDriver(editor).click(QStringLiteral("esci_butt"));
+            else
+                editor->close();
+            ASSERT_TRUE(dialogs.allUsed());
+            EXPECT_EQ(str(dialogs.messages().last()), "Vuoi salvare le modifiche alla sezione ? ");
+            EXPECT_FALSE(editor->isVisible());
+            closeAll();
+            // The template archive is the templates window's, written by its own "Applica
+            // modifiche"; every other file is as it was.
+            shelltest::TFiles after = shelltest::filesUnder(folder), kept = before;
+            kept.remove(base + QStringLiteral(".SXP"));
+            after.remove(base + QStringLiteral(".SXP"));
+            EXPECT_EQ(after.keys(), kept.keys());
+            for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+
+    // "Sì": the line, its road data, the level it was mounted on and its record are filed.
+    sections::TFormMODSEZ *editor = editorOf(From::SectionsList);
+    ASSERT_NE(editor, nullptr);
+    dialogs.expectForm(QStringLiteral("FormArchivioSezioniTipo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("butt_modifica")); });
+    FormDriver(editor).click(QStringLiteral("Butt_monta_tipo"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    FormDriver(editor).click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    closeAll();
+    foundation::TBigIniFile ini(base + QStringLiteral(".SEZ"));
+    EXPECT_GE(ini.ReadInteger(project + QStringLiteral("2"), QStringLiteral("NUMERO"), 0), 2);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("EX_STRADALE_@2"), QStringLiteral("QUOTA_MONTAGGIO@1"), QString()).toDouble(), 100.0);
+    EXPECT_FALSE(ini.ReadString(QStringLiteral("ORIGINE_@2"), QStringLiteral("MONTAGGIO@1"), QString()).isEmpty());
+    EXPECT_TRUE(ini.ReadString(QStringLiteral("ORIGINE_@1"), QStringLiteral("MONTAGGIO@1"), QString()).isEmpty());
 }
 
 } // namespace derivedresults

@@ -154,6 +154,41 @@ TEST(NetworkOnTheCadModule, TrenchAndManholeTemplatesMountedComputedListedAndDra
     EXPECT_FALSE(shown.contains(QStringLiteral("Tratto"))) << "only the manhole's code";
     w.TextWindow()->hide();
 
+    // The trench widened in the archive after the run: "Computi" names the sections of template 1
+    // first; put back by hand, nothing.
+    shell::Tmainform &main = w;
+    testsupport::ScriptedDialogs &answers = dialogs;
+    const auto widenTrench = [&main](double width) {
+        foundation::TBigIniFile ini(main.BaseName() + QStringLiteral(".SXP"));
+        sections::TTrenchTemplate t = sections::TTrenchTemplate::Read(ini, 1);
+        t.SetValue("LARGSCAVO", width);
+        t.Write(ini, 1);
+        ini.UpdateFile();
+    };
+    const auto computiWarning = [&main, &answers](bool warned) {
+        const qsizetype before = answers.messages().size();
+        if (warned)
+            answers.expectMessage();
+        answers.expectForm(QStringLiteral("d_Computi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("OKBtn")); });
+        main.findChild<QAction *>(QStringLiteral("Computi1"))->trigger();
+        EXPECT_TRUE(answers.allUsed());
+        return answers.messages().size() > before ? answers.messages().value(before) : QString();
+    };
+    double width = 0.0;
+    {
+        foundation::TBigIniFile ini(w.BaseName() + QStringLiteral(".SXP"));
+        width = sections::TTrenchTemplate::Read(ini, 1).Value("LARGSCAVO");
+        ini.DiscardChanges();
+    }
+    widenTrench(width + 0.4);
+    EXPECT_EQ(computiWarning(true).toStdString(), "Il computo non corrisponde alle sezioni attuali dell'asse : Fogna\r\n"
+                                                  "Sezioni con una sezione tipo scavo reti modificata dopo il calcolo : S1, S2, S4\r\n"
+                                                  "Eseguire di nuovo il montaggio delle sezioni e il calcolo dei volumi.");
+    widenTrench(width);
+    EXPECT_EQ(computiWarning(false).toStdString(), "");
+    if (w.TextWindow())
+        w.TextWindow()->hide();
+
     // The footprint: the manhole's plan symbol at S3, in the footprint group.
     FormDriver(form).click(QStringLiteral("butt_ingombri"));
     ASSERT_TRUE(dialogs.allUsed());

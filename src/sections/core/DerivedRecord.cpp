@@ -13,9 +13,11 @@
 #include "sections/core/SectionRoadData.h"
 #include "sections/core/SectionsList.h"
 #include "sections/core/SectionsStore.h"
+#include "sections/core/TrenchTemplate.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +34,8 @@ namespace {
 
 const QString kPrefix = QStringLiteral("ORIGINE_@");
 
+QString number3(const QString &text);
+
 QString mountKey(int layer)
 {
     return QStringLiteral("MONTAGGIO@") + QString::number(layer);
@@ -47,6 +51,63 @@ QString modelLineKey(int layer)
 QString modelFileKey(int layer)
 {
     return QStringLiteral("DTMFILE@") + QString::number(layer);
+}
+QString modelTraceKey(int layer)
+{
+    return QStringLiteral("DTMTRACCIA@") + QString::number(layer);
+}
+QString modelTakenKey(int layer)
+{
+    return QStringLiteral("DTMPRESO@") + QString::number(layer);
+}
+QString modelMethodKey(int layer)
+{
+    return QStringLiteral("DTMMETODO@") + QString::number(layer);
+}
+
+TModelGroundProbe &groundProbe()
+{
+    static TModelGroundProbe probe;
+    return probe;
+}
+
+// The trace a ground is taken along: its ends and the origin's offset on it.
+QString traceText(const TSectionRecord &r)
+{
+    return QStringList{foundation::FloatToText3(r.E1), foundation::FloatToText3(r.N1), foundation::FloatToText3(r.E2),
+                       foundation::FloatToText3(r.N2), foundation::FloatToText3(r.Origin)}
+        .join(u',');
+}
+
+// A model recorded beside or away from the sections file: relative to its folder, so a project
+// folder moved or copied finds its own model (and never the old copy's); a record of before
+// (an absolute path) is read as it is.
+QString modelPathOf(const QString &sectionsFile, const QString &recorded)
+{
+    if (recorded.isEmpty() || QFileInfo(recorded).isAbsolute())
+        return recorded;
+    return QDir::cleanPath(QFileInfo(sectionsFile).absolutePath() + u'/' + recorded);
+}
+
+// A trench template entry of the archive beside the sections file as it holds it now; "-" for a
+// section without one, empty when the entry is not there.
+QString trenchTemplateDigest(const QString &sectionsFile, const QString &family, int number)
+{
+    if (family.trimmed().compare(QStringLiteral("SCAVO_RETI"), Qt::CaseInsensitive) != 0 || number <= 0)
+        return QStringLiteral("-");
+    const QString archive = platform::findFileCaseless(platform::changeFileExt(sectionsFile, QStringLiteral(".SXP")));
+    if (archive.isEmpty())
+        return {};
+    TBigIniFile ini(archive);
+    if (!TTrenchTemplate::Exists(ini, number))
+        return {};
+    // Every value as the computation reads it: a template saved again with the same values (or
+    // its keys in another order, or another spelling of a number) is the same template.
+    const TTrenchTemplate t = TTrenchTemplate::Read(ini, number);
+    QStringList text;
+    for (int i = 0; i < kTrenchKeyCount; ++i)
+        text << t.StoredText(i);
+    return TDerivedRecord::Digest(text.join(u'\n'));
 }
 
 QString number3(const QString &text)
@@ -136,9 +197,29 @@ QString recordSectionOf(TBigIniFile &ini, int code)
     return {};
 }
 
+// The trench template a run read for a section, as the run had it ("<number>:<digest>"), or "-"
+// for none: the template's entry is checked later whatever the row says by then (a change of the
+// row is the section's own).
+QString usedTrenchTemplate(const QString &sectionsFile, const TSectionRecord &r)
+{
+    const QString digest = trenchTemplateDigest(sectionsFile, r.TemplateFamily, r.TemplateNumber);
+    return digest == QStringLiteral("-") ? digest : QString::number(r.TemplateNumber) + u':' + digest;
+}
+
+// Whether the trench template entry a run recorded holds other values now (or is gone).
+bool trenchTemplateChanged(const QString &sectionsFile, const QString &recorded)
+{
+    const qsizetype colon = recorded.indexOf(u':');
+    if (colon <= 0)
+        return false; // none, or a record of before
+    return trenchTemplateDigest(sectionsFile, QStringLiteral("SCAVO_RETI"), recorded.left(colon).toInt()) != recorded.mid(colon + 1);
+}
+
 // Everything of a section a volumes run reads: its row (less its name and axis, which a rename
-// changes), every layer, its road data and its records.
-QString sectionStateDigest(TBigIniFile &ini, const QStringList &layerNames, int code)
+// changes), every layer and its road data. Not its records ("ORIGINE_@"): they are the program's
+// bookkeeping of where the data came from, rewritten by a computation that gives the same data;
+// a quantities record of before (`withRecords`) counted them, and is read as it was written.
+QString sectionStateDigest(TBigIniFile &ini, const QStringList &layerNames, int code, bool withRecords = false)
 {
     QStringList text;
     // Each key once, its number to three decimals, in key order; a key at its default (empty or
@@ -166,7 +247,8 @@ QString sectionStateDigest(TBigIniFile &ini, const QStringList &layerNames, int 
     for (const QString &layer : layerNames)
         add(layer + c, {});
     add(QStringLiteral("EX_STRADALE_@") + c, {});
-    add(kPrefix + c, {});
+    if (withRecords)
+        add(kPrefix + c, {});
     return TDerivedRecord::Digest(text.join(u'\n'));
 }
 
@@ -194,6 +276,8 @@ QStringList TSectionSourceCheck::Notes() const
         add("MODELLO DTM DEL TERRENO MODIFICATO");
     if (modelGone)
         add("MODELLO DTM DEL TERRENO NON PIU' PRESENTE");
+    if (otherTrace)
+        add("TRACCIA DELLA SEZIONE MODIFICATA DOPO IL CALCOLO DA DTM");
     // A mounting of before the record (not known) is told by the boxes of the volumes,
     // "Computi" and the profile; a sheet notes only what is known not to match.
     return notes;
@@ -245,7 +329,12 @@ QString TDerivedRecord::FileDigest(const QString &path)
     return c.digest;
 }
 
-void TDerivedRecord::RecordMounting(TSectionEditor &editor, int layer, const TRoadTemplate &used)
+QString TDerivedRecord::TemplateDigest(const TRoadTemplate &used)
+{
+    return Digest(templateText(used));
+}
+
+void TDerivedRecord::RecordMounting(TSectionEditor &editor, int layer, const QString &usedTemplate)
 {
     TSectionsStore *store = editor.Store();
     const TSectionRecord &record = editor.GetSection();
@@ -254,12 +343,28 @@ void TDerivedRecord::RecordMounting(TSectionEditor &editor, int layer, const TRo
     TBigIniFile &ini = store->Ini();
     const QString text = QStringLiteral("Q=") + foundation::FloatToText3(foundation::SectionLevelByIndex(layer, record))
                          + QStringLiteral(";L=") + gradeText(editor, record, layer) + QStringLiteral(";P=") + crossfallText(ini, record)
-                         + QStringLiteral(";T=") + Digest(templateText(used)) + QStringLiteral(";G=")
+                         + QStringLiteral(";T=") + usedTemplate + QStringLiteral(";G=")
                          + Digest(lineText(ini, layerSection(editor, 0, record.Code)));
     ini.WriteString(SectionOf(record.Code), mountKey(layer), text);
 }
 
-void TDerivedRecord::RecordGroundFromModel(TSectionEditor &editor, int layer, const QString &modelFile)
+void TDerivedRecord::SetModelGroundProbe(TModelGroundProbe probe)
+{
+    groundProbe() = std::move(probe);
+}
+
+QString TDerivedRecord::GroundDigest(const foundation::TlistSezione &line)
+{
+    QStringList points;
+    for (int i = 1; i <= line.count(); ++i) {
+        foundation::TSectionPoint p;
+        line.GetItem(i, p);
+        points << foundation::FloatToText3(p.progressive) + u',' + foundation::FloatToText3(p.elevation);
+    }
+    return Digest(points.join(u';'));
+}
+
+void TDerivedRecord::RecordGroundFromModel(TSectionEditor &editor, int layer, const QString &modelFile, const TModelGround &taken)
 {
     TSectionsStore *store = editor.Store();
     const TSectionRecord &record = editor.GetSection();
@@ -268,6 +373,9 @@ void TDerivedRecord::RecordGroundFromModel(TSectionEditor &editor, int layer, co
     TBigIniFile &ini = store->Ini();
     const QString section = SectionOf(record.Code);
     const QString digest = FileDigest(modelFile);
+    for (const QString &key : {modelTraceKey(layer), modelTakenKey(layer), modelMethodKey(layer)})
+        if (!ini.ReadString(section, key, QString()).isEmpty())
+            ini.WriteString(section, key, QString());
     if (digest.isEmpty()) {
         // A model that cannot be read back leaves nothing to check against.
         ini.WriteString(section, modelKey(layer), QString());
@@ -275,10 +383,16 @@ void TDerivedRecord::RecordGroundFromModel(TSectionEditor &editor, int layer, co
     }
     ini.WriteString(section, modelKey(layer), digest);
     ini.WriteString(section, modelLineKey(layer), Digest(lineText(ini, layerSection(editor, layer, record.Code))));
-    // Beside the sections file (the project's own model) by name alone: the project may move.
-    const QFileInfo model(modelFile);
-    const bool beside = model.absolutePath() == QFileInfo(editor.SectionsFile()).absolutePath();
-    ini.WriteString(section, modelFileKey(layer), beside ? model.fileName() : model.absoluteFilePath());
+    ini.WriteString(section, modelTraceKey(layer), Digest(traceText(record)));
+    if (!taken.lineDigest.isEmpty()) {
+        ini.WriteString(section, modelTakenKey(layer), taken.lineDigest);
+        ini.WriteString(section, modelMethodKey(layer),
+                        QString::number(taken.method) + u',' + foundation::FloatToText3(taken.tolerance));
+    }
+    // Relative to the sections file's folder, whether beside it or in another project's: the
+    // project may move.
+    const QString folder = QFileInfo(editor.SectionsFile()).absolutePath();
+    ini.WriteString(section, modelFileKey(layer), QDir(folder).relativeFilePath(QFileInfo(modelFile).absoluteFilePath()));
 }
 
 TSectionSourceCheck TDerivedRecord::CheckSection(const TSectionEditor &editor, int layer)
@@ -337,11 +451,29 @@ TSectionSourceCheck TDerivedRecord::CheckSection(const TSectionEditor &editor, i
         if (digest.isEmpty()
             || ini.ReadString(own, modelLineKey(l), QString()).trimmed() != Digest(lineText(ini, layerSection(editor, l, record.Code))))
             continue;
-        const QString file = ini.ReadString(own, modelFileKey(l), QString()).trimmed();
-        const QString now = FileDigest(QFileInfo(file).isAbsolute() ? file : QFileInfo(editor.SectionsFile()).absolutePath() + u'/' + file);
-        if (now.isEmpty())
+        // Taken along another trace than the section's now: the line is no longer its ground.
+        if (const QString trace = ini.ReadString(own, modelTraceKey(l), QString()).trimmed();
+            !trace.isEmpty() && trace != Digest(traceText(record))) {
+            check.otherTrace = true;
+            continue;
+        }
+        const QString file = modelPathOf(editor.SectionsFile(), ini.ReadString(own, modelFileKey(l), QString()).trimmed());
+        const QString now = FileDigest(file);
+        if (now.isEmpty()) {
             check.modelGone = true;
-        else if (now != digest)
+            continue;
+        }
+        if (now == digest)
+            continue;
+        // The model changed: the section holds what it used, its ground along the trace, unless
+        // that changed. Method 2 follows constraints the stored model does not hold: the whole
+        // model counts there.
+        const QString taken = ini.ReadString(own, modelTakenKey(l), QString()).trimmed();
+        const QStringList how = ini.ReadString(own, modelMethodKey(l), QString()).split(u',');
+        std::optional<QString> along;
+        if (!taken.isEmpty() && groundProbe() && how.size() == 2 && how[0].trimmed() != QStringLiteral("2"))
+            along = groundProbe()(file, record, how[0].toInt(), foundation::TextToFloat(how[1]));
+        if (!along || *along != taken)
             check.modelChanged = true;
     }
     return check;
@@ -362,14 +494,16 @@ QStringList TDerivedRecord::QuantitiesRecord(TSectionEditor &editor, const std::
     QStringList layers;
     for (int l = 0; l < editor.LayerCount(); ++l)
         layers << editor.LayerName(l);
-    QStringList lines{QStringLiteral("[COMPUTO]"), QStringLiteral("ASSE=") + axis,
+    // VERSIONE 2: the sections' states without their records.
+    QStringList lines{QStringLiteral("[COMPUTO]"), QStringLiteral("VERSIONE=2"), QStringLiteral("ASSE=") + axis,
                       QStringLiteral("STRATI=") + layers.join(u'|'),
                       QStringLiteral("NUMERO=") + QString::number(sections.size())};
     int i = 0;
     for (const TSectionRecord &r : sections) {
         const QString n = QString::number(++i);
         lines << QStringLiteral("CODICE@") + n + u'=' + QString::number(r.Code) << QStringLiteral("NOME@") + n + u'=' + r.Name
-              << QStringLiteral("STATO@") + n + u'=' + sectionStateDigest(store->Ini(), layers, r.Code);
+              << QStringLiteral("STATO@") + n + u'=' + sectionStateDigest(store->Ini(), layers, r.Code)
+              << QStringLiteral("SAGOMA@") + n + u'=' + usedTrenchTemplate(editor.SectionsFile(), r);
     }
     return lines;
 }
@@ -382,10 +516,12 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
 
     QString axis;
     std::vector<int> codes;
-    QStringList recordedNames, states, recordedLayers;
+    QStringList recordedNames, states, recordedLayers, trenchTemplates;
+    bool statesWithRecords = false;
     if (!recordFile.isEmpty()) {
         TBigIniFile record(recordFile);
         const QString c = QStringLiteral("COMPUTO");
+        statesWithRecords = record.ReadInteger(c, QStringLiteral("VERSIONE"), 1) < 2;
         axis = record.ReadString(c, QStringLiteral("ASSE"), QString()).trimmed();
         recordedLayers = record.ReadString(c, QStringLiteral("STRATI"), QString()).split(u'|');
         const int n = record.ReadInteger(c, QStringLiteral("NUMERO"), 0);
@@ -394,6 +530,7 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
             codes.push_back(record.ReadInteger(c, QStringLiteral("CODICE@") + k, 0));
             recordedNames << record.ReadString(c, QStringLiteral("NOME@") + k, QString());
             states << record.ReadString(c, QStringLiteral("STATO@") + k, QString()).trimmed();
+            trenchTemplates << record.ReadString(c, QStringLiteral("SAGOMA@") + k, QString()).trimmed();
         }
     }
     if (!sectionsExist) {
@@ -427,25 +564,34 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
         list.ResetForFile(QString(), true);
         return {};
     }
-    // A trench axis's quantities come from its trench templates, not from mounted road templates.
+    // A trench axis's quantities come from its sections' layers and trench templates, not from
+    // mounted road templates: its sections are checked against the run, its templates against the
+    // entries the run read.
+    bool trench = false;
     alignment::TAxesList axes;
     if (const QString pol = platform::findFileCaseless(platform::changeFileExt(sectionsFile, QStringLiteral(".POL"))); !pol.isEmpty())
         axes.Load(pol);
     for (int row = 1; row <= axes.Count(); ++row)
-        if (const alignment::TAxisRecord a = axes.GetAxisRow(row); a.name.trimmed().compare(axis, Qt::CaseInsensitive) == 0 && a.kind == 2) {
-            list.ResetForFile(QString(), true);
-            return {};
-        }
+        if (const alignment::TAxisRecord a = axes.GetAxisRow(row); a.name.trimmed().compare(axis, Qt::CaseInsensitive) == 0 && a.kind == 2)
+            trench = true;
 
-    QStringList gone, changed;
+    QStringList gone, changed, otherTrench;
+    std::vector<int> unchanged; // codes of the sections the run read as they stand now
     if (!codes.empty()) {
         const std::shared_ptr<TSectionsStore> store = TSectionsStore::Acquire(sectionsFile);
         for (std::size_t i = 0; i < codes.size(); ++i) {
+            const int at = static_cast<int>(i);
             const auto found = std::find_if(rows.begin(), rows.end(), [&](const TSectionRecord &r) { return r.Code == codes[i]; });
-            if (found == rows.end())
-                gone << recordedNames.value(static_cast<int>(i));
-            else if (!store || sectionStateDigest(store->Ini(), recordedLayers, codes[i]) != states.value(static_cast<int>(i)))
+            if (found == rows.end()) {
+                gone << recordedNames.value(at);
+                continue;
+            }
+            if (!store || sectionStateDigest(store->Ini(), recordedLayers, codes[i], statesWithRecords) != states.value(at))
                 changed << found->Name;
+            else
+                unchanged.push_back(codes[i]);
+            if (trenchTemplateChanged(sectionsFile, trenchTemplates.value(at)))
+                otherTrench << found->Name;
         }
     }
 
@@ -453,24 +599,37 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
     for (const TSectionRecord &r : rows)
         if (r.Axis.trimmed().compare(axis, Qt::CaseInsensitive) == 0)
             sections.push_back(r);
-    TSectionEditor editor;
-    // The layers as the project names them (the window's layer menu does it for the editor the
-    // windows share).
-    editor.SetLayerMenu(list.LayerNames(), 0);
-    editor.ResetForFile(sectionsFile, true, false);
-    const TMountCheck check = CheckMountedSections(editor, sections, 1);
+    TMountCheck check;
     QStringList later;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        const bool inRun = codes.empty() ? stretchNames.contains(sections[i].Name)
-                                         : std::find(codes.begin(), codes.end(), sections[i].Code) != codes.end();
-        if (check.hasLevel[i] && !inRun)
-            later << sections[i].Name;
+    if (trench) {
+        for (const TSectionRecord &r : sections)
+            if (!codes.empty() && std::find(codes.begin(), codes.end(), r.Code) == codes.end())
+                later << r.Name;
+    } else {
+        TSectionEditor editor;
+        // The layers as the project names them (the window's layer menu does it for the editor the
+        // windows share).
+        editor.SetLayerMenu(list.LayerNames(), 0);
+        editor.ResetForFile(sectionsFile, true, false);
+        check = CheckMountedSections(editor, sections, 1);
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const bool inRun = codes.empty() ? stretchNames.contains(sections[i].Name)
+                                             : std::find(codes.begin(), codes.end(), sections[i].Code) != codes.end();
+            if (check.hasLevel[i] && !inRun)
+                later << sections[i].Name;
+        }
+        editor.ResetForFile(QString(), true, false);
+        // A section mounted before its mounting was recorded is not known to match it; the run
+        // that read it as it stands now computed what it holds, and was asked about it then.
+        for (const TSectionRecord &r : sections)
+            if (std::find(unchanged.begin(), unchanged.end(), r.Code) != unchanged.end())
+                check.notKnown.removeAll(r.Name);
     }
-    editor.ResetForFile(QString(), true, false);
     list.ResetForFile(QString(), true);
 
     const bool notKnown = codes.empty() && !stretchNames.isEmpty();
-    if (check.Matches() && check.notKnown.isEmpty() && later.isEmpty() && gone.isEmpty() && changed.isEmpty() && !notKnown)
+    if (check.Matches() && check.notKnown.isEmpty() && later.isEmpty() && gone.isEmpty() && changed.isEmpty() && otherTrench.isEmpty()
+        && !notKnown)
         return {};
     QStringList lines{TranslateText(QStringLiteral("Il computo non corrisponde alle sezioni attuali dell'asse")) + QStringLiteral(" : ") + axis};
     if (!check.Matches() || !check.notKnown.isEmpty()) {
@@ -482,6 +641,9 @@ QString TDerivedRecord::CheckQuantities(const TQuantitiesFile &file, const QStri
     if (!changed.isEmpty())
         lines << TranslateText(QStringLiteral("Sezioni modificate dopo il calcolo dei volumi")) + QStringLiteral(" : ")
                      + changed.join(QStringLiteral(", "));
+    if (!otherTrench.isEmpty())
+        lines << TranslateText(QStringLiteral("Sezioni con una sezione tipo scavo reti modificata dopo il calcolo")) + QStringLiteral(" : ")
+                     + otherTrench.join(QStringLiteral(", "));
     if (!gone.isEmpty())
         lines << TranslateText(QStringLiteral("Sezioni eliminate dopo il calcolo dei volumi")) + QStringLiteral(" : ")
                      + gone.join(QStringLiteral(", "));

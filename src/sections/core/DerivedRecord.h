@@ -11,10 +11,12 @@
 #pragma once
 
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ListSezione.h"
 #include "foundation/core/TOPOGTYPES.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,17 +38,32 @@ struct TSectionSourceCheck {
     bool otherGround = false;    // the ground line changed
     bool modelChanged = false;   // the ground was taken from a terrain model that changed since
     bool modelGone = false;      // ... or that no longer exists
+    bool otherTrace = false;     // ... along a trace that moved since
     std::optional<double> mountedLevel; // the level the layer was mounted on, when known
     // Whether the layer's line matches everything it was made from.
     bool Matches() const
     {
         return !notMounted && !otherLevel && !otherGrade && !otherCrossfall && !otherTemplate && !otherGround && !modelChanged
-               && !modelGone;
+               && !modelGone && !otherTrace;
     }
     // The sheet's notes, one short translated line each, of what is known not to match (empty
     // when it matches, or when nothing is known).
     QStringList Notes() const;
 };
+
+// What "Calcola da DTM" took from a model for a section: the line the model gave along the
+// section's trace (TDerivedRecord::GroundDigest of it) and how it was taken.
+struct TModelGround {
+    QString lineDigest;
+    int method = 0;          // 0 across the triangles, 1 the points near the trace, 2 the constraints
+    double tolerance = 0.0;  // method 1's distance from the trace
+};
+
+// The ground a terrain model gives now along a section's trace, as TModelGround::lineDigest
+// would hold it; nullopt when the model cannot be read. The program installs it (the terrain
+// layer lies above this one); without it a changed model file counts as a changed ground.
+using TModelGroundProbe =
+    std::function<std::optional<QString>(const QString &modelFile, const foundation::TSectionRecord &section, int method, double tolerance)>;
 
 class TDerivedRecord
 {
@@ -57,12 +74,19 @@ public:
     static QString Prefix();
 
     // --- writers --------------------------------------------------------------------------
-    // After the editor's current section was mounted on `layer` with `used` (its road data and
-    // level already written): records every source of the line.
-    static void RecordMounting(TSectionEditor &editor, int layer, const TRoadTemplate &used);
+    // When the line the editor's current section was mounted with on `layer` is saved (its road
+    // data and level written just before): records every source of the line. `usedTemplate`:
+    // TemplateDigest of the template it was mounted with.
+    static void RecordMounting(TSectionEditor &editor, int layer, const QString &usedTemplate);
+    // A digest of every value of a template the mounting reads.
+    static QString TemplateDigest(const TRoadTemplate &used);
     // After the current section's `layer` was taken from the terrain model stored in
-    // `modelFile` and saved.
-    static void RecordGroundFromModel(TSectionEditor &editor, int layer, const QString &modelFile);
+    // `modelFile` and saved: the model's bytes, what it gave along the trace, the trace, the line
+    // as filed, and where the model lies (relative to the sections file's folder).
+    static void RecordGroundFromModel(TSectionEditor &editor, int layer, const QString &modelFile, const TModelGround &taken = {});
+    // A digest of a ground line as a model gives it: offsets and levels to three decimals.
+    static QString GroundDigest(const foundation::TlistSezione &line);
+    static void SetModelGroundProbe(TModelGroundProbe probe);
     // The record of quantities computed from `sections` of `axis`, through an editor bound to
     // their sections file (the sections are made current in it one by one).
     static QStringList QuantitiesRecord(TSectionEditor &editor, const std::vector<foundation::TSectionRecord> &sections,

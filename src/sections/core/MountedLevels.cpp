@@ -84,7 +84,7 @@ TMountCheck CheckMountedSections(TSectionEditor &editor, const std::vector<found
         const std::pair<bool, QStringList *> kinds[] = {
             {c.otherLevel, &check.otherLevel},         {c.otherGrade, &check.otherGrade},       {c.otherCrossfall, &check.otherCrossfall},
             {c.otherTemplate, &check.otherTemplate},   {c.otherGround, &check.otherGround},     {c.modelChanged, &check.modelChanged},
-            {c.modelGone, &check.modelGone},           {c.notKnown, &check.notKnown}};
+            {c.modelGone, &check.modelGone},           {c.otherTrace, &check.otherTrace},       {c.notKnown, &check.notKnown}};
         for (const auto &[found, names] : kinds)
             if (found)
                 *names << r.Name;
@@ -106,6 +106,7 @@ QString MountCheckText(const TMountCheck &check)
     add("Sezioni montate su un terreno modificato dopo il montaggio", check.otherGround);
     add("Sezioni con il terreno da un modello DTM modificato dopo il calcolo", check.modelChanged);
     add("Sezioni con il terreno da un modello DTM non più presente", check.modelGone);
+    add("Sezioni con il terreno da un modello DTM lungo una traccia spostata dopo il calcolo", check.otherTrace);
     add("Sezioni non montate", check.notMounted);
     add("Sezioni senza quota di progetto, escluse dal calcolo", check.noLevel);
     add("Sezioni montate prima che se ne registrasse l'origine: non è noto se corrispondano", check.notKnown);

@@ -36,13 +36,14 @@ struct TMountCheck {
     QStringList noLevel;    // on an axis without a level of the layer: left out of the run
     // Mounted on sources that changed since (TDerivedRecord, the whole record of the mounting
     // and of the ground).
-    QStringList otherGrade, otherCrossfall, otherTemplate, otherGround, modelChanged, modelGone;
+    QStringList otherGrade, otherCrossfall, otherTemplate, otherGround, modelChanged, modelGone, otherTrace;
     QStringList notKnown; // mounted before the record was kept: not known
     std::vector<bool> hasLevel; // one per section checked, in order
     bool Matches() const
     {
         return otherLevel.isEmpty() && notMounted.isEmpty() && otherGrade.isEmpty() && otherCrossfall.isEmpty()
-               && otherTemplate.isEmpty() && otherGround.isEmpty() && modelChanged.isEmpty() && modelGone.isEmpty();
+               && otherTemplate.isEmpty() && otherGround.isEmpty() && modelChanged.isEmpty() && modelGone.isEmpty()
+               && otherTrace.isEmpty();
     }
     bool Empty() const { return Matches() && noLevel.isEmpty() && notKnown.isEmpty(); }
 };

@@ -5,6 +5,7 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 #include "sections/core/AxisSectionRows.h"
+#include "sections/core/DerivedRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -289,13 +290,16 @@ TNetworkResult ComputeNetworkQuantities(ITrenchTemplates &templates, const TNetw
 }
 
 bool WriteNetworkFiles(const TQuantitiesFile &source, const QString &axesFile, const QString &axisName, const QString &date,
-                       QString *error)
+                       QString *error, const QStringList &sourceRecord)
 {
     try {
         TQuantitiesFile quantities = source;
         quantities.SetProjectFile(axesFile);
-        return WriteQuantityFamily(quantities, axesFile, axisName, ExportLines(quantities, date), ImportFileLines(quantities, date), {},
-                                   error);
+        std::vector<std::pair<QString, QStringList>> also;
+        if (!sourceRecord.isEmpty())
+            also.push_back({TDerivedRecord::QuantitiesRecordFile(quantities.FileName()), sourceRecord});
+        return WriteQuantityFamily(quantities, axesFile, axisName, ExportLines(quantities, date), ImportFileLines(quantities, date),
+                                   std::move(also), error);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());

@@ -85,8 +85,9 @@ void ReadNetworkSettings(const QString &topFile, int &layerCount, std::vector<TT
 TNetworkResult ComputeNetworkQuantities(ITrenchTemplates &templates, const TNetworkRun &run);
 
 // Replaces the quantities file (removed when it holds nothing), "Exp_c.txt" and the axis's
-// import file together; a failure leaves all of them as they were. False with *error.
+// import file together, with `sourceRecord` (TDerivedRecord::QuantitiesRecord of the sections
+// read) when given; a failure leaves all of them as they were. False with *error.
 bool WriteNetworkFiles(const TQuantitiesFile &quantities, const QString &axesFile, const QString &axisName, const QString &date,
-                       QString *error);
+                       QString *error, const QStringList &sourceRecord = {});
 
 } // namespace sections

@@ -4,6 +4,8 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
+#include "sections/core/DerivedRecord.h"
+#include "sections/core/MountedLevels.h"
 #include "sections/core/SectionsList.h"
 
 #include <algorithm>
@@ -205,6 +207,7 @@ void TSectionEditor::ResetForFile(const QString &path, bool unattended, bool red
     m_layerLoaded = false;
     m_tickedLayer = m_menuLayer;
     m_layerLists.clear();
+    m_pendingMount.reset();
     ReadProjectSettings();
     OpenStore();
     m_saved = savedLayer(QString());
@@ -470,6 +473,7 @@ QString TSectionEditor::LoadLayers()
                 finite(section, j, r, cell);
         }
     m_saved = savedLayer(commands);
+    m_pendingMount.reset();
     return commands;
 }
 
@@ -495,7 +499,7 @@ bool TSectionEditor::ChangedSinceLoad(const QString &commandText) const
     const TSavedLayer now = savedLayer(commandText);
     const TClipping &a = now.clipping;
     const TClipping &b = m_saved.clipping;
-    return now.points != m_saved.points || now.commands != m_saved.commands || a.Flag != b.Flag || a.Left != b.Left
+    return HasPendingMount() || now.points != m_saved.points || now.commands != m_saved.commands || a.Flag != b.Flag || a.Left != b.Left
            || a.Right != b.Right || (now.relatedFramesSet && !m_saved.relatedFramesSet);
 }
 
@@ -517,6 +521,9 @@ void TSectionEditor::SaveLayer(const QString &commandText, bool toFile)
     ini.WriteFloat(clipping, QStringLiteral("PROGDXTAGLIATA"), m_clipping.Right);
 
     const QString current = CurrentLayerName();
+    // A mounting taken since the layer was loaded goes in with its line, never without it.
+    if (!current.isEmpty())
+        writePendingMount();
     if (!current.isEmpty()) {
         const QString section = current + code;
         ini.EraseSection(section);
@@ -909,6 +916,8 @@ QString TSectionEditor::WallDataSection() const
 
 TSectionRoadData TSectionEditor::ReadRoadData()
 {
+    if (HasPendingMount())
+        return m_pendingMount->road;
     const QString section = RoadDataSection();
     return section.isEmpty() ? TSectionRoadData{} : ReadRoadDataFrom(m_store->Ini(), section);
 }
@@ -922,6 +931,8 @@ void TSectionEditor::WriteRoadData(const TSectionRoadData &data)
 
 TSectionWallData TSectionEditor::ReadWallData()
 {
+    if (HasPendingMount())
+        return m_pendingMount->walls;
     const QString section = WallDataSection();
     return section.isEmpty() ? TSectionWallData{} : ReadWallDataFrom(m_store->Ini(), section);
 }
@@ -931,6 +942,40 @@ void TSectionEditor::WriteWallData(const TSectionWallData &data)
     const QString section = WallDataSection();
     if (!section.isEmpty())
         WriteWallDataTo(m_store->Ini(), section, data);
+}
+
+// --- a mounting taken and not saved yet ------------------------------------------------------
+
+void TSectionEditor::HoldMount(const TPendingMount &mount)
+{
+    m_pendingMount = mount;
+    m_pendingMount->code = m_section.Code;
+}
+
+bool TSectionEditor::HasPendingMount() const
+{
+    return m_pendingMount && m_store && m_pendingMount->code == m_section.Code && m_section.Code > 0;
+}
+
+void TSectionEditor::writePendingMount()
+{
+    if (!HasPendingMount()) {
+        m_pendingMount.reset();
+        return;
+    }
+    const TPendingMount mount = *m_pendingMount;
+    m_pendingMount.reset();
+    TBigIniFile &ini = m_store->Ini();
+    if (const QString road = RoadDataSectionOf(m_section); !road.isEmpty()) {
+        WriteRoadDataTo(ini, road, mount.road);
+        // The level the line was fitted on: a result computed from it later can tell whether
+        // the section's level changed since.
+        WriteMountedLevel(ini, road, mount.layer, foundation::SectionLevelByIndex(mount.layer, m_section));
+    }
+    if (const QString walls = WallDataSectionOf(m_section); !walls.isEmpty())
+        WriteWallDataTo(ini, walls, mount.walls);
+    // And everything else it was fitted on: the grade line, crossfall, template and ground.
+    TDerivedRecord::RecordMounting(*this, mount.layer, mount.templateDigest);
 }
 
 } // namespace sections

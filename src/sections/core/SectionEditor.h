@@ -276,6 +276,22 @@ public:
     TSectionWallData ReadWallData();
     void WriteWallData(const TSectionWallData &data);
 
+    // --- a mounting taken and not saved yet --------------------------------------------------
+    // What a template mounted on the current section gave besides its points: held here until
+    // the layer is saved, and only then written into the store with the line (its road data,
+    // walls, the level it was mounted on and the record of its sources), so a mounting answered
+    // "No" leaves the store and the file as they were. Read back by ReadRoadData and ReadWallData
+    // meanwhile. Dropped when the section or its layers are loaded again.
+    struct TPendingMount {
+        std::int32_t code = 0;
+        int layer = 0;
+        TSectionRoadData road;
+        TSectionWallData walls;
+        QString templateDigest; // TDerivedRecord::TemplateDigest of the template used
+    };
+    void HoldMount(const TPendingMount &mount);
+    bool HasPendingMount() const;
+
     // --- input and drawing state kept for the window ---------------------------------------
     std::int32_t InputMode = 0;
     std::int32_t InputCode = 0;
@@ -324,6 +340,9 @@ private:
     };
     TSavedLayer savedLayer(const QString &commandText) const;
     TSavedLayer m_saved;
+    std::optional<TPendingMount> m_pendingMount;
+    // The held mounting written into the store (SaveLayer).
+    void writePendingMount();
 };
 
 } // namespace sections

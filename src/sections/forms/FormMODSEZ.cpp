@@ -294,19 +294,13 @@ void TFormMODSEZ::prepareMount()
 void TFormMODSEZ::takeMountResult()
 {
     foundation::TlistSezione generated;
-    TSectionRoadData road;
-    TSectionWallData walls;
-    m_templates->TakeMountResult(&generated, road, walls);
-    m_editor.WriteRoadData(road);
-    m_editor.WriteWallData(walls);
-    // The level the line was fitted on: a result computed from it later can tell whether the
-    // section's level changed since.
-    if (TSectionsStore *store = m_editor.Store()) {
-        const int layer = m_editor.CurrentLayerIndex();
-        WriteMountedLevel(store->Ini(), m_editor.RoadDataSection(), layer, foundation::SectionLevelByIndex(layer, m_editor.GetSection()));
-        // And everything else it was fitted on: the grade line, crossfall, template and ground.
-        TDerivedRecord::RecordMounting(m_editor, layer, m_templates->Template());
-    }
+    TSectionEditor::TPendingMount mount;
+    m_templates->TakeMountResult(&generated, mount.road, mount.walls);
+    // The road data, walls, mounted level and the record of the line's sources go into the
+    // store with the line when it is saved: a mounting answered "No" writes nothing.
+    mount.layer = m_editor.CurrentLayerIndex();
+    mount.templateDigest = TDerivedRecord::TemplateDigest(m_templates->Template());
+    m_editor.HoldMount(mount);
     m_editor.FillGridFromList(generated);
     RefreshPointGrid();
 }
@@ -399,8 +393,8 @@ void TFormMODSEZ::Butt_monta_tipoClick()
     takeMountResult();
     record.TemplateNumber = m_templates->CurrentTemplate();
     m_editor.SetSection(record);
-    if (m_onTemplateChosen)
-        m_onTemplateChosen(record.Code, record.TemplateNumber);
+    // The section's row takes the template when the mounting is saved.
+    m_chosenTemplate = std::pair{record.Code, record.TemplateNumber};
     Redraw(false);
     cad_buttClick();
     if (failed || reportHasProblems(report))
@@ -501,6 +495,7 @@ void TFormMODSEZ::OpenSection(const QString &path, const TSectionRecord &record)
 
 void TFormMODSEZ::LoadSection(const TSectionRecord &record)
 {
+    m_chosenTemplate.reset();
     syncLayerMenu();
     m_editor.SetSection(record);
     setWindowTitle(m_editor.OpenCaption());
@@ -578,6 +573,8 @@ bool TFormMODSEZ::LetSectionGo(const std::function<void()> &keep)
 
 bool TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands, bool toFile)
 {
+    if (answer == foundation::TSaveAnswer::Discard)
+        m_chosenTemplate.reset();
     return foundation::SaveOnAnswer(answer, [] { return true; }, [&] { WriteLayer(commands, toFile); });
 }
 
@@ -586,6 +583,9 @@ void TFormMODSEZ::WriteLayer(const QString &commands, bool toFile)
     if (isVisible())
         RemoveBlankRows();
     m_editor.SaveLayer(commands, toFile);
+    if (const auto chosen = std::exchange(m_chosenTemplate, std::nullopt); chosen && chosen->first == m_editor.GetSection().Code
+                                                                           && m_onTemplateChosen)
+        m_onTemplateChosen(chosen->first, chosen->second);
 }
 
 void TFormMODSEZ::RefreshPointGrid()

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QMenu;
 
@@ -215,6 +217,9 @@ private:
     TFormArchivioSezioniTipo *m_templates = nullptr;
     QPointer<QObject> m_templatesAlive;
     std::function<void(std::int32_t, std::int32_t)> m_onTemplateChosen;
+    // The template chosen by a mounting not saved yet (section code, template number): handed
+    // to m_onTemplateChosen when the layer is saved, dropped on "No".
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_chosenTemplate;
     std::function<void(const foundation::TSectionRecord &)> m_beforeMounting;
     int m_page = 0;
     bool m_closing = false;

@@ -8,6 +8,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/core/AxisSectionRows.h"
+#include "sections/core/DerivedRecord.h"
 #include "sections/core/NetworkQuantities.h"
 #include "sections/core/SectionsList.h"
 #include "sections/forms/FormArchivioSezioniReti.h"
@@ -62,8 +63,15 @@ bool TFormPg_sez::ComputeNetworkQuantities(const std::vector<bool> &checked, int
         clearEarlierQuantities();
         return false;
     }
+    // What the run read: "Computi" checks its quantities against the sections and their trench
+    // templates as they stand then.
+    QStringList record;
+    if (m_sectionEditor) {
+        m_sectionEditor->ResetForFile(m_sectionsFile, false, false);
+        record = TDerivedRecord::QuantitiesRecord(m_sectionEditor->Editor(), run.sections, Axis().name);
+    }
     QString error;
-    if (!WriteNetworkFiles(result.quantities, m_axesFile, Axis().name, ShortDateToday(), &error)) {
+    if (!WriteNetworkFiles(result.quantities, m_axesFile, Axis().name, ShortDateToday(), &error, record)) {
         platform::dialogs::showError(this, error);
         return false;
     }

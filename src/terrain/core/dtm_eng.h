@@ -93,6 +93,7 @@ public:
     double ContourInterval = 1.0;
     double VerticalScale = 1.0;
     double SectionTolerance = 1.0;
+    int32_t SectionMethod = 0; // the method of the last ComputeSections
     double VolumeStep = 100.0;
     int32_t LabelDensity = 50;
     kelvast::IComKelvast *Cad = nullptr;
@@ -167,6 +168,10 @@ public:
     // with fewer than two ground points, an origin off the model or a profile with no point
     // keeps what it held and is named in the result.
     TModelResult ComputeSections(int method);
+    // The ground the model gives along a section's trace by `method` (0 across the triangles,
+    // 1 the points within SectionTolerance, 2 the constraints), named by position, offsets from
+    // the origin; left empty with fewer than two points.
+    void SectionGround(const TDtmSectionRow &row, int method, foundation::TlistSezione &out);
     TModelResult ComputeProfile(const QString &name, double step, double precision);
     TModelResult ComputeAxisLevels(int32_t level);
     bool LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &C, TRpoint &hit);

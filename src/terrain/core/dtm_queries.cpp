@@ -323,10 +323,105 @@ void TDtm_Eng::Draw3DTriangles(bool coloured, bool newDrawing, bool numbering)
     });
 }
 
+void TDtm_Eng::SectionGround(const TDtmSectionRow &row, int method, foundation::TlistSezione &out)
+{
+    out.ClearAll();
+    const TRpoint P1{row.e1, row.n1, 0}, P2{row.e2, row.n2, 0};
+    const double len = foundation::Distance2D(P1, P2);
+    foundation::TlistSezione list;
+    const auto add = [&](double t, double e, double n, double z) {
+        foundation::TSectionPoint p;
+        p.east = e;
+        p.north = n;
+        p.elevation = z;
+        p.progressive = t;
+        list.AddItem(p);
+    };
+    if (len >= 0.001) {
+        const double tol = 0.001 / len;
+        if (method == 0) {
+            for (int32_t t = 1; t <= TriangleCount; ++t) {
+                if (!CornersValid(t))
+                    continue;
+                const TTinTriangle &tr = Triangles[t];
+                const int32_t c[3] = {tr.a, tr.b, tr.c};
+                double ts[2];
+                TRpoint at[2];
+                int found = 0;
+                for (int k = 0; k < 3 && found < 2; ++k) {
+                    const TRpoint &a = Points[c[k]], &b = Points[c[(k + 1) % 3]];
+                    double tt = 0, u = 0;
+                    if (!foundation::SegmentIntersectionParams(P1, P2, a, b, tt, u))
+                        continue;
+                    if (!(tt > -tol && tt < 1 + tol && u > -tol && u < 1 + tol))
+                        continue;
+                    if (found == 1 && std::fabs(tt - ts[0]) < tol)
+                        continue;
+                    ts[found] = tt;
+                    at[found] = TRpoint{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), a.z + u * (b.z - a.z)};
+                    ++found;
+                }
+                if (found == 2 && ts[1] < ts[0]) {
+                    std::swap(ts[0], ts[1]);
+                    std::swap(at[0], at[1]);
+                }
+                for (int k = 0; k < found; ++k)
+                    if (ts[k] > 1e-10 && ts[k] < 0.9999999999)
+                        add(ts[k], at[k].x, at[k].y, at[k].z);
+            }
+            for (const double t : {0.0, 1.0}) {
+                TRpoint q = t == 0 ? P1 : P2;
+                if (ElevationAt(q))
+                    add(t, q.x, q.y, q.z);
+            }
+        } else if (method == 1) {
+            for (int32_t i = 1; i <= PointCount; ++i) {
+                double t = 0;
+                TRpoint foot;
+                if (!foundation::PerpendicularFootPlan(P1, P2, Points[i], t, foot))
+                    continue;
+                if (t > -tol && t < 1 + tol && foundation::Distance2D(foot, Points[i]) < SectionTolerance)
+                    add(t, foot.x, foot.y, Points[i].z);
+            }
+        } else if (method == 2) {
+            for (int32_t i = 1; i <= EdgeCount; ++i) {
+                const TDtmEdge &ed = Edges[i];
+                if (ed.a < 1 || ed.b < 1 || ed.a > PointCount || ed.b > PointCount)
+                    continue;
+                const TRpoint &a = Points[ed.a], &b = Points[ed.b];
+                TRpoint p;
+                double t = 0, u = 0;
+                const int kind = foundation::IntersectLines3D(P1, P2, a, b, p, t, u);
+                if (kind == 1 && t > -tol && t < 1 + tol && u > -tol && u < 1 + tol) {
+                    add(t, p.x, p.y, a.z + u * (b.z - a.z));
+                } else if (kind == 2) {
+                    for (int k = 0; k < 2; ++k) {
+                        double ue = 0;
+                        TRpoint f;
+                        if (foundation::PerpendicularFootPlan(a, b, k == 0 ? P1 : P2, ue, f) && ue > -tol && ue < 1 + tol)
+                            add(k, f.x, f.y, f.z);
+                    }
+                }
+            }
+        }
+    }
+    if (list.count() < 2)
+        return;
+    // Names by position, progressives from the origin.
+    for (int i = 1; i <= list.count(); ++i) {
+        foundation::TSectionPoint p;
+        list.GetItem(i, p);
+        p.name = QString::number(i);
+        p.progressive = foundation::Distance2D(P1, TRpoint{p.east, p.north, 0}) - row.origin;
+        out.AddItem(p);
+    }
+}
+
 TModelResult TDtm_Eng::ComputeSections(int method)
 {
     TModelResult result;
     SetMemo(1, QStringLiteral("CALCOLA SEZIONI DA DTM"));
+    SectionMethod = method;
     if (!SectionsList || !SectionEditor || SectionsList->RowCount() <= 0)
         return result;
     // Why a section got no ground line, by method.
@@ -341,98 +436,12 @@ TModelResult TDtm_Eng::ComputeSections(int method)
             continue;
         ++result.chosen;
         SetMemo(2, QStringLiteral("SEZIONE n° : ") + row.name);
-        const TRpoint P1{row.e1, row.n1, 0}, P2{row.e2, row.n2, 0};
-        const double len = foundation::Distance2D(P1, P2);
-        foundation::TlistSezione list;
-        const auto add = [&](double t, double e, double n, double z) {
-            foundation::TSectionPoint p;
-            p.east = e;
-            p.north = n;
-            p.elevation = z;
-            p.progressive = t;
-            list.AddItem(p);
-        };
-        if (len >= 0.001) {
-            const double tol = 0.001 / len;
-            if (method == 0) {
-                for (int32_t t = 1; t <= TriangleCount; ++t) {
-                    if (!CornersValid(t))
-                        continue;
-                    const TTinTriangle &tr = Triangles[t];
-                    const int32_t c[3] = {tr.a, tr.b, tr.c};
-                    double ts[2];
-                    TRpoint at[2];
-                    int found = 0;
-                    for (int k = 0; k < 3 && found < 2; ++k) {
-                        const TRpoint &a = Points[c[k]], &b = Points[c[(k + 1) % 3]];
-                        double tt = 0, u = 0;
-                        if (!foundation::SegmentIntersectionParams(P1, P2, a, b, tt, u))
-                            continue;
-                        if (!(tt > -tol && tt < 1 + tol && u > -tol && u < 1 + tol))
-                            continue;
-                        if (found == 1 && std::fabs(tt - ts[0]) < tol)
-                            continue;
-                        ts[found] = tt;
-                        at[found] = TRpoint{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), a.z + u * (b.z - a.z)};
-                        ++found;
-                    }
-                    if (found == 2 && ts[1] < ts[0]) {
-                        std::swap(ts[0], ts[1]);
-                        std::swap(at[0], at[1]);
-                    }
-                    for (int k = 0; k < found; ++k)
-                        if (ts[k] > 1e-10 && ts[k] < 0.9999999999)
-                            add(ts[k], at[k].x, at[k].y, at[k].z);
-                }
-                for (const double t : {0.0, 1.0}) {
-                    TRpoint q = t == 0 ? P1 : P2;
-                    if (ElevationAt(q))
-                        add(t, q.x, q.y, q.z);
-                }
-            } else if (method == 1) {
-                for (int32_t i = 1; i <= PointCount; ++i) {
-                    double t = 0;
-                    TRpoint foot;
-                    if (!foundation::PerpendicularFootPlan(P1, P2, Points[i], t, foot))
-                        continue;
-                    if (t > -tol && t < 1 + tol && foundation::Distance2D(foot, Points[i]) < SectionTolerance)
-                        add(t, foot.x, foot.y, Points[i].z);
-                }
-            } else if (method == 2) {
-                for (int32_t i = 1; i <= EdgeCount; ++i) {
-                    const TDtmEdge &ed = Edges[i];
-                    if (ed.a < 1 || ed.b < 1 || ed.a > PointCount || ed.b > PointCount)
-                        continue;
-                    const TRpoint &a = Points[ed.a], &b = Points[ed.b];
-                    TRpoint p;
-                    double t = 0, u = 0;
-                    const int kind = foundation::IntersectLines3D(P1, P2, a, b, p, t, u);
-                    if (kind == 1 && t > -tol && t < 1 + tol && u > -tol && u < 1 + tol) {
-                        add(t, p.x, p.y, a.z + u * (b.z - a.z));
-                    } else if (kind == 2) {
-                        for (int k = 0; k < 2; ++k) {
-                            double ue = 0;
-                            TRpoint f;
-                            if (foundation::PerpendicularFootPlan(a, b, k == 0 ? P1 : P2, ue, f) && ue > -tol && ue < 1 + tol)
-                                add(k, f.x, f.y, f.z);
-                        }
-                    }
-                }
-            }
-        }
+        foundation::TlistSezione out;
+        SectionGround(row, method, out);
         // Fewer than two points are no ground line: the section keeps the lines it holds.
-        if (list.count() < 2) {
+        if (out.count() < 2) {
             result.withoutGround << row.name;
             continue;
-        }
-        // Names by position, progressives from the origin.
-        foundation::TlistSezione out;
-        for (int i = 1; i <= list.count(); ++i) {
-            foundation::TSectionPoint p;
-            list.GetItem(i, p);
-            p.name = QString::number(i);
-            p.progressive = foundation::Distance2D(P1, TRpoint{p.east, p.north, 0}) - row.origin;
-            out.AddItem(p);
         }
         SectionEditor->TakeSectionPoints(row, out);
         ProcessMessages();

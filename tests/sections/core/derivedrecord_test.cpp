@@ -10,7 +10,9 @@
 #include "sections/core/SectionsStore.h"
 #include "sections_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -60,7 +62,7 @@ struct TMounted {
         editor.ResetForFile(project.sez, true, false);
         editor.SetSection(record);
         editor.LoadLayers();
-        sections::TDerivedRecord::RecordMounting(editor, 1, laneTemplate(3.5));
+        sections::TDerivedRecord::RecordMounting(editor, 1, sections::TDerivedRecord::TemplateDigest(laneTemplate(3.5)));
     }
     ~TMounted() { editor.ResetForFile(QString(), true, false); }
     foundation::TBigIniFile &ini() { return editor.Store()->Ini(); }
@@ -151,6 +153,74 @@ TEST(DerivedRecord, AGroundFromAModelFollowsTheModelsContent)
     const sections::TSectionSourceCheck check = m.check();
     EXPECT_FALSE(check.modelGone || check.modelChanged);
     EXPECT_TRUE(check.otherGround);
+}
+
+// A model away from the sections file (another project's, in a folder of the project's) is
+// recorded relative to the sections file's folder: the project folder copied elsewhere finds the
+// copy's model, not the old folder's, and never calls it gone. A record of before, holding an
+// absolute path, is read as it is.
+TEST(DerivedRecord, AModelIsFoundRelativeToTheProject)
+{
+    QTemporaryDir copyDir;
+    QString copiedSez;
+    {
+        TMounted m;
+        QDir(m.project.dir.path()).mkpath(QStringLiteral("altro"));
+        const QString model = m.project.dir.filePath(QStringLiteral("altro/ALTRO.OBJDTM3D"));
+        testsupport::writeBytes(model, "model one");
+        sections::TDerivedRecord::RecordGroundFromModel(m.editor, 0, model);
+        EXPECT_EQ(m.ini().ReadString(QStringLiteral("ORIGINE_@1"), QStringLiteral("DTMFILE@0"), QString()),
+                  QStringLiteral("altro/ALTRO.OBJDTM3D"));
+        m.editor.ResetForFile(QString(), true, false);
+        // The folder copied, the old one's model changed afterwards.
+        QDir(copyDir.path()).mkpath(QStringLiteral("altro"));
+        for (const QString &f : {QStringLiteral("PRJ.SEZ"), QStringLiteral("PRJ.TOP"), QStringLiteral("PRJ.SXP"), QStringLiteral("altro/ALTRO.OBJDTM3D")})
+            ASSERT_TRUE(QFile::copy(m.project.dir.filePath(f), copyDir.filePath(f)));
+        testsupport::writeBytes(model, "model two");
+        copiedSez = copyDir.filePath(QStringLiteral("PRJ.SEZ"));
+    }
+    const auto checkOf = [&copiedSez] {
+        sections::TSectionEditor editor;
+        editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, 0);
+        editor.ResetForFile(copiedSez, true, false);
+        sections::TSectionsList list;
+        list.ResetForFile(copiedSez, true);
+        list.LoadSections();
+        editor.SetSection(list.GetSectionRow(1));
+        list.ResetForFile(QString(), true);
+        editor.LoadLayers();
+        const sections::TSectionSourceCheck check = sections::TDerivedRecord::CheckSection(editor, 1);
+        editor.ResetForFile(QString(), true, false);
+        return check;
+    };
+    EXPECT_TRUE(checkOf().Matches());
+    // The copy's own model changed: told.
+    testsupport::writeBytes(copyDir.filePath(QStringLiteral("altro/ALTRO.OBJDTM3D")), "model three");
+    EXPECT_TRUE(checkOf().modelChanged);
+    // A record of before, by absolute path, points where it points.
+    {
+        foundation::TBigIniFile ini(copiedSez);
+        ini.WriteString(QStringLiteral("ORIGINE_@1"), QStringLiteral("DTMFILE@0"), copyDir.filePath(QStringLiteral("altro/GONE.OBJDTM3D")));
+        ini.UpdateFile();
+    }
+    EXPECT_TRUE(checkOf().modelGone);
+}
+
+// The section's trace is part of what its ground from a model was taken along: moved, the line
+// is told; moved back, it matches again.
+TEST(DerivedRecord, AGroundFromAModelFollowsTheSectionsTrace)
+{
+    TMounted m;
+    const QString model = m.project.dir.filePath(QStringLiteral("PRJ.OBJDTM3D"));
+    testsupport::writeBytes(model, "model one");
+    sections::TDerivedRecord::RecordGroundFromModel(m.editor, 0, model);
+    foundation::TSectionRecord moved = m.record;
+    moved.E1 += 1.0;
+    m.editor.SetSection(moved);
+    EXPECT_TRUE(m.check().otherTrace);
+    EXPECT_EQ(m.check().Notes(), QStringList{QStringLiteral("TRACCIA DELLA SEZIONE MODIFICATA DOPO IL CALCOLO DA DTM")});
+    m.editor.SetSection(m.record);
+    EXPECT_TRUE(m.check().Matches());
 }
 
 } // namespace derivedrecordtest

@@ -192,8 +192,8 @@ TEST(TemplateMounting, TheButtonTakesTheResultOnlyWhenTheWindowClosesWithOk)
     EXPECT_EQ(f.editor.Editor().PointCount(), 0);
     EXPECT_TRUE(chosen.empty());
 
-    // A wider right lane, applied: the line is taken, the number goes to the rows' owner and the
-    // line is redrawn without zooming.
+    // A wider right lane, applied: the line is taken and redrawn without zooming; the number goes
+    // to the rows' owner when the line is saved.
     double before = 0.0;
     dialogs.expectForm(QStringLiteral("FormArchivioSezioniTipo"), [](QDialog &dialog) {
         FormDriver w(&dialog);
@@ -207,7 +207,7 @@ TEST(TemplateMounting, TheButtonTakesTheResultOnlyWhenTheWindowClosesWithOk)
     EXPECT_EQ(e.PointCell(1, 1), QStringLiteral("1"));
     before = e.PointCell(2, e.PointCount()).toDouble();
     EXPECT_GT(before, 3.5 + 2.0);
-    EXPECT_EQ(chosen, (std::vector<std::pair<int, int>>{{7, 1}}));
+    EXPECT_TRUE(chosen.empty());
     EXPECT_EQ(f.editor.GetSection().TemplateNumber, 1);
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Zoom_ex")), 0);
     EXPECT_GE(f.cad.CountOf(QStringLiteral("Ridisegna")), 1);
@@ -223,6 +223,11 @@ TEST(TemplateMounting, TheButtonTakesTheResultOnlyWhenTheWindowClosesWithOk)
     d.click(QStringLiteral("Butt_monta_tipo"));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("Pend. scarpata Sx rilevato errata")));
+    EXPECT_TRUE(chosen.empty());
+    // Saved: the template chosen by the mounting taken goes to the rows' owner.
+    dialogs.expectMessage(platform::dialogs::Yes);
+    EXPECT_TRUE(f.editor.SaveLayer());
+    EXPECT_EQ(chosen, (std::vector<std::pair<int, int>>{{7, 1}}));
     EXPECT_TRUE(dialogs.allUsed());
 }
 

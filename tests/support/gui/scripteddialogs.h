@@ -47,6 +47,8 @@ public:
     QStringList messages() const;
     // True when every queued answer was used.
     bool allUsed() const { return m_queue.isEmpty(); }
+    // Forgets the answers not used (a step that may or may not ask).
+    void dropUnused() { m_queue.clear(); }
 
 private:
     struct Item {
