@@ -2,6 +2,7 @@
 #include "platform/core/safefile.h"
 #include "platform/core/fileset.h"
 #include "platform/core/safefile_p.h"
+#include "platform/core/leftovers_p.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -638,6 +639,7 @@ void rollBackDeadJournals(const QByteArray &folder, const std::vector<QByteArray
     std::sort(records.begin(), records.end(), [](const TJournalRecord &a, const TJournalRecord &b) { return a.number < b.number; });
     std::vector<QByteArray> decided;
     bool whole = true;
+    LeftoverReport report{LeftoverReport::Kind::RolledBack, QFile::decodeName(folder), {}, {}, {}};
     for (const TJournalRecord &r : records) {
         if (std::find(decided.begin(), decided.end(), r.target) != decided.end())
             continue;
@@ -645,11 +647,17 @@ void rollBackDeadJournals(const QByteArray &folder, const std::vector<QByteArray
         if (!r.backup.isEmpty() && existsNoFollow(r.backup)) {
             if (::rename(r.backup.constData(), r.target.constData()) != 0)
                 whole = false;
+            else
+                report.files << QFile::decodeName(r.target.mid(folder.size() + 1));
         } else if (!r.existed) {
             if (::unlink(r.target.constData()) != 0 && errno != ENOENT)
                 whole = false;
+            else
+                report.files << QFile::decodeName(r.target.mid(folder.size() + 1));
         }
     }
+    if (!report.files.isEmpty())
+        addLeftoverReport(report, dead.front().first + "/rolled back");
     syncFolder(folderOfEncoded(folder + "/x"));
     // A folder that refused a name keeps the journals for a later try.
     for (const auto &[path, fd] : dead) {
