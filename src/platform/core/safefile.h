@@ -118,7 +118,7 @@ QString stagedTargetOf(const QString &path);
 bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *failure = nullptr);
 // The same for a list made at run time.
 bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *failure = nullptr);
-// The family switch of commitStagedFiles (two or more files).
+// The family switch of commitStagedFiles (two or more files, all in one folder).
 bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure);
 
 // What killed saves left beside `path`: every family marker in its folder whose save is no
