@@ -64,12 +64,13 @@ private:
     struct Journal {
         QByteArray folder, path;
         int fd = -1;
+        quint32 records = 0;
     };
     friend bool noteNewInOpenFileSet(const QString &, const QByteArray &, const leftover::TFileState *, FileFailure *);
     friend void nameOpenAction(const QString &name);
     bool keepLocked(const QString &path, FileFailure *failure);
     bool record(const Entry &entry, int &error);
-    bool append(const QByteArray &folder, const QByteArray &records, int &error);
+    bool append(const QByteArray &folder, const QByteArray &records, quint32 count, int &error);
     bool noteNewLocked(const QByteArray &target, const QByteArray &newFile, const leftover::TFileState &state, int &error);
     void watchChanges();
     const QByteArray &identity();
