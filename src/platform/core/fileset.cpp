@@ -1,6 +1,8 @@
 // Files changed by one action kept as they were until it ends well.
 #include "platform/core/fileset.h"
 #include "platform/core/safefile_p.h"
+#include "platform/core/leftoverformat_p.h"
+#include "platform/core/leftovers_p.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -174,9 +176,61 @@ void endOfAction(const FileSet *set)
 
 } // namespace
 
+struct FileSet::Entry {
+    QByteArray target, backup;
+    bool existed = false;
+    leftover::TFileState old;              // the file as the set found it
+    std::vector<leftover::TFileState> put; // the files the action put there, as recorded
+    // The target as last seen (kind, inode, size, time of change): a change made by another
+    // writer (a rename, a module's own save) is recorded at the set's next record.
+    bool seenThere = false;
+    struct stat seen{};
+};
+
+namespace {
+
+bool sameLook(bool there, const struct stat &a, bool wasThere, const struct stat &b)
+{
+    if (there != wasThere)
+        return false;
+    return !there
+           || (a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size && a.st_mode == b.st_mode
+               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec);
+}
+
+bool lookAt(const QByteArray &path, struct stat &st)
+{
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+QByteArray randomId()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+}
+
+} // namespace
+
+FileSet::FileSet() = default;
+
 FileSet::~FileSet()
 {
     rollBack();
+}
+
+bool FileSet::isEmpty() const
+{
+    return m_entries.empty();
+}
+
+const QByteArray &FileSet::identity()
+{
+    // The action's journals in every folder (a set's and the sets' inside it) share the
+    // identity of its outermost set.
+    if (m_id.isEmpty()) {
+        FileSet *root = g_sets.empty() ? this : g_sets.front();
+        m_id = root == this ? randomId() : root->identity();
+    }
+    return m_id;
 }
 
 bool FileSet::keep(const QString &path, FileFailure *failure)
@@ -188,12 +242,18 @@ bool FileSet::keep(const QString &path, FileFailure *failure)
 bool FileSet::keepLocked(const QString &path, FileFailure *failure)
 {
     const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // A leftover of the safe writes (the temporary file another writer fills) is no file of the
+    // action: it is never kept, and no journal may name it.
+    if (leftover::isReservedName(namePartOf(target)))
+        return true;
     if (std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.target == target; }))
         return true;
-    Entry e{target, QByteArray(), false};
-    struct stat st{};
-    e.existed = ::lstat(target.constData(), &st) == 0;
+    Entry e;
+    e.target = target;
+    e.existed = lookAt(target, e.seen);
+    e.seenThere = e.existed;
     if (e.existed) {
+        e.old = leftover::stateOf(target);
         // Beside the target under a name the clean-up of killed saves knows as an old copy: one
         // that no journal names (its action ended) goes at the next opening; one that the journal
         // of an action that never ended names takes its target's place again.
@@ -237,55 +297,171 @@ bool FileSet::keepLocked(const QString &path, FileFailure *failure)
     return true;
 }
 
+void FileSet::watchChanges()
+{
+    for (Entry &e : m_entries) {
+        struct stat st{};
+        const bool there = lookAt(e.target, st);
+        if (sameLook(there, st, e.seenThere, e.seen))
+            continue;
+        e.seenThere = there;
+        e.seen = st;
+        const leftover::TFileState now = leftover::stateOf(e.target);
+        if (now == e.old || std::find(e.put.begin(), e.put.end(), now) != e.put.end())
+            continue;
+        leftover::TJournalRecord r;
+        r.kind = 'N';
+        r.target = namePartOf(e.target);
+        r.number = nextRecordNumber();
+        r.state = now;
+        int error = 0;
+        // Not on the disk (a full disk): a kill now leaves a journal that proves nothing, which
+        // changes nothing and is told.
+        if (append(folderPartOf(e.target), leftover::encodeJournalRecord(identity(), r), 1, error))
+            e.put.push_back(now);
+    }
+}
+
+bool FileSet::append(const QByteArray &folder, const QByteArray &records, quint32 count, int &error)
+{
+    auto journal = std::find_if(m_journals.begin(), m_journals.end(), [&](const Journal &j) { return j.folder == folder; });
+    if (journal != m_journals.end()) {
+        // A record cut short by a full disk is taken back, so that the journal stays whole. The
+        // count in the head follows the records, both on the disk before the file changes.
+        const off_t end = ::lseek(journal->fd, 0, SEEK_END);
+        bool written = writeAllTo(journal->fd, records, error);
+        const QByteArray countLine = leftover::encodeJournalCount(identity(), journal->records + count);
+        if (written && ::pwrite(journal->fd, countLine.constData(), size_t(countLine.size()), leftover::kJournalCountAt) != countLine.size()) {
+            error = errno;
+            written = false;
+        }
+        if (written && ::fsync(journal->fd) != 0 && errno != EINVAL) {
+            error = errno;
+            written = false;
+        }
+        if (written) {
+            journal->records += count;
+        } else if (end >= 0 && ::ftruncate(journal->fd, end) == 0) {
+            ::lseek(journal->fd, end, SEEK_SET);
+            // Where the old count cannot be written back either, the journal tells more records
+            // than it holds and proves nothing: that changes nothing and is told.
+            const QByteArray back = leftover::encodeJournalCount(identity(), journal->records);
+            [[maybe_unused]] const ssize_t n = ::pwrite(journal->fd, back.constData(), size_t(back.size()), leftover::kJournalCountAt);
+        }
+        return written;
+    }
+    // A new journal: its head, its identity and its first record are written under a name no
+    // tidy replays, and take the journal's name once on the disk, so that a journal is never
+    // found without them.
+    Journal j{folder, QByteArray(), -1};
+    QByteArray making;
+    for (int attempt = 0; attempt < 100 && j.fd < 0; ++attempt) {
+        j.path = folder + '/' + kJournalPrefix + randomTail();
+        making = j.path + "-new";
+        // This process's own before the names exist: no tidy takes them for a dead set's.
+        markLiveName(j.path);
+        markLiveName(making);
+        j.fd = ::open(making.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (j.fd < 0) {
+            error = errno;
+            unmarkLiveName(j.path);
+            unmarkLiveName(making);
+            if (error != EEXIST)
+                return false;
+        }
+    }
+    if (j.fd < 0)
+        return false;
+    // Held while the set lives: another program's tidy tells a running action by it.
+    ::flock(j.fd, LOCK_EX);
+    FileSet *root = g_sets.empty() ? this : g_sets.front();
+    const QByteArray head = leftover::encodeJournalHead(identity(), (root->m_name.isEmpty() ? m_name : root->m_name).toUtf8().left(200), count);
+    j.records = count;
+    if (!writeAllTo(j.fd, head + records, error) || (::fsync(j.fd) != 0 && errno != EINVAL)
+        || ::rename(making.constData(), j.path.constData()) != 0) {
+        if (error == 0)
+            error = errno;
+        ::close(j.fd);
+        ::unlink(making.constData());
+        unmarkLiveName(j.path);
+        unmarkLiveName(making);
+        return false;
+    }
+    unmarkLiveName(making);
+    syncFolderOf(j.path);
+    fileStep("journal", j.path);
+    m_journals.push_back(j);
+    return true;
+}
+
 bool FileSet::record(const Entry &entry, int &error)
 {
-    std::vector<Journal> &journals = m_journals;
+    watchChanges();
     const QByteArray folder = folderPartOf(entry.target);
-    auto journal = std::find_if(journals.begin(), journals.end(), [&](const Journal &j) { return j.folder == folder; });
-    if (journal == journals.end()) {
-        Journal j{folder, QByteArray(), -1};
-        for (int attempt = 0; attempt < 100 && j.fd < 0; ++attempt) {
-            j.path = folder + '/' + kJournalPrefix + randomTail();
-            // This process's own before the name exists: no tidy takes it for a dead set's.
-            markLiveName(j.path);
-            j.fd = ::open(j.path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (j.fd < 0) {
-                error = errno;
-                unmarkLiveName(j.path);
-                if (error != EEXIST)
-                    return false;
-            }
-        }
-        if (j.fd < 0)
-            return false;
-        // Held while the set lives: another program's tidy tells a running action by it.
-        ::flock(j.fd, LOCK_EX);
-        if (!writeAllTo(j.fd, QByteArray(kJournalHead), error) || (::fsync(j.fd) != 0 && errno != EINVAL)) {
-            if (error == 0)
-                error = errno;
-            ::close(j.fd);
-            ::unlink(j.path.constData());
-            unmarkLiveName(j.path);
-            return false;
-        }
-        syncFolderOf(j.path);
-        fileStep("journal", j.path);
-        journals.push_back(j);
-        journal = journals.end() - 1;
+    const QByteArray id = identity();
+    leftover::TJournalRecord k;
+    k.kind = 'K';
+    k.target = namePartOf(entry.target);
+    k.backup = entry.backup.isEmpty() ? QByteArray() : namePartOf(entry.backup);
+    k.existed = entry.existed;
+    k.number = nextRecordNumber();
+    k.state = entry.old;
+    QByteArray bytes = leftover::encodeJournalRecord(id, k);
+    quint32 count = 1;
+    for (const leftover::TFileState &state : entry.put) {
+        ++count;
+        leftover::TJournalRecord n;
+        n.kind = 'N';
+        n.target = k.target;
+        n.number = nextRecordNumber();
+        n.state = state;
+        bytes += leftover::encodeJournalRecord(id, n);
     }
-    const QByteArray line = namePartOf(entry.target) + '\0' + (entry.backup.isEmpty() ? QByteArray() : namePartOf(entry.backup))
-                            + '\0' + (entry.existed ? '1' : '0') + '\0' + QByteArray::number(nextRecordNumber()) + '\0';
-    // A record cut short by a full disk is taken back, so that the records after it are read
-    // whole.
-    const off_t end = ::lseek(journal->fd, 0, SEEK_END);
-    bool written = writeAllTo(journal->fd, line, error);
-    if (written && ::fsync(journal->fd) != 0 && errno != EINVAL) {
-        error = errno;
-        written = false;
-    }
-    if (!written && end >= 0 && ::ftruncate(journal->fd, end) == 0)
-        ::lseek(journal->fd, end, SEEK_SET);
-    return written;
+    return append(folder, bytes, count, error);
+}
+
+bool FileSet::noteNewLocked(const QByteArray &target, const QByteArray &newFile, const leftover::TFileState &state, int &error)
+{
+    const auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.target == target; });
+    if (entry == m_entries.end())
+        return true; // no file the set keeps
+    watchChanges();
+    // What the target will look like once the new file is there (a rename keeps its inode and
+    // times): no change for watchChanges to record again.
+    entry->seenThere = !newFile.isEmpty() && lookAt(newFile, entry->seen);
+    if (state == entry->old || std::find(entry->put.begin(), entry->put.end(), state) != entry->put.end())
+        return true;
+    leftover::TJournalRecord r;
+    r.kind = 'N';
+    r.target = namePartOf(target);
+    r.number = nextRecordNumber();
+    r.state = state;
+    if (!append(folderPartOf(target), leftover::encodeJournalRecord(identity(), r), 1, error))
+        return false;
+    entry->put.push_back(state);
+    return true;
+}
+
+bool noteNewInOpenFileSet(const QString &path, const QByteArray &newFile, const leftover::TFileState *state, FileFailure *failure)
+{
+    const std::lock_guard lock(g_setsMutex);
+    if (g_sets.empty())
+        return true;
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const leftover::TFileState now = state ? *state : newFile.isEmpty() ? leftover::TFileState{} : leftover::stateOf(newFile);
+    int error = 0;
+    if (g_sets.back()->noteNewLocked(target, newFile, now, error))
+        return true;
+    if (failure)
+        *failure = writeFailure(path, error);
+    return false;
+}
+
+void nameOpenAction(const QString &name)
+{
+    const std::lock_guard lock(g_setsMutex);
+    if (!g_sets.empty())
+        g_sets.front()->m_name = name;
 }
 
 void FileSet::endJournals()
@@ -302,8 +478,17 @@ void FileSet::endJournals()
 
 bool FileSet::remove(const QString &path, FileFailure *failure)
 {
+    const std::lock_guard lock(g_setsMutex);
     const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    if (!keep(path, failure) || !unlinkFile(path, target, failure))
+    int error = 0;
+    if (!keepLocked(path, failure))
+        return false;
+    if (!noteNewLocked(target, QByteArray(), leftover::TFileState{}, error)) {
+        if (failure)
+            *failure = writeFailure(path, error);
+        return false;
+    }
+    if (!unlinkFile(path, target, failure))
         return false;
     fileStep("remove", target);
     return true;
@@ -339,12 +524,14 @@ void FileSet::commitLocked()
             break;
         }
     if (outer) {
-        // Its copies become the outer set's, and its records go into the outer set's journal
-        // before its own journal goes, so that the whole action ends with the removal of one
-        // journal (in each folder it touches). Put back last first, a file both kept comes back
-        // as the outer set found it; a kill between the two finds the records twice, which puts
-        // back the same files. Where the outer journal cannot take them (a full disk) this
-        // journal stays, the outer set's to end.
+        // Its copies become the outer set's, and its records (what each file was, and what the
+        // action put there) go into the outer set's journal before its own journal goes, so that
+        // the whole action ends with the removal of one journal (in each folder it touches). The
+        // first record of a file decides what it comes back as; a kill between the two finds the
+        // records twice, in two journals of the same action, which puts back the same files.
+        // Where the outer journal cannot take them (a full disk) this journal stays, the outer
+        // set's to end.
+        watchChanges();
         bool recorded = true;
         for (Entry &e : m_entries) {
             int error = 0;
@@ -369,9 +556,7 @@ void FileSet::rollBack()
     std::vector<QString> putBack;
     {
         const std::lock_guard lock(g_setsMutex);
-        for (const Entry &e : m_entries)
-            putBack.push_back(QFile::decodeName(e.target));
-        rollBackLocked();
+        putBack = rollBackLocked();
     }
     std::vector<PutBackListener> listeners;
     {
@@ -391,31 +576,40 @@ void addPutBackListener(PutBackListener listener)
         g_listeners.push_back(listener);
 }
 
-void FileSet::rollBackLocked()
+std::vector<QString> FileSet::rollBackLocked()
 {
-    bool whole = true;
+    std::vector<QString> putBack;
+    QStringList left, copies;
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         if (!it->backup.isEmpty()) {
             if (::rename(it->backup.constData(), it->target.constData()) == 0) {
                 unmarkLiveName(it->backup);
                 fileStep("put back", it->target);
+                putBack.push_back(QFile::decodeName(it->target));
             } else {
-                whole = false;
+                left << QFile::decodeName(namePartOf(it->target));
+                copies << QFile::decodeName(namePartOf(it->backup));
             }
         } else if (!it->existed) {
-            if (::unlink(it->target.constData()) == 0)
+            if (::unlink(it->target.constData()) == 0) {
                 fileStep("put back", it->target);
-            else if (errno != ENOENT)
-                whole = false;
+                putBack.push_back(QFile::decodeName(it->target));
+            } else if (errno != ENOENT) {
+                left << QFile::decodeName(namePartOf(it->target));
+            }
         }
     }
     for (const Entry &e : m_entries)
         syncFolderOf(e.target);
-    if (whole) {
+    if (left.isEmpty()) {
         endJournals();
     } else {
         // A copy that could not be put back (the folder refused the rename) stays where it lies,
-        // and so does the journal that names it: the next tidy of the folder tries again.
+        // and so does the journal that names it: the next tidy of the folder puts back what it
+        // can prove. The user is told which files are left as the action made them.
+        const QByteArray folder = folderPartOf(m_entries.front().target);
+        addLeftoverReport(LeftoverReport{LeftoverReport::Kind::NotApplied, QFile::decodeName(folder), left, copies, m_name},
+                          (m_journals.empty() ? folder + '/' + identity() : m_journals.front().path) + "#put back");
         for (const Journal &j : m_journals) {
             ::close(j.fd);
             unmarkLiveName(j.path);
@@ -425,6 +619,7 @@ void FileSet::rollBackLocked()
             unmarkLiveName(e.backup);
     }
     m_entries.clear();
+    return putBack;
 }
 
 FileSetScope::FileSetScope(FileSet &set) : m_set(set)
@@ -477,7 +672,15 @@ bool removeFile(const QString &path, FileFailure *failure)
         if (!g_sets.empty()) {
             FileSet *set = g_sets.back();
             const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-            if (!set->keepLocked(path, failure) || !unlinkFile(path, target, failure))
+            int error = 0;
+            if (!set->keepLocked(path, failure))
+                return false;
+            if (!set->noteNewLocked(target, QByteArray(), leftover::TFileState{}, error)) {
+                if (failure)
+                    *failure = writeFailure(path, error);
+                return false;
+            }
+            if (!unlinkFile(path, target, failure))
                 return false;
             fileStep("remove", target);
             return true;

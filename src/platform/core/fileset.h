@@ -10,6 +10,10 @@
 
 namespace platform {
 
+namespace leftover {
+struct TFileState;
+}
+
 // The files one action changes. While a FileSetScope holds the set, every staged file put in
 // place (commitStagedFiles, writeTextLines, writeFileAtomic, writeTextFamily) first keeps what
 // its target was; a file another writer replaces (a program module's own save) is kept by
@@ -22,15 +26,17 @@ namespace platform {
 // set: the outer action decides for both.
 //
 // What a set keeps survives a kill: before a kept file can be replaced, a journal beside it (one
-// hidden file in each folder the action touches) names the file and its old copy, on the disk.
-// The action's end removes the journal before the copies go, so that a finished action is never
-// undone; the next tidy of the folder (every opening of a project, every save) puts back the
-// files of a journal no running set holds: a kill loses the action in progress, never what was
-// there before it.
+// hidden file in each folder the action touches) names the file and its old copy with the size
+// and digest of each, and before a new file takes its place, what that file is. The action's end
+// removes the journal before the copies go, so that a finished action is never undone; the next
+// tidy of the folder (every opening of a project, every save) puts back the files of a journal no
+// running set holds when they are the ones it recorded (and says so, leftovers.h): a kill loses
+// the action in progress, never what was there before it. A journal that proves nothing changes
+// nothing.
 class FileSet
 {
 public:
-    FileSet() = default;
+    FileSet();
     ~FileSet();
     FileSet(const FileSet &) = delete;
     FileSet &operator=(const FileSet &) = delete;
@@ -45,30 +51,39 @@ public:
     void commit();
     // Every file back as it was when the set first kept it.
     void rollBack();
-    bool isEmpty() const { return m_entries.empty(); }
+    bool isEmpty() const;
+    // The action's name, for the user's word on a journal a kill left (recorded when the set
+    // makes its first journal, so given before its first file is kept).
+    void setName(const QString &name) { m_name = name; }
 
 private:
     friend class FileSetScope;
     friend bool keepInOpenFileSet(const QString &path, FileFailure *failure);
     friend bool removeFile(const QString &path, FileFailure *failure);
-    struct Entry {
-        QByteArray target, backup;
-        bool existed = false;
-    };
+    struct Entry;
     // The set's journal in one folder (see safefile_p.h): held open and locked while the set
     // lives.
     struct Journal {
         QByteArray folder, path;
         int fd = -1;
+        quint32 records = 0;
     };
+    friend bool noteNewInOpenFileSet(const QString &, const QByteArray &, const leftover::TFileState *, FileFailure *);
+    friend void nameOpenAction(const QString &name);
     bool keepLocked(const QString &path, FileFailure *failure);
     bool record(const Entry &entry, int &error);
+    bool append(const QByteArray &folder, const QByteArray &records, quint32 count, int &error);
+    bool noteNewLocked(const QByteArray &target, const QByteArray &newFile, const leftover::TFileState &state, int &error);
+    void watchChanges();
+    const QByteArray &identity();
     void endJournals();
     void commitLocked();
     void drop(std::vector<Entry> &entries);
-    void rollBackLocked();
+    std::vector<QString> rollBackLocked();
     std::vector<Entry> m_entries;
     std::vector<Journal> m_journals;
+    QByteArray m_id;
+    QString m_name;
 };
 
 // While it lives, the set is the one every put in place of this process keeps its targets in
@@ -89,6 +104,10 @@ private:
 // last scope closes), on the thread that opens or closes it. nullptr (the default) calls nothing.
 using ActionHook = void (*)(bool begins);
 void setActionHook(ActionHook hook);
+
+// Names the action in progress (the outermost set a scope holds), as setName does; nothing when
+// none is open.
+void nameOpenAction(const QString &name);
 
 // True while a scope holds a set on this process (a file put in place now is part of an action).
 bool fileSetScopeOpen();

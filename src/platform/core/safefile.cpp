@@ -2,6 +2,8 @@
 #include "platform/core/safefile.h"
 #include "platform/core/fileset.h"
 #include "platform/core/safefile_p.h"
+#include "platform/core/leftovers_p.h"
+#include "platform/core/leftoverformat_p.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -20,13 +22,21 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace platform {
+
+using leftover::isRandomTail;
+using leftover::isWriterTail;
+using leftover::leftoverTarget;
 
 namespace {
 
@@ -88,6 +98,10 @@ FileFailure::Refuser folderOrDisk(int error)
 // The clean-up holds the mutex while it looks and removes, a save while it makes such a name.
 std::mutex g_liveMutex;
 std::vector<QByteArray> g_liveNames;
+// The names a folder holds that are set aside in this process: a journal or marker that proved
+// nothing (or could not be carried out) where the folder refused to rename it. Never read again
+// here; held under g_liveMutex.
+std::set<QByteArray> g_setAside;
 
 void addLive(const QByteArray &name)
 {
@@ -113,8 +127,6 @@ bool isLive(const QByteArray &name)
 constexpr char kTempInfix[] = ".tvx-";
 constexpr char kFamilyTag[] = "family";
 constexpr char kBackupTag[] = "-old";
-constexpr char kMarkerHead[] = "tvx-family 1\n";
-constexpr char kMarkerTail[] = "end\n";
 
 QByteArray encodedTempPrefix(const QString &path)
 {
@@ -126,7 +138,9 @@ QByteArray encodedTempPrefix(const QString &path)
 // still running) or it cannot be opened.
 int lockedDescriptor(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A pipe, a folder or a link under a leftover's name is nobody's save: never opened, never
+    // waited on.
+    const int fd = leftover::openRegular(path);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -136,7 +150,7 @@ int lockedDescriptor(const QByteArray &path)
     return fd;
 }
 
-// Removes a leftover temporary file when no running save holds it.
+// Removes a leftover temporary file when no running save holds it (a regular file only).
 void removeIfUnheld(const QByteArray &path)
 {
     const int fd = lockedDescriptor(path);
@@ -153,88 +167,10 @@ bool existsNoFollow(const QByteArray &path)
 }
 
 struct TFamilyEntry {
-    QByteArray temp, target, backup;
-    bool existed = false; // not in the marker
+    QByteArray temp, target, backup; // encoded paths
+    bool existed = false;
+    leftover::TFileState state; // the new file's
 };
-
-QByteArray encodeMarker(const std::vector<TFamilyEntry> &entries)
-{
-    QByteArray out(kMarkerHead);
-    for (const TFamilyEntry &e : entries) {
-        out += e.temp + '\0' + e.target + '\0' + e.backup + '\0';
-    }
-    out += kMarkerTail;
-    return out;
-}
-
-// The entries of a whole marker; false when it is not one (cut short, or not ours).
-bool decodeMarker(const QByteArray &bytes, std::vector<TFamilyEntry> &entries)
-{
-    entries.clear();
-    const QByteArray head(kMarkerHead), tail(kMarkerTail);
-    if (!bytes.startsWith(head) || !bytes.endsWith(tail))
-        return false;
-    const QByteArray body = bytes.mid(head.size(), bytes.size() - head.size() - tail.size());
-    QList<QByteArray> fields = body.split('\0');
-    if (fields.isEmpty() || !fields.last().isEmpty())
-        return false;
-    fields.removeLast();
-    if (fields.size() % 3 != 0)
-        return false;
-    for (qsizetype i = 0; i < fields.size(); i += 3) {
-        if (fields[i].isEmpty() || fields[i + 1].isEmpty())
-            return false;
-        entries.push_back({fields[i], fields[i + 1], fields[i + 2]});
-    }
-    return !entries.empty();
-}
-
-QString folderOfEncoded(const QByteArray &path)
-{
-    return folderOf(QFile::decodeName(path));
-}
-
-// Carries out the switch a killed save had announced: each new file still found takes its
-// target's place; the old copies kept for an undo and the marker go.
-void finishFamily(const QByteArray &marker)
-{
-    const int fd = lockedDescriptor(marker);
-    if (fd < 0)
-        return;
-    QByteArray bytes;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buf, n);
-        if (bytes.size() > (qsizetype(1) << 20))
-            break; // no marker of ours is this long
-    }
-    std::vector<TFamilyEntry> entries;
-    if (decodeMarker(bytes, entries)) {
-        std::vector<QString> folders;
-        for (const TFamilyEntry &e : entries) {
-            if (existsNoFollow(e.temp))
-                ::rename(e.temp.constData(), e.target.constData());
-            const QString folder = folderOfEncoded(e.target);
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-                folders.push_back(folder);
-        }
-        for (const QString &folder : folders)
-            syncFolder(folder);
-        for (const TFamilyEntry &e : entries)
-            if (!e.backup.isEmpty())
-                ::unlink(e.backup.constData());
-    }
-    // A marker that is no whole marker of ours was never put in place by a save: it is dropped
-    // too (markers are renamed into place whole).
-    ::unlink(marker.constData());
-    ::close(fd);
-    syncFolder(folderOfEncoded(marker));
-}
 
 // A replaced file from this size on is removed on a thread of its own when its save asks for it:
 // freeing the blocks (and the cached pages) of a large file takes the system tens of
@@ -435,17 +371,13 @@ bool freedReplacedFiles(int error)
     return (error == ENOSPC || error == EDQUOT) && waitForRemovals();
 }
 
-bool isRandomTail(const QByteArray &tail)
-{
-    if (tail.size() != 6)
-        return false;
-    for (char c : tail)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
 } // namespace
+
+void forgetSetAsideNames()
+{
+    const std::lock_guard lock(g_liveMutex);
+    g_setAside.clear();
+}
 
 void markLiveName(const QByteArray &name)
 {
@@ -519,183 +451,496 @@ std::vector<QByteArray> tempNamesIn(const QByteArray &folder)
     return names;
 }
 
-// What follows ".<target>.tvx-" in the name of a leftover of the program's own: a temporary file
-// ("XXXXXX"), a marker being written ("family-XXXXXX"), a family's old copy ("XXXXXX-old") or a
-// marker ("family").
-enum class TLeftover { None, Temporary, OldCopy, Marker };
 
-// A temporary file made for another writer keeps its target's extension after the random part
-// ("XXXXXX.DXF" for "A.DXF"), so that the writer, which tells the kind of a file by it, writes
-// that kind.
-bool isWriterTail(const QByteArray &tail, const QByteArray &target)
+constexpr char kSetAsideTag[] = "-unproven";
+
+QByteArray nameOf(const QByteArray &path)
 {
-    const qsizetype dot = target.lastIndexOf('.');
-    return dot >= 0 && dot + 1 < target.size() && tail.size() > 7 && tail[6] == '.' && isRandomTail(tail.left(6))
-           && tail.mid(7) == target.mid(dot + 1);
+    return path.mid(path.lastIndexOf('/') + 1);
 }
 
-TLeftover leftoverKind(const QByteArray &rest, const QByteArray &target)
+QString decoded(const QByteArray &name)
 {
-    if (isRandomTail(rest) || isWriterTail(rest, target) || (rest.startsWith(QByteArray(kFamilyTag) + '-') && isRandomTail(rest.mid(7))))
-        return TLeftover::Temporary;
-    if (rest.endsWith(kBackupTag) && (isRandomTail(rest.chopped(4)) || isWriterTail(rest.chopped(4), target)))
-        return TLeftover::OldCopy;
-    if (rest == kFamilyTag)
-        return TLeftover::Marker;
-    return TLeftover::None;
+    return QFile::decodeName(name);
 }
 
-// The target's name of a leftover's name (".<target>.tvx-<rest>"), empty for any other name. The
-// last infix counts: a target's own name may hold one.
-QByteArray leftoverTarget(const QByteArray &name)
-{
-    const qsizetype at = name.lastIndexOf(kTempInfix);
-    if (!name.startsWith('.') || at <= 1 || leftoverKind(name.mid(at + 5), name.mid(1, at - 1)) == TLeftover::None)
-        return QByteArray();
-    return name.mid(1, at - 1);
-}
-
-struct TJournalRecord {
-    QByteArray target, backup;
-    bool existed = false;
-    quint64 number = 0;
+// One tidy of one folder.
+struct TTidy {
+    QByteArray folder;
+    std::function<bool(const QByteArray &target)> wanted;
+    bool family = false;  // the files of one project or drawing only
+    bool refuses = false; // the folder takes no change
+    std::vector<QByteArray> names;
+    // Something in the folder proved nothing or was not carried out: no old copy and no
+    // temporary file goes, since they may be all that is left of the files it names.
+    bool keepLeftovers = false;
+    std::unordered_set<QByteArray> held; // old copies the journals of running actions name
+    QByteArray path(const QByteArray &name) const { return folder + '/' + name; }
 };
 
-// The whole records of a journal's bytes (one cut short by a kill is left out: its file was
-// never changed).
-std::vector<TJournalRecord> decodeJournal(const QByteArray &folder, const QByteArray &bytes)
+QStringList existingNames(const TTidy &t, const std::vector<QByteArray> &names)
 {
-    std::vector<TJournalRecord> records;
-    const QByteArray head(kJournalHead);
-    if (!bytes.startsWith(head))
-        return records;
-    QList<QByteArray> fields = bytes.mid(head.size()).split('\0');
-    fields.removeLast(); // what follows the last NUL: empty, or a record cut short
-    for (qsizetype i = 0; i + 3 < fields.size(); i += 4) {
-        bool ok = false;
-        const quint64 number = fields[i + 3].toULongLong(&ok);
-        if (fields[i].isEmpty() || fields[i].contains('/') || fields[i + 1].contains('/') || !ok)
-            break;
-        records.push_back({folder + '/' + fields[i], fields[i + 1].isEmpty() ? QByteArray() : folder + '/' + fields[i + 1],
-                           fields[i + 2] == "1", number});
-    }
-    return records;
+    QStringList out;
+    for (const QByteArray &n : names)
+        if (!n.isEmpty() && existsNoFollow(t.path(n)))
+            out << decoded(n);
+    out.removeDuplicates();
+    return out;
 }
 
-QByteArray readWhole(int fd)
+// Every old copy lying in the folder (for a journal that tells nothing of its own).
+QStringList oldCopiesIn(const TTidy &t)
 {
-    QByteArray bytes;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buf, n);
-        if (bytes.size() > (qsizetype(64) << 20))
-            break;
+    QStringList out;
+    for (const QByteArray &name : t.names) {
+        const QByteArray target = leftover::leftoverTarget(name);
+        if (!target.isEmpty() && leftover::isOldCopyOf(name, target))
+            out << decoded(name);
     }
-    return bytes;
+    return out;
 }
 
-// Puts back the files of the actions that never ended in one folder: every journal that no live
-// set holds (not this process's, not locked by a running program) is undone, its records last
-// first, then removed. The old copies the journals of running sets name go into `held`.
-void rollBackDeadJournals(const QByteArray &folder, const std::vector<QByteArray> &names, std::vector<QByteArray> &held)
+void report(LeftoverReport::Kind kind, const TTidy &t, const QStringList &files, const QStringList &copies, const QByteArray &action,
+            const QByteArray &key)
 {
+    const char *tag = kind == LeftoverReport::Kind::RolledBack ? "#rolled back" : kind == LeftoverReport::Kind::NotApplied ? "#not applied" : "#unproven";
+    addLeftoverReport(LeftoverReport{kind, QFile::decodeName(t.folder), files, copies, QString::fromUtf8(action)}, key + tag);
+}
+
+// A journal or marker that proved nothing, or could not be carried out whole: renamed to a name
+// that no tidy reads again (or, where the folder refuses, remembered here), so that it is told
+// once and never replayed; the folder's old copies stay.
+void setAside(TTidy &t, const QByteArray &name)
+{
+    t.keepLeftovers = true;
+    const QByteArray full = t.path(name);
+    if (t.refuses || ::rename(full.constData(), (full + kSetAsideTag).constData()) != 0)
+        g_setAside.insert(full);
+    else
+        syncFolder(QFile::decodeName(t.folder));
+}
+
+bool isSetAsideName(const QByteArray &name)
+{
+    if (!name.endsWith(kSetAsideTag))
+        return false;
+    const QByteArray stem = name.chopped(int(sizeof kSetAsideTag) - 1);
     const QByteArray prefix(kJournalPrefix);
-    std::vector<TJournalRecord> records;
-    std::vector<std::pair<QByteArray, int>> dead;
-    for (const QByteArray &name : names) {
-        if (!name.startsWith(prefix) || !isRandomTail(name.mid(prefix.size())))
-            continue;
-        const QByteArray full = folder + '/' + name;
-        const int fd = isLive(full) ? -1 : lockedDescriptor(full);
-        if (fd < 0) {
-            // A running action's: its copies are not leftovers.
-            const int reader = ::open(full.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (reader >= 0) {
-                for (const TJournalRecord &r : decodeJournal(folder, readWhole(reader)))
-                    if (!r.backup.isEmpty())
-                        held.push_back(r.backup);
-                ::close(reader);
-            }
-            continue;
-        }
-        const std::vector<TJournalRecord> found = decodeJournal(folder, readWhole(fd));
-        records.insert(records.end(), found.begin(), found.end());
-        dead.emplace_back(full, fd);
-    }
-    if (dead.empty())
-        return;
-    // A file's first record holds what it was before the action; later records of the same file
-    // (a set inside the action that kept it again) hold states in between. So the first record
-    // alone decides: its copy takes the file's place again; with the copy gone, the action was
-    // already putting things back and the file is the old one again (a kill in the middle of
-    // a rollback); a file that was not there goes. Putting back a later record first would
-    // undo a file the rollback had already put back, whose copy is gone.
-    std::sort(records.begin(), records.end(), [](const TJournalRecord &a, const TJournalRecord &b) { return a.number < b.number; });
-    std::vector<QByteArray> decided;
-    bool whole = true;
-    for (const TJournalRecord &r : records) {
-        if (std::find(decided.begin(), decided.end(), r.target) != decided.end())
-            continue;
-        decided.push_back(r.target);
-        if (!r.backup.isEmpty() && existsNoFollow(r.backup)) {
-            if (::rename(r.backup.constData(), r.target.constData()) != 0)
-                whole = false;
-        } else if (!r.existed) {
-            if (::unlink(r.target.constData()) != 0 && errno != ENOENT)
-                whole = false;
-        }
-    }
-    syncFolder(folderOfEncoded(folder + "/x"));
-    // A folder that refused a name keeps the journals for a later try.
-    for (const auto &[path, fd] : dead) {
-        if (whole)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
-    if (!whole)
-        for (const TJournalRecord &r : records)
-            if (!r.backup.isEmpty())
-                held.push_back(r.backup);
-    syncFolder(folderOfEncoded(folder + "/x"));
+    if (stem.startsWith(prefix))
+        return leftover::isRandomTail(stem.mid(prefix.size()));
+    return stem.endsWith(QByteArray(kTempInfix) + kFamilyTag) && stem.startsWith('.');
 }
 
-// Carries out the markers and removes the leftovers of the targets `wanted` names in one folder.
-// Names a save of this process holds are left alone.
-void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteArray &target)> &wanted)
+// Carries out the switch a killed save had announced, when its marker is whole and every file it
+// names is the one the save wrote: each new file still found takes its target's place; the old
+// copies kept for an undo and the marker go. Anything else changes nothing, is told and set aside.
+void finishFamily(TTidy &t, const QByteArray &name)
 {
-    const std::vector<QByteArray> names = tempNamesIn(folder);
-    if (names.empty())
+    using namespace leftover;
+    const QByteArray full = t.path(name);
+    const int fd = openRegular(full);
+    if (fd < 0) {
+        // A pipe, a folder or a link under a marker's name: no marker of ours.
+        report(LeftoverReport::Kind::Unproven, t, {}, oldCopiesIn(t), {}, full);
+        setAside(t, name);
         return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // a running save's
+        return;
+    }
+    QByteArray bytes;
+    std::vector<TMarkerEntry> entries;
+    const TMarkerRead read = readBounded(fd, kMarkerLimit, bytes) ? decodeMarker(bytes, leftoverTarget(name), entries) : TMarkerRead::Damaged;
+    if (read == TMarkerRead::Whole && t.family
+        && std::none_of(entries.begin(), entries.end(), [&](const TMarkerEntry &e) { return t.wanted(e.target); })) {
+        ::close(fd); // another project's, for its own opening
+        return;
+    }
+    QStringList files;
+    std::vector<QByteArray> copies;
+    bool proven = read == TMarkerRead::Whole, pending = false;
+    for (const TMarkerEntry &e : entries) {
+        files << decoded(e.target);
+        copies.push_back(e.backup);
+        const TFileState temp = stateOf(t.path(e.temp));
+        const TFileState target = stateOf(t.path(e.target));
+        if (temp.kind == TFileState::Kind::Absent) {
+            proven = proven && target == e.state; // already in place
+        } else {
+            // The new file is the one the save wrote, and its target still the file the save
+            // replaces: the old copy beside it (a second name of it), or none.
+            proven = proven && temp == e.state
+                     && (e.backup.isEmpty() ? target.kind == TFileState::Kind::Absent
+                                            : target.kind == TFileState::Kind::File && stateOf(t.path(e.backup)) == target);
+        }
+        pending = pending || temp.kind != TFileState::Kind::Absent;
+    }
+    if (!proven) {
+        report(LeftoverReport::Kind::Unproven, t, files, read == TMarkerRead::Whole ? existingNames(t, copies) : oldCopiesIn(t), {}, full);
+        setAside(t, name);
+        ::close(fd);
+        return;
+    }
+    if (t.refuses) {
+        if (pending)
+            report(LeftoverReport::Kind::NotApplied, t, files, existingNames(t, copies), {}, full);
+        t.keepLeftovers = true;
+        g_setAside.insert(full);
+        ::close(fd);
+        return;
+    }
+    bool whole = true;
+    for (const TMarkerEntry &e : entries)
+        if (existsNoFollow(t.path(e.temp)) && ::rename(t.path(e.temp).constData(), t.path(e.target).constData()) != 0)
+            whole = false;
+    syncFolder(QFile::decodeName(t.folder));
+    if (!whole) {
+        report(LeftoverReport::Kind::NotApplied, t, files, existingNames(t, copies), {}, full);
+        setAside(t, name);
+        ::close(fd);
+        return;
+    }
+    for (const TMarkerEntry &e : entries) {
+        struct stat st{};
+        if (!e.backup.isEmpty() && ::lstat(t.path(e.backup).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(t.path(e.backup).constData());
+    }
+    ::unlink(full.constData());
+    ::close(fd);
+    syncFolder(QFile::decodeName(t.folder));
+}
+
+// A journal no live set holds, read whole.
+struct TDeadJournal {
+    QByteArray name;
+    int fd = -1;
+    leftover::TJournal journal;
+};
+
+// What one file of an action needs to be as it was before the action: its first record decides
+// (the file as the action found it); every state the action put there (its later records) is
+// one the file may be found in.
+struct TFilePlan {
+    const leftover::TJournalRecord *first = nullptr;
+    std::vector<leftover::TFileState> put;
+    enum class Do { Nothing, PutCopyBack, Remove } what = Do::Nothing;
+};
+
+// Puts back the files of the actions that never ended in one folder, when every journal of the
+// action is whole and every file it names is either as the action left it or as it found it, and
+// every old copy is the one it kept. Anything else changes nothing, is told once and set aside.
+struct TDeadJournals {
+    std::vector<TDeadJournal> dead;
+    std::set<QByteArray> damagedIds; // actions with a journal that could not be read whole
+    bool damagedUnknown = false;     // a journal whose action could not be read at all
+    bool anyDamaged() const { return damagedUnknown || !damagedIds.empty(); }
+};
+
+// Reads the journals no live set holds: the whole ones into `found.dead`; the others are told and
+// set aside at once.
+void readDeadJournals(TTidy &t, TDeadJournals &found)
+{
+    using namespace leftover;
+    const QByteArray prefix(kJournalPrefix);
+    std::vector<TDeadJournal> &dead = found.dead;
+    std::set<QByteArray> &damagedIds = found.damagedIds;
+    bool &damagedUnknown = found.damagedUnknown;
+    for (const QByteArray &name : t.names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray rest = name.mid(prefix.size());
+        const QByteArray full = t.path(name);
+        if (isSetAsideName(name)) {
+            t.keepLeftovers = true;
+            continue;
+        }
+        if (rest.size() == 10 && rest.endsWith("-new") && isRandomTail(rest.left(6))) {
+            // A journal being made when its program was killed: no file was changed under it.
+            if (!t.refuses && !isLive(full))
+                removeIfUnheld(full);
+            continue;
+        }
+        if (!isRandomTail(rest) || isLive(full))
+            continue;
+        if (g_setAside.count(full)) {
+            t.keepLeftovers = true;
+            continue;
+        }
+        const int fd = openRegular(full);
+        if (fd < 0) {
+            report(LeftoverReport::Kind::Unproven, t, {}, oldCopiesIn(t), {}, full);
+            setAside(t, name);
+            damagedUnknown = true;
+            continue;
+        }
+        QByteArray bytes;
+        TJournal journal;
+        const bool read = readBounded(fd, kJournalLimit, bytes);
+        const TJournalRead decoded = read ? decodeJournal(bytes, journal) : TJournalRead::Damaged;
+        bytes.clear();
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // A running action's: its copies are not leftovers.
+            if (decoded == TJournalRead::Whole) {
+                for (const TJournalRecord &r : journal.records)
+                    if (!r.backup.isEmpty())
+                        t.held.insert(t.path(r.backup));
+            } else {
+                t.keepLeftovers = true;
+            }
+            ::close(fd);
+            continue;
+        }
+        if (decoded == TJournalRead::Whole && t.family
+            && std::none_of(journal.records.begin(), journal.records.end(), [&](const TJournalRecord &r) { return t.wanted(r.target); })) {
+            // Another project's action (none of its files is this project's): for its own
+            // opening. Its copies stay.
+            for (const TJournalRecord &r : journal.records)
+                if (!r.backup.isEmpty())
+                    t.held.insert(t.path(r.backup));
+            ::close(fd);
+            continue;
+        }
+        if (decoded != TJournalRead::Whole) {
+            QStringList files;
+            for (const TJournalRecord &r : journal.records)
+                files << QFile::decodeName(r.target);
+            files.removeDuplicates();
+            report(LeftoverReport::Kind::Unproven, t, files, oldCopiesIn(t), journal.action, full);
+            setAside(t, name);
+            if (journal.id.isEmpty())
+                damagedUnknown = true;
+            else
+                damagedIds.insert(journal.id);
+            ::close(fd);
+            continue;
+        }
+        dead.push_back({name, fd, std::move(journal)});
+    }
+}
+
+// One action that never ended: its journals, its records by file, and what each file needs.
+struct TDeadAction {
+    std::vector<TDeadJournal *> journals;
+    std::vector<const leftover::TJournalRecord *> records;
+    std::unordered_map<QByteArray, TFilePlan> plans;
+    std::vector<QByteArray> order; // the files, first kept first
+    bool readable = true;          // its records can be trusted to be all there is
+    bool proven = true;
+    QByteArray action;
+};
+
+// The actions of the whole journals found, their records by file. A journal of an action that
+// could not be read may hold what the others miss; one whose identity could not be read may be
+// any action's. A file named by two actions proves neither.
+std::vector<TDeadAction> deadActions(TDeadJournals &found)
+{
+    using namespace leftover;
+    std::map<QByteArray, std::vector<TDeadJournal *>> byId;
+    for (TDeadJournal &j : found.dead)
+        byId[j.journal.id].push_back(&j);
+    std::vector<TDeadAction> actions;
+    std::unordered_map<QByteArray, int> owner;
+    for (auto &[id, journals] : byId) {
+        TDeadAction a;
+        a.journals = journals;
+        a.action = journals.front()->journal.action;
+        a.readable = !found.damagedUnknown && !found.damagedIds.count(id);
+        for (TDeadJournal *j : journals)
+            for (const TJournalRecord &r : j->journal.records)
+                a.records.push_back(&r);
+        std::stable_sort(a.records.begin(), a.records.end(), [](const TJournalRecord *x, const TJournalRecord *y) { return x->number < y->number; });
+        for (const TJournalRecord *r : a.records) {
+            auto [it, fresh] = a.plans.try_emplace(r->target);
+            if (fresh) {
+                a.order.push_back(r->target);
+                if (r->kind != 'K')
+                    a.readable = false; // what the file was before is not told
+                it->second.first = r;
+                auto [o, first] = owner.try_emplace(r->target, int(actions.size()));
+                if (!first && o->second != int(actions.size())) {
+                    a.readable = false;
+                    if (o->second >= 0)
+                        actions[std::size_t(o->second)].readable = false;
+                    o->second = -1;
+                }
+            } else {
+                it->second.put.push_back(r->state);
+            }
+        }
+        actions.push_back(std::move(a));
+    }
+    return actions;
+}
+
+// Whether each file of the action is as the action found it or as it put it, and its old copy
+// the one it kept: then what the file needs to be as before.
+void prove(const TTidy &t, TDeadAction &a)
+{
+    using namespace leftover;
+    a.proven = a.readable;
+    for (const QByteArray &target : a.order) {
+        if (!a.proven)
+            return;
+        TFilePlan &p = a.plans[target];
+        p.what = TFilePlan::Do::Nothing;
+        const TJournalRecord &first = *p.first;
+        const TFileState now = stateOf(t.path(target));
+        const bool putThere = std::find(p.put.begin(), p.put.end(), now) != p.put.end();
+        if (first.existed) {
+            const TFileState copy = stateOf(t.path(first.backup));
+            if (copy.kind == TFileState::Kind::Absent) {
+                a.proven = now == first.state; // put back already (a kill while putting back)
+            } else if (copy != first.state || copy.kind != TFileState::Kind::File) {
+                a.proven = false;
+            } else if (now != first.state) {
+                a.proven = putThere;
+                p.what = TFilePlan::Do::PutCopyBack;
+            }
+        } else if (now.kind != TFileState::Kind::Absent) {
+            a.proven = putThere && now.kind == TFileState::Kind::File;
+            p.what = TFilePlan::Do::Remove;
+        }
+    }
+}
+
+// A family marker still in the folder whose files an action put back was part of that action:
+// it goes, so that no later tidy carries it out over the files put back.
+void dropMarkersOf(const TTidy &t, const TDeadAction &a)
+{
+    const QByteArray familySuffix = QByteArray(kTempInfix) + kFamilyTag;
+    for (const QByteArray &name : t.names) {
+        if (!name.endsWith(familySuffix))
+            continue;
+        const QByteArray first = leftover::leftoverTarget(name);
+        if (!first.isEmpty() && a.plans.count(first) && existsNoFollow(t.path(name)))
+            ::unlink(t.path(name).constData());
+    }
+}
+
+// Puts back the files of the actions when every one of the folder is proven (and no journal of
+// it was unreadable): actions of one program that ended in the same kill are put back together
+// or not at all, so that a folder never holds one undone and the other not. Anything else
+// changes nothing, is told once and set aside.
+void rollBackDeadActions(TTidy &t, std::vector<TDeadAction> &actions, bool anyDamaged)
+{
+    bool allProven = !anyDamaged;
+    for (TDeadAction &a : actions) {
+        prove(t, a);
+        allProven = allProven && a.proven;
+    }
+    for (TDeadAction &a : actions) {
+        a.proven = a.proven && allProven;
+        QStringList files;
+        std::vector<QByteArray> backups;
+        for (const QByteArray &target : a.order) {
+            files << decoded(target);
+            backups.push_back(a.plans[target].first->backup);
+        }
+        const QByteArray key = t.path(a.journals.front()->name);
+        const bool anything = std::any_of(a.order.begin(), a.order.end(), [&](const QByteArray &f) { return a.plans[f].what != TFilePlan::Do::Nothing; });
+        if (!a.proven) {
+            report(LeftoverReport::Kind::Unproven, t, files, existingNames(t, backups), a.action, key);
+            for (TDeadJournal *j : a.journals)
+                setAside(t, j->name);
+            continue;
+        }
+        if (t.refuses) {
+            if (anything)
+                report(LeftoverReport::Kind::NotApplied, t, files, existingNames(t, backups), a.action, key);
+            t.keepLeftovers = true;
+            for (TDeadJournal *j : a.journals)
+                g_setAside.insert(t.path(j->name));
+            continue;
+        }
+        QStringList changed, left;
+        for (const QByteArray &target : a.order) {
+            const TFilePlan &p = a.plans[target];
+            bool done = true;
+            if (p.what == TFilePlan::Do::PutCopyBack)
+                done = ::rename(t.path(p.first->backup).constData(), t.path(target).constData()) == 0;
+            else if (p.what == TFilePlan::Do::Remove)
+                done = ::unlink(t.path(target).constData()) == 0 || errno == ENOENT;
+            if (p.what == TFilePlan::Do::Nothing)
+                continue;
+            (done ? changed : left) << decoded(target);
+        }
+        dropMarkersOf(t, a);
+        syncFolder(QFile::decodeName(t.folder));
+        if (!changed.isEmpty())
+            report(LeftoverReport::Kind::RolledBack, t, changed, {}, a.action, key);
+        if (!left.isEmpty()) {
+            report(LeftoverReport::Kind::NotApplied, t, left, existingNames(t, backups), a.action, key);
+            for (TDeadJournal *j : a.journals)
+                setAside(t, j->name);
+            continue;
+        }
+        for (TDeadJournal *j : a.journals)
+            ::unlink(t.path(j->name).constData());
+    }
+    syncFolder(QFile::decodeName(t.folder));
+}
+
+// Carries out the markers, puts back the actions that never ended and removes the leftovers of
+// the targets `wanted` names in one folder. Names a save of this process holds are left alone.
+void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteArray &target)> &wanted, bool family)
+{
+    TTidy t;
+    t.names = tempNamesIn(folder);
+    if (t.names.empty())
+        return;
+    t.folder = folder;
+    t.wanted = wanted;
+    t.family = family;
+    t.refuses = foldersReadOnlyForTests() || ::access(folder.constData(), W_OK) != 0;
     const std::lock_guard lock(g_liveMutex);
     const QByteArray familySuffix = QByteArray(kTempInfix) + kFamilyTag;
-    // Families first: their new files are not leftovers but the save's result.
-    for (const QByteArray &name : names)
-        if (name.endsWith(familySuffix) && !isLive(folder + '/' + name))
-            finishFamily(folder + '/' + name);
+    // The journals first, read and proved: one that cannot be read whole or proved may be the
+    // action a family switch was part of, which then stays as the kill left it.
+    TDeadJournals journals;
+    readDeadJournals(t, journals);
+    std::vector<TDeadAction> actions = deadActions(journals);
+    bool allProven = !journals.anyDamaged();
+    for (TDeadAction &a : actions) {
+        prove(t, a);
+        allProven = allProven && a.proven;
+    }
+    // Families next: their new files are not leftovers but the save's result.
+    for (const QByteArray &name : t.names) {
+        if (isSetAsideName(name) || (name.endsWith(familySuffix) && g_setAside.count(t.path(name)))) {
+            t.keepLeftovers = true;
+            continue;
+        }
+        if (!name.endsWith(familySuffix) || leftover::leftoverTarget(name).isEmpty() || isLive(t.path(name)))
+            continue;
+        if (allProven)
+            finishFamily(t, name);
+        else
+            t.keepLeftovers = true;
+    }
     // Then the actions that never ended, whose families were parts of them: their files back as
-    // they were before the action.
-    std::vector<QByteArray> held;
-    rollBackDeadJournals(folder, names, held);
-    for (const QByteArray &name : names) {
-        const QByteArray target = leftoverTarget(name);
+    // they were before the action (proved again: a family finished changed them).
+    rollBackDeadActions(t, actions, journals.anyDamaged());
+    for (TDeadJournal &j : journals.dead)
+        ::close(j.fd);
+    if (t.keepLeftovers || t.refuses)
+        return;
+    for (const QByteArray &name : t.names) {
+        const QByteArray target = leftover::leftoverTarget(name);
         if (target.isEmpty() || !wanted(target))
             continue;
-        const QByteArray full = folder + '/' + name;
+        const QByteArray full = t.path(name);
         if (isLive(full))
             continue;
-        const TLeftover kind = leftoverKind(name.mid(1 + target.size() + 5), target);
-        if (kind == TLeftover::Temporary) {
+        const leftover::TLeftover kind = leftover::leftoverKind(name.mid(1 + target.size() + 5), target);
+        if (kind == leftover::TLeftover::Temporary) {
             removeIfUnheld(full);
-        } else if (kind == TLeftover::OldCopy) {
+        } else if (kind == leftover::TLeftover::OldCopy) {
             // The old copy of a family's file: kept while the save that made it runs, or while
             // the action whose journal names it runs.
             const QByteArray temp = full.left(full.size() - 4);
-            if (isLive(temp) || std::find(held.begin(), held.end(), full) != held.end())
+            struct stat st{};
+            if (isLive(temp) || t.held.count(full) || ::lstat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
             const int fd = existsNoFollow(temp) ? lockedDescriptor(temp) : -2;
             if (fd == -1)
@@ -729,7 +974,7 @@ void tidyAfterKilledSaves(const QString &path)
     const QByteArray own = QFile::encodeName(info.fileName());
     // The temporary files of a writer that wrote into one of this file's temporary files go too.
     tidyFolder(QFile::encodeName(info.absolutePath()),
-               [&own](const QByteArray &target) { return target == own || leftoverTarget(target) == own; });
+               [&own](const QByteArray &target) { return target == own || leftoverTarget(target) == own; }, false);
 }
 
 void tidyAfterKilledSavesOfFamily(const QString &base)
@@ -741,7 +986,7 @@ void tidyAfterKilledSavesOfFamily(const QString &base)
     tidyFolder(QFile::encodeName(info.absolutePath()), [&stem](const QByteArray &target) {
         const QByteArray outer = leftoverTarget(target);
         return belongsTo(QFile::decodeName(outer.isEmpty() ? target : outer), stem);
-    });
+    }, true);
 }
 
 void setTextTranslator(TextTranslator translator)
@@ -1052,12 +1297,15 @@ bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *f
 {
     for (StagedFile *f : files)
         noteWrite(f->m_path);
-    if (files.size() > 1)
+    // A family's marker names files of its own folder only: files of several folders are put in
+    // place one after the other (put back as they were on a failure, not after a kill).
+    if (files.size() > 1
+        && std::all_of(files.begin(), files.end(), [&](StagedFile *f) { return folderOf(f->m_path) == folderOf(files.front()->m_path); }))
         return commitFamily(files, failure);
     // An action writing several files keeps each target as it was before it is replaced.
     for (StagedFile *f : files) {
         FileFailure kept;
-        if (f->m_finished && !keepInOpenFileSet(f->m_path, &kept)) {
+        if (f->m_finished && (!keepInOpenFileSet(f->m_path, &kept) || !noteNewInOpenFileSet(f->m_path, f->m_temp, nullptr, &kept))) {
             f->fail(kept.refuser, kept.error);
             if (failure)
                 *failure = kept;
@@ -1142,9 +1390,17 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
                 *failure = f->m_failure;
             return false;
         }
+    const QString firstFolder = folderOf(files.front()->m_path);
+    if (std::any_of(files.begin(), files.end(), [&](StagedFile *f) { return folderOf(f->m_path) != firstFolder; })) {
+        if (failure)
+            *failure = readFailure(files.front()->m_path, EXDEV);
+        return false; // commitStagedFileList puts such files in place
+    }
+    std::vector<leftover::TFileState> states;
     for (StagedFile *f : files) {
         FileFailure kept;
-        if (!keepInOpenFileSet(f->m_path, &kept)) {
+        states.push_back(leftover::stateOf(f->m_temp));
+        if (!keepInOpenFileSet(f->m_path, &kept) || !noteNewInOpenFileSet(f->m_path, f->m_temp, &states.back(), &kept)) {
             f->fail(kept.refuser, kept.error);
             if (failure)
                 *failure = kept;
@@ -1155,7 +1411,7 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
     // failure half-way puts them back.
     std::vector<TFamilyEntry> entries;
     for (StagedFile *f : files) {
-        TFamilyEntry e{f->m_temp, QFile::encodeName(QFileInfo(f->m_path).absoluteFilePath()), QByteArray()};
+        TFamilyEntry e{f->m_temp, QFile::encodeName(QFileInfo(f->m_path).absoluteFilePath()), QByteArray(), false, states[entries.size()]};
         e.existed = ::access(e.target.constData(), F_OK) == 0;
         if (e.existed) {
             const QByteArray backup = f->m_temp + kBackupTag;
@@ -1208,7 +1464,10 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
     if (markerFd < 0)
         return failWith(first, markerError);
     ::flock(markerFd, LOCK_EX);
-    const QByteArray text = encodeMarker(entries);
+    std::vector<leftover::TMarkerEntry> named;
+    for (const TFamilyEntry &en : entries)
+        named.push_back({nameOf(en.temp), nameOf(en.target), nameOf(en.backup), en.state});
+    const QByteArray text = leftover::encodeMarker(named);
     int e = 0;
     if (!writeAll(markerFd, text.constData(), text.size(), e) || ::fsync(markerFd) != 0
         || ::rename(markerTemp.constData(), marker.constData()) != 0) {

@@ -1,4 +1,5 @@
 #include "platform/core/fileset.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/safefile.h"
 #include "platform/core/textfile.h"
 #include "support/core/testsupport.h"
@@ -308,4 +309,24 @@ TEST(FileSet, AWriteOutsideAnyScopeIsToldToTheHook)
     ASSERT_TRUE(removeFile(dir.filePath("A.TXT")));
     setLoneWriteHook(nullptr);
     EXPECT_EQ(g_lone, QStringList({"A.TXT", "B.TXT", "C.TXT", "A.TXT"}));
+}
+
+// A rollback at the opening is told: the report names the files put back, once.
+TEST(FileSet, ARollBackAtTheOpeningIsReportedOnce)
+{
+    QTemporaryDir dir;
+    for (auto f = kOldFiles.cbegin(); f != kOldFiles.cend(); ++f)
+        writeBytes(dir.filePath(f.key()), f.value());
+    takeLeftoverReports();
+    EXPECT_FALSE(runKilledAt(dir.path(), 4).has_value());
+    tidyAfterKilledSavesOfFamily(dir.filePath("PRJ"));
+    EXPECT_EQ(testsupport::folderFiles(dir.path()), kOldFiles);
+    const std::vector<LeftoverReport> reports = takeLeftoverReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, LeftoverReport::Kind::RolledBack);
+    EXPECT_FALSE(reports[0].files.isEmpty());
+    EXPECT_TRUE(describeLeftoverReports(reports).startsWith(QStringLiteral("Un'operazione non conclusa è stata annullata: PRJ.")))
+        << describeLeftoverReports(reports).toStdString();
+    tidyAfterKilledSavesOfFamily(dir.filePath("PRJ"));
+    EXPECT_TRUE(takeLeftoverReports().empty());
 }
