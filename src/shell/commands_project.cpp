@@ -92,11 +92,23 @@ bool sameFolder(const QString &a, const QString &b)
 }
 
 
+// What the tidies reported of the project's folder (base's). The reports of other folders (a
+// file read elsewhere) concern no project the user opens here: they are let go.
+std::vector<platform::LeftoverReport> leftoversOf(const QString &base)
+{
+    const QString folder = QFileInfo(base).absolutePath();
+    std::vector<platform::LeftoverReport> out;
+    for (platform::LeftoverReport &r : platform::takeLeftoverReports())
+        if (sameFolder(r.folder, folder))
+            out.push_back(std::move(r));
+    return out;
+}
+
 // The tidy before a command writes into a folder: what it did is said in one box.
 void tellLeftovers(QWidget *parent, const QString &base)
 {
     platform::tidyAfterKilledSavesOfFamily(base);
-    const QString told = platform::describeLeftoverReports(platform::takeLeftoverReports());
+    const QString told = platform::describeLeftoverReports(leftoversOf(base));
     if (!told.isEmpty())
         dialogs::showWarning(parent, told);
 }
@@ -178,12 +190,11 @@ bool Tmainform::OpenProject(const QString &path)
     // What the tidy did, or could not do, is said in one box. An unfinished action that could
     // not be undone (a read-only folder) leaves the project half-written: it is not opened, and
     // its files stay as they are until the folder lets the action be undone.
-    const std::vector<platform::LeftoverReport> leftovers = platform::takeLeftoverReports();
+    const std::vector<platform::LeftoverReport> leftovers = leftoversOf(base);
     const QString told = platform::describeLeftoverReports(leftovers);
     const QString folder = QFileInfo(base).absolutePath();
-    const bool notApplied = std::any_of(leftovers.begin(), leftovers.end(), [&](const platform::LeftoverReport &r) {
-        return r.kind == platform::LeftoverReport::Kind::NotApplied && sameFolder(r.folder, folder);
-    });
+    const bool notApplied = std::any_of(leftovers.begin(), leftovers.end(),
+                                        [](const platform::LeftoverReport &r) { return r.kind == platform::LeftoverReport::Kind::NotApplied; });
     if (notApplied || g_notApplied.contains(base)) {
         g_notApplied.insert(base);
         ShowError(TranslateText(QStringLiteral("Il progetto %1 non può essere aperto: un'operazione non conclusa non può essere annullata "

@@ -52,12 +52,6 @@ void copyFolder(const QString &from, const QString &copy)
             testsupport::writeBytes(copy + u'/' + f.key(), f.value());
 }
 
-// What the walk's own tidies of its copies reported is no opening's: dropped.
-void dropWalkReports()
-{
-    platform::takeLeftoverReports();
-}
-
 } // namespace
 
 // Mended: "Nuovo Progetto" wrote the ".SIM", ".WCP" and ".DIS" in place before its journal
@@ -72,7 +66,6 @@ TEST(ProjectActions, ANewProjectKilledAtAnyStepLeavesTheOldFilesOrTheNewProjectW
         SCOPED_TRACE(replaces ? "over an old project" : "a fresh name");
         TShellFixture fx;
         fillPrototypes();
-        dropWalkReports();
         testsupport::ScriptedDialogs dialogs;
         const QString base = fx.project("Prova");
         testsupport::writeBytes(fx.project("Altro.ENQ"), "another project's points");
@@ -99,7 +92,6 @@ TEST(ProjectActions, ANewProjectKilledAtAnyStepLeavesTheOldFilesOrTheNewProjectW
         EXPECT_GT(walk.steps(), 4);
         EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
         EXPECT_TRUE(walk.wholeAfterEveryKill(before, after, "Prova"));
-        dropWalkReports();
 
         // The program killed with "Preferenze" open; another one opens what it left.
         ASSERT_TRUE(QFileInfo::exists(killed.filePath("Prova.TOP")));
@@ -134,7 +126,6 @@ TEST(ProjectActions, ADuplicateKilledAtAnyStepLeavesTheOldTargetOrTheWholeCopy)
 {
     TShellFixture fx;
     fillPrototypes();
-    dropWalkReports();
     testsupport::ScriptedDialogs dialogs;
     QTemporaryDir targetFolder;
     const QString source = fx.project("Rilievo");
@@ -167,7 +158,6 @@ TEST(ProjectActions, ADuplicateKilledAtAnyStepLeavesTheOldTargetOrTheWholeCopy)
     EXPECT_GT(walk.steps(), 10);
     EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
     EXPECT_TRUE(walk.wholeAfterEveryKill(before, after, "Copia"));
-    dropWalkReports();
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
@@ -179,7 +169,6 @@ TEST(ProjectActions, TheProjectManagersPlanKilledAtAnyStepLeavesLinksAndDrawingT
 {
     TShellFixture fx;
     fillPrototypes();
-    dropWalkReports();
     testsupport::ScriptedDialogs dialogs;
     const QString base = fx.project("Rilievo");
     writeOldProject(base);
@@ -215,7 +204,6 @@ TEST(ProjectActions, TheProjectManagersPlanKilledAtAnyStepLeavesLinksAndDrawingT
     EXPECT_EQ(fx.cad.CallsOf("Salva_disegno").value(0), "Salva_disegno(\"" + base + ".DIS\")");
     EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
     EXPECT_TRUE(walk.wholeAfterEveryKill(before, after, "Rilievo"));
-    dropWalkReports();
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
@@ -229,7 +217,6 @@ TEST(ProjectActions, AnUnfinishedActionThatCannotBeUndoneKeepsTheProjectClosedAn
 {
     TShellFixture fx;
     fillPrototypes();
-    dropWalkReports();
     testsupport::ScriptedDialogs dialogs;
     const QString base = fx.project("Prova");
     writeOldProject(base);
