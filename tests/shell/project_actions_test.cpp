@@ -3,6 +3,7 @@
 // after each of their file operations as a kill would stop them. The next opening finds the
 // files from before or the new ones whole, and says when it undid an unfinished action.
 #include "crash_walk.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/leftovers_p.h"
 #include "shell/ProjectFiles.h"
 #include "shell/d_Sel_Tracciamenti.h"
@@ -264,5 +265,45 @@ TEST(ProjectActions, AnUnfinishedActionThatCannotBeUndoneKeepsTheProjectClosedAn
     const QString first = dialogs.messages().value(dialogs.messages().size() - 3);
     EXPECT_TRUE(first.contains("Nuovo Progetto")) << first.toStdString();
     EXPECT_TRUE(first.contains("Le copie precedenti restano")) << first.toStdString();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// Mended: opening a project of an older version copied each station's readings to this version's
+// name in place, outside any action. They are copied through the file layer in the action of the
+// preferences shown at the opening: nothing is written alone, and a kill at any step leaves the
+// old names alone or the project upgraded whole.
+TEST(ProjectActions, AnOldProjectsReadingsGetTheirNewNamesInTheOpeningsAction)
+{
+    TShellFixture fx;
+    fillPrototypes();
+    testsupport::ScriptedDialogs dialogs;
+    const QString base = fx.project("Vecchio");
+    testsupport::writeBytes(base + ".TOP", "[GENERALE]\r\nVER@=2\r\n");
+    for (const char *ext : {".SIM", ".WCP", ".DIS"})
+        testsupport::writeBytes(base + ext, "own");
+    QByteArray stations;
+    for (const char *name : {"A", "B"})
+        stations += QByteArray(name == QByteArray("A") ? "1" : "2") + "\r\n" + name
+                    + "\r\n1.500\r\n760.000\r\n20.000\r\n1000.000\r\n2000.000\r\n50.000\r\n0.00000\r\n\r\n";
+    testsupport::writeBytes(base + ".STZ", stations);
+    const QByteArray readings = "1\r\nP1\r\n0\r\n100\r\n5\r\n0\r\n\r\n\r\n";
+    testsupport::writeBytes(base + ".A", readings);
+    Tmainform w;
+    w.FirstIdle();
+    const QMap<QString, QByteArray> before = projectFiles(fx.work.path());
+    TCrashWalk walk(fx.work.path());
+    dialogs.expectFile(Kind::OpenFile, base + ".TOP");
+    dialogs.expectMessage(); // an older version's: the terrain model to compute again
+    dialogs.expectMessage(); // the stations upgraded
+    expectPreferences(dialogs);
+    item(w, "Apri2")->trigger();
+    walk.stop();
+    ASSERT_TRUE(dialogs.allUsed()) << dialogs.messages().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.messages().last().contains("Eseguito adeguamento dati STAZIONI"));
+    EXPECT_EQ(testsupport::readBytes(foundation::StationFileName(base + ".STZ", "A")), readings);
+    EXPECT_FALSE(QFileInfo::exists(foundation::StationFileName(base + ".STZ", "B")));
+    EXPECT_EQ(testsupport::readBytes(base + ".A"), readings);
+    EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
+    EXPECT_TRUE(walk.wholeAfterEveryKill(before, projectFiles(fx.work.path()), "Vecchio"));
     dialogs.expectMessage(platform::dialogs::Yes);
 }
