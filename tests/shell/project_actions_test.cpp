@@ -94,7 +94,38 @@ TEST(ProjectActions, ANewProjectKilledAtAnyStepLeavesTheOldFilesOrTheNewProjectW
         EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
         EXPECT_TRUE(walk.wholeAfterEveryKill(before, after, "Prova"));
 
-        // The program killed with "Preferenze" open; another one opens what it left.
+        // The program killed with "Preferenze" open. The hidden leftovers of the new project,
+        // copied beside another project of the same names, are no proof against its files: it
+        // opens as it is (no "versione precedente"), and the box says nothing was undone.
+        ASSERT_TRUE(QFileInfo::exists(killed.filePath("Prova.TOP")));
+        if (!replaces) {
+            QTemporaryDir foreign;
+            const QMap<QString, QByteArray> leftovers = testsupport::folderFiles(killed.path());
+            for (auto f = leftovers.cbegin(); f != leftovers.cend(); ++f)
+                if (f.key().startsWith('.'))
+                    testsupport::writeBytes(foreign.filePath(f.key()), f.value());
+            writeOldProject(foreign.filePath("Prova"));
+            const QMap<QString, QByteArray> foreignFiles = projectFiles(foreign.path());
+            Tmainform other;
+            other.FirstIdle();
+            dialogs.expectFile(Kind::OpenFile, foreign.filePath("Prova.TOP"));
+            QMap<QString, QByteArray> foreignOpened;
+            dialogs.expectMessage();
+            dialogs.expectForm("Dialogo_prefer", [&](QDialog &d) {
+                foreignOpened = projectFiles(foreign.path());
+                testsupport::FormDriver(&d).click("BitBtn1");
+            });
+            item(other, "Apri2")->trigger();
+            ASSERT_TRUE(dialogs.allUsed()) << dialogs.messages().join(u'|').toStdString();
+            EXPECT_EQ(foreignOpened, foreignFiles);
+            EXPECT_TRUE(dialogs.messages().value(dialogs.messages().size() - 1).contains("non è stata annullata"))
+                << dialogs.messages().join(u'|').toStdString();
+            EXPECT_FALSE(dialogs.messages().join(u'|').contains("versione precedente"));
+            dialogs.expectMessage(platform::dialogs::Yes);
+            item(other, "chiudi")->trigger();
+        }
+
+        // Another program opens what the kill left.
         ASSERT_TRUE(QFileInfo::exists(killed.filePath("Prova.TOP")));
         Tmainform next;
         next.FirstIdle();
