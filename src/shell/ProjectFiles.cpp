@@ -121,6 +121,10 @@ QString ProgramFile(const QString &extension)
 
 void CopyProjectFile(const QString &source, const QString &target)
 {
+    // Only a regular file is read: a pipe or a device named like a project's file would block
+    // the copy or never end.
+    if (!QFileInfo(source).isFile())
+        throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + source);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw foundation::EFOpenError(platform::describeFileFailure(platform::readFailure(source, errno)));

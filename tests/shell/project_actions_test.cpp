@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace shell;
 using namespace shelltest;
@@ -190,6 +191,16 @@ TEST(ProjectActions, ADuplicateKilledAtAnyStepLeavesTheOldTargetOrTheWholeCopy)
     EXPECT_GT(walk.steps(), 10);
     EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "");
     EXPECT_TRUE(walk.wholeAfterEveryKill(before, after, "Copia"));
+
+    // A pipe named like a file of the source is no file to copy: the duplicate stops with the
+    // name, never waiting on it, and the target stays as it was.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + ".PIP").constData(), 0600), 0);
+    dialogs.expectFile(Kind::SaveFile, target + ".TOP");
+    dialogs.expectMessage();
+    item(w, "Duplica")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(dialogs.messages().last().contains("Rilievo.PIP")) << dialogs.messages().last().toStdString();
+    EXPECT_EQ(projectFiles(targetFolder.path()), after);
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
