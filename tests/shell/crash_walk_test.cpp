@@ -1,6 +1,8 @@
 // Every window's save as one action of the file set, killed at each of its file operations: the
 // project opened again holds its old files whole or its new files whole, and no file of the
-// project is put in place or removed outside the action.
+// project is put in place or removed outside the action. The leftovers of each kill are also
+// opened as hostile input (copied beside another project, damaged, replaced by a pipe, a folder
+// or a link, on a read-only folder): nothing outside changes, nothing is lost, the user is told.
 #include "crash_walk.h"
 #include "save_cases.h"
 
@@ -72,6 +74,7 @@ TEST(CrashWalk, EveryWindowsSaveIsOneActionWholeAfterAKillAtAnyStep)
             EXPECT_TRUE(savedIn(w, t.file, t.saved));
             EXPECT_GT(walk.steps(), 0);
             EXPECT_EQ(walk.loneWrites().join(u' ').toStdString(), "") << "written outside the save's action";
+            EXPECT_TRUE(walk.hostileAfterEveryKill(before, stem));
             EXPECT_TRUE(walk.wholeAfterEveryKill(before, projectFiles(folder), stem));
             ++worked;
         });

@@ -317,24 +317,37 @@ void FileSet::watchChanges()
         int error = 0;
         // Not on the disk (a full disk): a kill now leaves a journal that proves nothing, which
         // changes nothing and is told.
-        if (append(folderPartOf(e.target), leftover::encodeJournalRecord(identity(), r), error))
+        if (append(folderPartOf(e.target), leftover::encodeJournalRecord(identity(), r), 1, error))
             e.put.push_back(now);
     }
 }
 
-bool FileSet::append(const QByteArray &folder, const QByteArray &records, int &error)
+bool FileSet::append(const QByteArray &folder, const QByteArray &records, quint32 count, int &error)
 {
     auto journal = std::find_if(m_journals.begin(), m_journals.end(), [&](const Journal &j) { return j.folder == folder; });
     if (journal != m_journals.end()) {
-        // A record cut short by a full disk is taken back, so that the journal stays whole.
+        // A record cut short by a full disk is taken back, so that the journal stays whole. The
+        // count in the head follows the records, both on the disk before the file changes.
         const off_t end = ::lseek(journal->fd, 0, SEEK_END);
         bool written = writeAllTo(journal->fd, records, error);
+        const QByteArray countLine = leftover::encodeJournalCount(identity(), journal->records + count);
+        if (written && ::pwrite(journal->fd, countLine.constData(), size_t(countLine.size()), leftover::kJournalCountAt) != countLine.size()) {
+            error = errno;
+            written = false;
+        }
         if (written && ::fsync(journal->fd) != 0 && errno != EINVAL) {
             error = errno;
             written = false;
         }
-        if (!written && end >= 0 && ::ftruncate(journal->fd, end) == 0)
+        if (written) {
+            journal->records += count;
+        } else if (end >= 0 && ::ftruncate(journal->fd, end) == 0) {
             ::lseek(journal->fd, end, SEEK_SET);
+            // Where the old count cannot be written back either, the journal tells more records
+            // than it holds and proves nothing: that changes nothing and is told.
+            const QByteArray back = leftover::encodeJournalCount(identity(), journal->records);
+            [[maybe_unused]] const ssize_t n = ::pwrite(journal->fd, back.constData(), size_t(back.size()), leftover::kJournalCountAt);
+        }
         return written;
     }
     // A new journal: its head, its identity and its first record are written under a name no
@@ -362,7 +375,8 @@ bool FileSet::append(const QByteArray &folder, const QByteArray &records, int &e
     // Held while the set lives: another program's tidy tells a running action by it.
     ::flock(j.fd, LOCK_EX);
     FileSet *root = g_sets.empty() ? this : g_sets.front();
-    const QByteArray head = leftover::encodeJournalHead(identity(), (root->m_name.isEmpty() ? m_name : root->m_name).toUtf8().left(200));
+    const QByteArray head = leftover::encodeJournalHead(identity(), (root->m_name.isEmpty() ? m_name : root->m_name).toUtf8().left(200), count);
+    j.records = count;
     if (!writeAllTo(j.fd, head + records, error) || (::fsync(j.fd) != 0 && errno != EINVAL)
         || ::rename(making.constData(), j.path.constData()) != 0) {
         if (error == 0)
@@ -393,7 +407,9 @@ bool FileSet::record(const Entry &entry, int &error)
     k.number = nextRecordNumber();
     k.state = entry.old;
     QByteArray bytes = leftover::encodeJournalRecord(id, k);
+    quint32 count = 1;
     for (const leftover::TFileState &state : entry.put) {
+        ++count;
         leftover::TJournalRecord n;
         n.kind = 'N';
         n.target = k.target;
@@ -401,7 +417,7 @@ bool FileSet::record(const Entry &entry, int &error)
         n.state = state;
         bytes += leftover::encodeJournalRecord(id, n);
     }
-    return append(folder, bytes, error);
+    return append(folder, bytes, count, error);
 }
 
 bool FileSet::noteNewLocked(const QByteArray &target, const QByteArray &newFile, const leftover::TFileState &state, int &error)
@@ -420,7 +436,7 @@ bool FileSet::noteNewLocked(const QByteArray &target, const QByteArray &newFile,
     r.target = namePartOf(target);
     r.number = nextRecordNumber();
     r.state = state;
-    if (!append(folderPartOf(target), leftover::encodeJournalRecord(identity(), r), error))
+    if (!append(folderPartOf(target), leftover::encodeJournalRecord(identity(), r), 1, error))
         return false;
     entry->put.push_back(state);
     return true;

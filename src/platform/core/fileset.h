@@ -26,11 +26,13 @@ struct TFileState;
 // set: the outer action decides for both.
 //
 // What a set keeps survives a kill: before a kept file can be replaced, a journal beside it (one
-// hidden file in each folder the action touches) names the file and its old copy, on the disk.
-// The action's end removes the journal before the copies go, so that a finished action is never
-// undone; the next tidy of the folder (every opening of a project, every save) puts back the
-// files of a journal no running set holds: a kill loses the action in progress, never what was
-// there before it.
+// hidden file in each folder the action touches) names the file and its old copy with the size
+// and digest of each, and before a new file takes its place, what that file is. The action's end
+// removes the journal before the copies go, so that a finished action is never undone; the next
+// tidy of the folder (every opening of a project, every save) puts back the files of a journal no
+// running set holds when they are the ones it recorded (and says so, leftovers.h): a kill loses
+// the action in progress, never what was there before it. A journal that proves nothing changes
+// nothing.
 class FileSet
 {
 public:
@@ -64,12 +66,13 @@ private:
     struct Journal {
         QByteArray folder, path;
         int fd = -1;
+        quint32 records = 0;
     };
     friend bool noteNewInOpenFileSet(const QString &, const QByteArray &, const leftover::TFileState *, FileFailure *);
     friend void nameOpenAction(const QString &name);
     bool keepLocked(const QString &path, FileFailure *failure);
     bool record(const Entry &entry, int &error);
-    bool append(const QByteArray &folder, const QByteArray &records, int &error);
+    bool append(const QByteArray &folder, const QByteArray &records, quint32 count, int &error);
     bool noteNewLocked(const QByteArray &target, const QByteArray &newFile, const leftover::TFileState &state, int &error);
     void watchChanges();
     const QByteArray &identity();

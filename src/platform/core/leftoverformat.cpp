@@ -53,7 +53,7 @@ bool parseHex16(const QByteArray &text, quint64 &v)
 
 bool parseNumber(const QByteArray &text, quint64 &v)
 {
-    if (text.isEmpty() || text.size() > 20)
+    if (text.isEmpty() || text.size() > 20 || (text.size() > 1 && text[0] == '0'))
         return false;
     for (char c : text)
         if (c < '0' || c > '9')
@@ -319,10 +319,16 @@ bool isFamilyTempOf(const QByteArray &name, const QByteArray &target)
 
 // --- Journals -------------------------------------------------------------------------------
 
-QByteArray encodeJournalHead(const QByteArray &id, const QByteArray &action)
+QByteArray encodeJournalCount(const QByteArray &id, quint32 count)
+{
+    const QByteArray line = "n " + QByteArray::number(count, 16).rightJustified(8, '0');
+    return line + ' ' + hex16(digestOf(line, digestOf(id))) + '\n';
+}
+
+QByteArray encodeJournalHead(const QByteArray &id, const QByteArray &action, quint32 count)
 {
     QByteArray record = QByteArray("I") + '\0' + id + '\0' + action + '\0';
-    return QByteArray(kJournalHead2) + record + hex16(digestOf(record, digestOf(id))) + '\n';
+    return QByteArray(kJournalHead2) + encodeJournalCount(id, count) + record + hex16(digestOf(record, digestOf(id))) + '\n';
 }
 
 QByteArray encodeJournalRecord(const QByteArray &id, const TJournalRecord &r)
@@ -344,18 +350,23 @@ TJournalRead decodeJournal(const QByteArray &bytes, TJournal &journal)
     const QByteArray head(kJournalHead2);
     if (!bytes.startsWith(head))
         return TJournalRead::Damaged;
-    qsizetype pos = head.size();
+    constexpr qsizetype kCountLine = 28;
+    const QByteArray countLine = bytes.mid(head.size(), kCountLine);
+    quint64 count = 0;
+    if (countLine.size() != kCountLine || !countLine.startsWith("n ") || countLine[10] != ' ' || countLine[27] != '\n'
+        || !parseHex16(countLine.mid(2, 8).rightJustified(16, '0'), count))
+        return TJournalRead::Damaged;
+    qsizetype pos = head.size() + kCountLine;
     quint64 seed = 0;
     bool first = true;
     QByteArray f[8];
     while (pos < bytes.size()) {
         const qsizetype start = pos;
         const char kind = bytes[pos];
-        int count = 0;
         if (first ? kind != 'I' : (kind != 'K' && kind != 'N'))
             return TJournalRead::Damaged;
-        count = kind == 'I' ? 3 : kind == 'K' ? 8 : 6;
-        if (!takeFields(bytes, pos, count, f) || f[0].size() != 1 || pos + 17 > bytes.size() || bytes[pos + 16] != '\n')
+        const int fieldCount = kind == 'I' ? 3 : kind == 'K' ? 8 : 6;
+        if (!takeFields(bytes, pos, fieldCount, f) || f[0].size() != 1 || pos + 17 > bytes.size() || bytes[pos + 16] != '\n')
             return TJournalRead::Damaged;
         quint64 check = 0;
         if (!parseHex16(bytes.mid(pos, 16), check))
@@ -372,6 +383,9 @@ TJournalRead decodeJournal(const QByteArray &bytes, TJournal &journal)
             journal.id = f[1];
             journal.action = f[2];
             first = false;
+            if (encodeJournalCount(journal.id, quint32(count)) != countLine)
+                return TJournalRead::Damaged;
+            journal.count = quint32(count);
             continue;
         }
         if (digestOf(record, seed) != check)
@@ -400,7 +414,10 @@ TJournalRead decodeJournal(const QByteArray &bytes, TJournal &journal)
         }
         journal.records.push_back(std::move(r));
     }
-    return first ? TJournalRead::Damaged : TJournalRead::Whole;
+    const quint64 n = journal.records.size();
+    if (first || n == 0 || (n != count && n != count + 1))
+        return TJournalRead::Damaged;
+    return TJournalRead::Whole;
 }
 
 // --- Family markers -------------------------------------------------------------------------

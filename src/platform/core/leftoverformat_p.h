@@ -74,7 +74,11 @@ bool isOldCopyOf(const QByteArray &name, const QByteArray &target);
 bool isFamilyTempOf(const QByteArray &name, const QByteArray &target);
 
 // --- Journals -------------------------------------------------------------------------------
-// A journal starts with kJournalHead2 and its identity record; each record is a kind letter and
+// A journal starts with kJournalHead2, a line telling how many records follow (rewritten in place
+// after each record: "n", the count in 8 hex digits, its check), and its identity record; a
+// journal cut short at a record's end holds fewer records than it tells, and proves nothing. The
+// last record may be one more than the count (a kill between the record and the count: its file
+// was not changed yet). Each record is a kind letter and
 // its fields, each ended by a NUL byte, then a check (16 hex digits: the digest of the record's
 // bytes seeded by the journal's identity) and a line end. A file's name never holds a NUL.
 //   I id action                                  identity: random id, the action's name (UTF-8)
@@ -94,17 +98,22 @@ struct TJournalRecord {
 
 enum class TJournalRead {
     Whole,     // every byte read as head, identity and whole records
-    Damaged,   // anything else: a record that fails its check, a name it may not give, bytes after the last record
+    Damaged,   // anything else: a record that fails its check, a name it may not give, bytes after the
+               // last record, fewer records than told (the identity is filled when it was read)
     OldFormat, // an earlier program's journal, which proves nothing
 };
 
 struct TJournal {
     QByteArray id, action;
+    quint32 count = 0; // the records its head tells
     std::vector<TJournalRecord> records;
 };
 
 TJournalRead decodeJournal(const QByteArray &bytes, TJournal &journal);
-QByteArray encodeJournalHead(const QByteArray &id, const QByteArray &action);
+QByteArray encodeJournalHead(const QByteArray &id, const QByteArray &action, quint32 count);
+// The count line, of a fixed size, at kJournalCountAt.
+QByteArray encodeJournalCount(const QByteArray &id, quint32 count);
+inline constexpr qint64 kJournalCountAt = sizeof kJournalHead2 - 1;
 QByteArray encodeJournalRecord(const QByteArray &id, const TJournalRecord &record);
 
 // --- Family markers -------------------------------------------------------------------------

@@ -73,6 +73,16 @@ void treatFoldersAsReadOnlyForTests(bool on)
     g_readOnlyForTests = on;
 }
 
+void forgetLeftoversForTests()
+{
+    {
+        const std::lock_guard lock(g_reportsMutex);
+        g_reports.clear();
+        g_reportedKeys.clear();
+    }
+    forgetSetAsideNames();
+}
+
 bool foldersReadOnlyForTests()
 {
     return g_readOnlyForTests.load();

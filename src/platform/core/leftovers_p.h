@@ -16,4 +16,10 @@ void addLeftoverReport(const LeftoverReport &report, const QByteArray &key);
 void treatFoldersAsReadOnlyForTests(bool on);
 bool foldersReadOnlyForTests();
 
+// Tests and fuzzing: forgets every report made and every leftover set aside in memory, as a new
+// process would.
+void forgetLeftoversForTests();
+// The safe writes' part of it (the names set aside where a folder refused to rename them).
+void forgetSetAsideNames();
+
 } // namespace platform

@@ -98,6 +98,10 @@ FileFailure::Refuser folderOrDisk(int error)
 // The clean-up holds the mutex while it looks and removes, a save while it makes such a name.
 std::mutex g_liveMutex;
 std::vector<QByteArray> g_liveNames;
+// The names a folder holds that are set aside in this process: a journal or marker that proved
+// nothing (or could not be carried out) where the folder refused to rename it. Never read again
+// here; held under g_liveMutex.
+std::set<QByteArray> g_setAside;
 
 void addLive(const QByteArray &name)
 {
@@ -167,11 +171,6 @@ struct TFamilyEntry {
     bool existed = false;
     leftover::TFileState state; // the new file's
 };
-
-QString folderOfEncoded(const QByteArray &path)
-{
-    return folderOf(QFile::decodeName(path));
-}
 
 // A replaced file from this size on is removed on a thread of its own when its save asks for it:
 // freeing the blocks (and the cached pages) of a large file takes the system tens of
@@ -374,6 +373,12 @@ bool freedReplacedFiles(int error)
 
 } // namespace
 
+void forgetSetAsideNames()
+{
+    const std::lock_guard lock(g_liveMutex);
+    g_setAside.clear();
+}
+
 void markLiveName(const QByteArray &name)
 {
     const std::lock_guard lock(g_liveMutex);
@@ -446,10 +451,6 @@ std::vector<QByteArray> tempNamesIn(const QByteArray &folder)
     return names;
 }
 
-// The names a folder holds that are set aside in this process: a journal or marker that proved
-// nothing (or could not be carried out) where the folder refused to rename it. Never read again
-// here; held under g_liveMutex.
-std::set<QByteArray> g_setAside;
 
 constexpr char kSetAsideTag[] = "-unproven";
 
@@ -563,10 +564,16 @@ void finishFamily(TTidy &t, const QByteArray &name)
         files << decoded(e.target);
         copies.push_back(e.backup);
         const TFileState temp = stateOf(t.path(e.temp));
-        if (temp.kind == TFileState::Kind::Absent)
-            proven = proven && stateOf(t.path(e.target)) == e.state; // already in place
-        else
-            proven = proven && temp == e.state;
+        const TFileState target = stateOf(t.path(e.target));
+        if (temp.kind == TFileState::Kind::Absent) {
+            proven = proven && target == e.state; // already in place
+        } else {
+            // The new file is the one the save wrote, and its target still the file the save
+            // replaces: the old copy beside it (a second name of it), or none.
+            proven = proven && temp == e.state
+                     && (e.backup.isEmpty() ? target.kind == TFileState::Kind::Absent
+                                            : target.kind == TFileState::Kind::File && stateOf(t.path(e.backup)) == target);
+        }
         pending = pending || temp.kind != TFileState::Kind::Absent;
     }
     if (!proven) {
@@ -623,13 +630,22 @@ struct TFilePlan {
 // Puts back the files of the actions that never ended in one folder, when every journal of the
 // action is whole and every file it names is either as the action left it or as it found it, and
 // every old copy is the one it kept. Anything else changes nothing, is told once and set aside.
-void rollBackDeadJournals(TTidy &t)
+struct TDeadJournals {
+    std::vector<TDeadJournal> dead;
+    std::set<QByteArray> damagedIds; // actions with a journal that could not be read whole
+    bool damagedUnknown = false;     // a journal whose action could not be read at all
+    bool anyDamaged() const { return damagedUnknown || !damagedIds.empty(); }
+};
+
+// Reads the journals no live set holds: the whole ones into `found.dead`; the others are told and
+// set aside at once.
+void readDeadJournals(TTidy &t, TDeadJournals &found)
 {
     using namespace leftover;
     const QByteArray prefix(kJournalPrefix);
-    std::vector<TDeadJournal> dead;
-    std::set<QByteArray> damagedIds;
-    bool damagedUnknown = false;
+    std::vector<TDeadJournal> &dead = found.dead;
+    std::set<QByteArray> &damagedIds = found.damagedIds;
+    bool &damagedUnknown = found.damagedUnknown;
     for (const QByteArray &name : t.names) {
         if (!name.startsWith(prefix))
             continue;
@@ -700,6 +716,14 @@ void rollBackDeadJournals(TTidy &t)
         }
         dead.push_back({name, fd, std::move(journal)});
     }
+}
+
+void rollBackDeadJournals(TTidy &t, TDeadJournals &found)
+{
+    using namespace leftover;
+    std::vector<TDeadJournal> &dead = found.dead;
+    const bool damagedUnknown = found.damagedUnknown;
+    const std::set<QByteArray> &damagedIds = found.damagedIds;
     if (dead.empty())
         return;
 
@@ -840,18 +864,26 @@ void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteAr
     t.refuses = foldersReadOnlyForTests() || ::access(folder.constData(), W_OK) != 0;
     const std::lock_guard lock(g_liveMutex);
     const QByteArray familySuffix = QByteArray(kTempInfix) + kFamilyTag;
-    // Families first: their new files are not leftovers but the save's result.
+    // The journals first read: one that cannot be read whole may be the action a family switch
+    // was part of, which then stays as the kill left it.
+    TDeadJournals journals;
+    readDeadJournals(t, journals);
+    // Families next: their new files are not leftovers but the save's result.
     for (const QByteArray &name : t.names) {
         if (isSetAsideName(name) || (name.endsWith(familySuffix) && g_setAside.count(t.path(name)))) {
             t.keepLeftovers = true;
             continue;
         }
-        if (name.endsWith(familySuffix) && leftover::leftoverTarget(name).size() > 0 && !isLive(t.path(name)))
+        if (!name.endsWith(familySuffix) || leftover::leftoverTarget(name).isEmpty() || isLive(t.path(name)))
+            continue;
+        if (journals.anyDamaged())
+            t.keepLeftovers = true;
+        else
             finishFamily(t, name);
     }
     // Then the actions that never ended, whose families were parts of them: their files back as
     // they were before the action.
-    rollBackDeadJournals(t);
+    rollBackDeadJournals(t, journals);
     if (t.keepLeftovers || t.refuses)
         return;
     for (const QByteArray &name : t.names) {

@@ -123,9 +123,12 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure);
 
 // What killed saves left beside `path`: every family marker in its folder whose save is no
 // longer running is carried out (each new file it names and still finds takes its target's
-// place), and the temporary files of `path` that no running save holds are removed. Every
+// place), the actions that never ended are put back, and the temporary files of `path` that no
+// running save holds are removed. Markers and journals are hostile input: they name plain files
+// of their folder only and change only files they prove their own (size and digest); what proves
+// nothing changes nothing and is reported once (leftovers.h), as is what was put back. Every
 // open and every save of a file calls it first; errors are ignored (a read-only folder keeps
-// its leftovers).
+// its leftovers, and says so).
 void tidyAfterKilledSaves(const QString &path);
 // The same for every file of a project or drawing at its opening: `base` is its path without
 // extension, and the files are those named base + "." + an extension, base + ".^" + a kind's
