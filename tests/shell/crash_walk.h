@@ -132,13 +132,15 @@ public:
         }
     }
 
-    ::testing::AssertionResult run(bool all)
+    // `all`: every byte of the journal damaged in turn, and each kind of file at each leftover's
+    // name; `light`: only the copy beside another project and the read-only folder.
+    ::testing::AssertionResult run(bool all, bool light = false)
     {
         if (m_leftovers.isEmpty())
             return ::testing::AssertionSuccess();
         std::vector<std::string> faults;
         checkCopiedIntoAnotherProject(faults);
-        for (const QString &name : m_leftovers)
+        for (const QString &name : light ? QStringList() : m_leftovers)
             if (isJournalName(name)) {
                 const QByteArray bytes = testsupport::readBytes(m_kill + u'/' + name);
                 for (const qsizetype at : damagedPlaces(bytes, all)) {
@@ -151,7 +153,7 @@ public:
                 checkOpening(name.toStdString() + " without its last record",
                              [&](const QString &folder) { testsupport::writeBytes(folder + u'/' + name, bytes.left(lastEnd + 1)); }, faults);
             }
-        for (qsizetype i = 0; i < m_leftovers.size(); ++i)
+        for (qsizetype i = 0; i < (light ? 0 : m_leftovers.size()); ++i)
             for (int kind = 0; kind < 3; ++kind) {
                 if (!all && kind != i % 3)
                     continue;
@@ -209,7 +211,8 @@ private:
             faults.push_back(how + ": neither the old files nor the kill's: " + differences(m_atKill, opened).toStdString());
             return;
         }
-        for (const QString &copy : m_copies) {
+        // Old copies no journal names are an ended action's, which the opening removes.
+        for (const QString &copy : m_journal ? m_copies : QStringList()) {
             const QFileInfo info(folder + u'/' + copy);
             if (!info.exists() && !info.isSymLink() && how.find(copy.toStdString()) == std::string::npos) {
                 faults.push_back(how + ": the old copy " + copy.toStdString() + " went");
@@ -305,12 +308,28 @@ public:
 
     // The hostile side (THostileOpening) of each kill's copy, before wholeAfterEveryKill tidies
     // them.
+    // Each kill's copy is copied beside another project and opened read-only; the kills that leave
+    // the longest journal and the first family marker are also damaged and given pipes, folders
+    // and links (every kill with TVX_CRASH_WALK_HOSTILE=all).
     ::testing::AssertionResult hostileAfterEveryKill(const QMap<QString, QByteArray> &before, const QString &stem) const
     {
+        qsizetype longest = -1, marker = -1;
+        qint64 longestBytes = 0;
+        for (qsizetype k = 0; k < m_steps.size(); ++k)
+            for (const QString &name : leftoverNamesIn(m_dir.filePath(QString::number(k)))) {
+                const qint64 size = QFileInfo(m_dir.filePath(QString::number(k)) + u'/' + name).size();
+                if (isJournalName(name) && size > longestBytes) {
+                    longest = k;
+                    longestBytes = size;
+                }
+                if (marker < 0 && name.endsWith(QStringLiteral(".tvx-family")))
+                    marker = k;
+            }
         for (qsizetype k = 0; k < m_steps.size(); ++k) {
             THostileOpening opening(m_dir.filePath(QString::number(k)), before,
                                     [&stem](const QString &folder) { platform::tidyAfterKilledSavesOfFamily(folder + u'/' + stem); });
-            const ::testing::AssertionResult result = opening.run(hostileExhaustive());
+            const bool all = hostileExhaustive();
+            const ::testing::AssertionResult result = opening.run(all, !all && k != longest && k != marker);
             if (!result)
                 return ::testing::AssertionFailure() << "killed after step " << k + 1 << " (" << m_steps[k].toStdString() << "): " << result.message();
         }

@@ -553,7 +553,7 @@ void finishFamily(TTidy &t, const QByteArray &name)
     std::vector<TMarkerEntry> entries;
     const TMarkerRead read = readBounded(fd, kMarkerLimit, bytes) ? decodeMarker(bytes, leftoverTarget(name), entries) : TMarkerRead::Damaged;
     if (read == TMarkerRead::Whole && t.family
-        && !std::all_of(entries.begin(), entries.end(), [&](const TMarkerEntry &e) { return t.wanted(e.target); })) {
+        && std::none_of(entries.begin(), entries.end(), [&](const TMarkerEntry &e) { return t.wanted(e.target); })) {
         ::close(fd); // another project's, for its own opening
         return;
     }
@@ -692,8 +692,9 @@ void readDeadJournals(TTidy &t, TDeadJournals &found)
             continue;
         }
         if (decoded == TJournalRead::Whole && t.family
-            && !std::all_of(journal.records.begin(), journal.records.end(), [&](const TJournalRecord &r) { return t.wanted(r.target); })) {
-            // Another project's action: for its own opening. Its copies stay.
+            && std::none_of(journal.records.begin(), journal.records.end(), [&](const TJournalRecord &r) { return t.wanted(r.target); })) {
+            // Another project's action (none of its files is this project's): for its own
+            // opening. Its copies stay.
             for (const TJournalRecord &r : journal.records)
                 if (!r.backup.isEmpty())
                     t.held.insert(t.path(r.backup));
@@ -718,36 +719,33 @@ void readDeadJournals(TTidy &t, TDeadJournals &found)
     }
 }
 
-void rollBackDeadJournals(TTidy &t, TDeadJournals &found)
+// One action that never ended: its journals, its records by file, and what each file needs.
+struct TDeadAction {
+    std::vector<TDeadJournal *> journals;
+    std::vector<const leftover::TJournalRecord *> records;
+    std::unordered_map<QByteArray, TFilePlan> plans;
+    std::vector<QByteArray> order; // the files, first kept first
+    bool readable = true;          // its records can be trusted to be all there is
+    bool proven = true;
+    QByteArray action;
+};
+
+// The actions of the whole journals found, their records by file. A journal of an action that
+// could not be read may hold what the others miss; one whose identity could not be read may be
+// any action's. A file named by two actions proves neither.
+std::vector<TDeadAction> deadActions(TDeadJournals &found)
 {
     using namespace leftover;
-    std::vector<TDeadJournal> &dead = found.dead;
-    const bool damagedUnknown = found.damagedUnknown;
-    const std::set<QByteArray> &damagedIds = found.damagedIds;
-    if (dead.empty())
-        return;
-
-    // The journals of one action (a set and the sets inside it) share its identity.
-    std::map<QByteArray, std::vector<TDeadJournal *>> actions;
-    for (TDeadJournal &j : dead)
-        actions[j.journal.id].push_back(&j);
-    struct TAction {
-        std::vector<TDeadJournal *> journals;
-        std::vector<const TJournalRecord *> records;
-        std::unordered_map<QByteArray, TFilePlan> plans;
-        std::vector<QByteArray> order; // the files, first kept first
-        bool proven = true;
-        QByteArray action;
-    };
-    std::vector<TAction> plans;
-    std::unordered_map<QByteArray, int> owner; // a file named by two actions proves neither
-    for (auto &[id, journals] : actions) {
-        TAction a;
+    std::map<QByteArray, std::vector<TDeadJournal *>> byId;
+    for (TDeadJournal &j : found.dead)
+        byId[j.journal.id].push_back(&j);
+    std::vector<TDeadAction> actions;
+    std::unordered_map<QByteArray, int> owner;
+    for (auto &[id, journals] : byId) {
+        TDeadAction a;
         a.journals = journals;
         a.action = journals.front()->journal.action;
-        // A journal of this action that could not be read may hold what the others miss; one whose
-        // identity could not be read may be any action's.
-        a.proven = !damagedUnknown && !damagedIds.count(id);
+        a.readable = !found.damagedUnknown && !found.damagedIds.count(id);
         for (TDeadJournal *j : journals)
             for (const TJournalRecord &r : j->journal.records)
                 a.records.push_back(&r);
@@ -757,49 +755,76 @@ void rollBackDeadJournals(TTidy &t, TDeadJournals &found)
             if (fresh) {
                 a.order.push_back(r->target);
                 if (r->kind != 'K')
-                    a.proven = false; // what the file was before is not told
+                    a.readable = false; // what the file was before is not told
                 it->second.first = r;
-                auto [o, first] = owner.try_emplace(r->target, int(plans.size()));
-                if (!first && o->second != int(plans.size())) {
-                    a.proven = false;
+                auto [o, first] = owner.try_emplace(r->target, int(actions.size()));
+                if (!first && o->second != int(actions.size())) {
+                    a.readable = false;
                     if (o->second >= 0)
-                        plans[std::size_t(o->second)].proven = false;
+                        actions[std::size_t(o->second)].readable = false;
                     o->second = -1;
                 }
             } else {
                 it->second.put.push_back(r->state);
             }
         }
-        plans.push_back(std::move(a));
+        actions.push_back(std::move(a));
     }
-    for (TAction &a : plans) {
+    return actions;
+}
+
+// Whether each file of the action is as the action found it or as it put it, and its old copy
+// the one it kept: then what the file needs to be as before.
+void prove(const TTidy &t, TDeadAction &a)
+{
+    using namespace leftover;
+    a.proven = a.readable;
+    for (const QByteArray &target : a.order) {
         if (!a.proven)
-            continue;
-        for (const QByteArray &target : a.order) {
-            TFilePlan &p = a.plans[target];
-            const TJournalRecord &first = *p.first;
-            const TFileState now = stateOf(t.path(target));
-            const bool putThere = std::find(p.put.begin(), p.put.end(), now) != p.put.end();
-            if (first.existed) {
-                const TFileState copy = stateOf(t.path(first.backup));
-                if (copy.kind == TFileState::Kind::Absent)
-                    a.proven = now == first.state; // put back already (a kill while putting back)
-                else if (copy != first.state || copy.kind != TFileState::Kind::File)
-                    a.proven = false;
-                else if (now != first.state) {
-                    a.proven = putThere;
-                    p.what = TFilePlan::Do::PutCopyBack;
-                }
-            } else if (now.kind != TFileState::Kind::Absent) {
-                a.proven = putThere && now.kind == TFileState::Kind::File;
-                p.what = TFilePlan::Do::Remove;
+            return;
+        TFilePlan &p = a.plans[target];
+        p.what = TFilePlan::Do::Nothing;
+        const TJournalRecord &first = *p.first;
+        const TFileState now = stateOf(t.path(target));
+        const bool putThere = std::find(p.put.begin(), p.put.end(), now) != p.put.end();
+        if (first.existed) {
+            const TFileState copy = stateOf(t.path(first.backup));
+            if (copy.kind == TFileState::Kind::Absent) {
+                a.proven = now == first.state; // put back already (a kill while putting back)
+            } else if (copy != first.state || copy.kind != TFileState::Kind::File) {
+                a.proven = false;
+            } else if (now != first.state) {
+                a.proven = putThere;
+                p.what = TFilePlan::Do::PutCopyBack;
             }
-            if (!a.proven)
-                break;
+        } else if (now.kind != TFileState::Kind::Absent) {
+            a.proven = putThere && now.kind == TFileState::Kind::File;
+            p.what = TFilePlan::Do::Remove;
         }
     }
-    for (TAction &a : plans) {
-        QStringList files, copies;
+}
+
+// A family marker still in the folder whose files an action put back was part of that action:
+// it goes, so that no later tidy carries it out over the files put back.
+void dropMarkersOf(const TTidy &t, const TDeadAction &a)
+{
+    const QByteArray familySuffix = QByteArray(kTempInfix) + kFamilyTag;
+    for (const QByteArray &name : t.names) {
+        if (!name.endsWith(familySuffix))
+            continue;
+        const QByteArray first = leftover::leftoverTarget(name);
+        if (!first.isEmpty() && a.plans.count(first) && existsNoFollow(t.path(name)))
+            ::unlink(t.path(name).constData());
+    }
+}
+
+// Puts back the files of the proven actions; the others change nothing, are told once and set
+// aside.
+void rollBackDeadActions(TTidy &t, std::vector<TDeadAction> &actions)
+{
+    for (TDeadAction &a : actions) {
+        prove(t, a);
+        QStringList files;
         std::vector<QByteArray> backups;
         for (const QByteArray &target : a.order) {
             files << decoded(target);
@@ -833,6 +858,7 @@ void rollBackDeadJournals(TTidy &t, TDeadJournals &found)
                 continue;
             (done ? changed : left) << decoded(target);
         }
+        dropMarkersOf(t, a);
         syncFolder(QFile::decodeName(t.folder));
         if (!changed.isEmpty())
             report(LeftoverReport::Kind::RolledBack, t, changed, {}, a.action, key);
@@ -845,8 +871,6 @@ void rollBackDeadJournals(TTidy &t, TDeadJournals &found)
         for (TDeadJournal *j : a.journals)
             ::unlink(t.path(j->name).constData());
     }
-    for (TDeadJournal &j : dead)
-        ::close(j.fd);
     syncFolder(QFile::decodeName(t.folder));
 }
 
@@ -864,10 +888,16 @@ void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteAr
     t.refuses = foldersReadOnlyForTests() || ::access(folder.constData(), W_OK) != 0;
     const std::lock_guard lock(g_liveMutex);
     const QByteArray familySuffix = QByteArray(kTempInfix) + kFamilyTag;
-    // The journals first read: one that cannot be read whole may be the action a family switch
-    // was part of, which then stays as the kill left it.
+    // The journals first, read and proved: one that cannot be read whole or proved may be the
+    // action a family switch was part of, which then stays as the kill left it.
     TDeadJournals journals;
     readDeadJournals(t, journals);
+    std::vector<TDeadAction> actions = deadActions(journals);
+    bool allProven = !journals.anyDamaged();
+    for (TDeadAction &a : actions) {
+        prove(t, a);
+        allProven = allProven && a.proven;
+    }
     // Families next: their new files are not leftovers but the save's result.
     for (const QByteArray &name : t.names) {
         if (isSetAsideName(name) || (name.endsWith(familySuffix) && g_setAside.count(t.path(name)))) {
@@ -876,14 +906,16 @@ void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteAr
         }
         if (!name.endsWith(familySuffix) || leftover::leftoverTarget(name).isEmpty() || isLive(t.path(name)))
             continue;
-        if (journals.anyDamaged())
-            t.keepLeftovers = true;
-        else
+        if (allProven)
             finishFamily(t, name);
+        else
+            t.keepLeftovers = true;
     }
     // Then the actions that never ended, whose families were parts of them: their files back as
-    // they were before the action.
-    rollBackDeadJournals(t, journals);
+    // they were before the action (proved again: a family finished changed them).
+    rollBackDeadActions(t, actions);
+    for (TDeadJournal &j : journals.dead)
+        ::close(j.fd);
     if (t.keepLeftovers || t.refuses)
         return;
     for (const QByteArray &name : t.names) {
