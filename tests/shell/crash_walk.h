@@ -489,12 +489,15 @@ private:
         const QMap<QString, QByteArray> after = openedAsItStands(a.folder, a.copies->filePath(QStringLiteral("after")));
         ++m_actions;
         // The hostile side: at every kill with TVX_CRASH_WALK_HOSTILE=all, else at the kill half-way
-        // through the action, its journal's bytes sampled.
+        // through the action: copied beside another project and read-only for every action, and
+        // for every fourth also damaged (its journal's bytes sampled) and given pipes, folders and
+        // links, so that the walk stays within the time of a test run.
         const bool all = hostileExhaustive();
+        const bool light = !all && m_actions % 4 != 1;
         for (qsizetype k = all ? 0 : a.steps.size() / 2; k < (all ? a.steps.size() : std::min<qsizetype>(a.steps.size(), a.steps.size() / 2 + 1)); ++k) {
             THostileOpening opening(a.copies->filePath(QString::number(k)), a.before,
                                     [](const QString &folder) { platform::tidyAfterKilledSaves(folder + QStringLiteral("/any")); });
-            const ::testing::AssertionResult result = opening.run(all);
+            const ::testing::AssertionResult result = opening.run(all, light);
             if (!result) {
                 ADD_FAILURE() << "an action killed after step " << k + 1 << " of " << a.steps.size() << " ("
                               << a.steps.join(QStringLiteral(", ")).toStdString() << "), its leftovers hostile: " << result.message();

@@ -30,7 +30,7 @@ QString describeOne(const LeftoverReport &r)
     QString text = r.kind == LeftoverReport::Kind::NotApplied
                        ? translatedText(QStringLiteral("%1 non può essere annullata: la cartella %2 non permette modifiche. Non è stato modificato nulla."))
                              .arg(action, r.folder)
-                       : translatedText(QStringLiteral("%1 non è stata annullata: i file che registra nella cartella %2 non corrispondono a "
+                       : translatedText(QStringLiteral("%1 non è stata annullata: nella cartella %2 non si può accertare che i file siano "
                                                        "quelli scritti o conservati dall'operazione. Non è stato modificato nulla."))
                              .arg(action, r.folder);
     if (!r.files.isEmpty())

@@ -818,12 +818,19 @@ void dropMarkersOf(const TTidy &t, const TDeadAction &a)
     }
 }
 
-// Puts back the files of the proven actions; the others change nothing, are told once and set
-// aside.
-void rollBackDeadActions(TTidy &t, std::vector<TDeadAction> &actions)
+// Puts back the files of the actions when every one of the folder is proven (and no journal of
+// it was unreadable): actions of one program that ended in the same kill are put back together
+// or not at all, so that a folder never holds one undone and the other not. Anything else
+// changes nothing, is told once and set aside.
+void rollBackDeadActions(TTidy &t, std::vector<TDeadAction> &actions, bool anyDamaged)
 {
+    bool allProven = !anyDamaged;
     for (TDeadAction &a : actions) {
         prove(t, a);
+        allProven = allProven && a.proven;
+    }
+    for (TDeadAction &a : actions) {
+        a.proven = a.proven && allProven;
         QStringList files;
         std::vector<QByteArray> backups;
         for (const QByteArray &target : a.order) {
@@ -913,7 +920,7 @@ void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteAr
     }
     // Then the actions that never ended, whose families were parts of them: their files back as
     // they were before the action (proved again: a family finished changed them).
-    rollBackDeadActions(t, actions);
+    rollBackDeadActions(t, actions, journals.anyDamaged());
     for (TDeadJournal &j : journals.dead)
         ::close(j.fd);
     if (t.keepLeftovers || t.refuses)
