@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -100,9 +100,11 @@ void ProjectFileList(const QString &base, QStringList &list, std::initializer_li
 
 void DeleteProjectFamily(const QString &base)
 {
-    // A file in use stays; the command goes on.
+    // Set aside in the action that runs (platform::removeFile): a kill or a failure later puts
+    // every file back. A file that cannot be set aside stops the command with the reason.
     for (const QString &f : ListProjectFiles(base))
-        QFile::remove(f);
+        if (platform::FileFailure failure; !platform::removeFile(f, &failure))
+            throw foundation::EFCreateError(platform::describeFileFailure(failure));
 }
 
 QString ProjectLockFile(const QString &base)
@@ -115,6 +117,36 @@ QString ProjectLockFile(const QString &base)
 QString ProgramFile(const QString &extension)
 {
     return foundation::ProgramDataFile(extension);
+}
+
+void CopyProjectFile(const QString &source, const QString &target)
+{
+    // Only a regular file is read: a pipe or a device named like a project's file would block
+    // the copy or never end.
+    if (!QFileInfo(source).isFile())
+        throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + source);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw foundation::EFOpenError(platform::describeFileFailure(platform::readFailure(source, errno)));
+    platform::StagedFile out(target);
+    if (!out.open())
+        throw foundation::EFCreateError(platform::describeFileFailure(out.failure()));
+    char buffer[65536];
+    for (;;) {
+        errno = 0;
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0)
+            throw foundation::EInOutError(platform::describeFileFailure(platform::readFailure(source, errno ? errno : EIO)));
+        if (got == 0)
+            break;
+        if (!out.write(buffer, got))
+            throw foundation::EInOutError(platform::describeFileFailure(out.failure()));
+    }
+    platform::FileFailure failure;
+    if (!out.finish())
+        throw foundation::EInOutError(platform::describeFileFailure(out.failure()));
+    if (!platform::commitStagedFiles({&out}, &failure))
+        throw foundation::EFCreateError(platform::describeFileFailure(failure));
 }
 
 QStringList CopyProjectPrototypes(const QString &base)
@@ -134,23 +166,14 @@ QStringList CopyProjectPrototypes(const QString &base)
     for (const auto &c : copies)
         if (!QFileInfo(c.first).isFile())
             throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + c.first);
+    // Each copy kept in the action that runs: a failure or a kill takes the copies made so far
+    // away again with the rest of the action.
     QStringList copied;
-    try {
-        for (const auto &c : copies) {
-            foundation::CopyFileContents(c.first, c.second);
-            copied << c.second;
-        }
-    } catch (...) {
-        RemoveCopiedPrototypes(copied);
-        throw;
+    for (const auto &c : copies) {
+        CopyProjectFile(c.first, c.second);
+        copied << c.second;
     }
     return copied;
-}
-
-void RemoveCopiedPrototypes(const QStringList &copied)
-{
-    for (const QString &file : copied)
-        QFile::remove(file);
 }
 
 namespace {
@@ -212,13 +235,19 @@ void ClearSurveyFiles(const QString &base, const std::function<void(const QStrin
 
 void DuplicateProject(const QString &sourceBase, const QString &targetTopFile)
 {
+    // One action from its first change: the target's old family is set aside and every copy is
+    // written beside its name and put in place, so that a failure or a kill anywhere leaves the
+    // target as it was, or the duplicate whole.
+    platform::FileSet files;
+    const platform::FileSetScope writing(files);
     const QString targetBase = platform::changeFileExt(targetTopFile, QString());
     DeleteProjectFamily(targetBase);
     for (const QString &f : ListProjectFiles(sourceBase)) {
         const QString target = foundation::RebaseCompanionName(f, targetTopFile);
         if (!QFileInfo(target).fileName().isEmpty())
-            foundation::CopyFileContents(f, target);
+            CopyProjectFile(f, target);
     }
+    files.commit();
 }
 
 void UpdateRecentList(QStringList &recent, const QString &base)

@@ -32,8 +32,15 @@ void ListProjectLinks(const QString &base, QStringList &list, int kind);
 // Empties the list, then appends every kind of the set in increasing order.
 void ProjectFileList(const QString &base, QStringList &list, std::initializer_list<int> kinds);
 
-// Deletes every file of the project's own family; a file that cannot be deleted is left.
+// Deletes every file of the project's own family through the action that runs (each set aside,
+// put back when the action does not end well). A file that cannot be set aside raises
+// EFCreateError with the reason; the files removed before it come back with the action.
 void DeleteProjectFamily(const QString &base);
+
+// Copies a file of the project through a staged file: written whole beside the target, then put
+// in place (kept first by the action that runs, if any). A read or write failure raises the file
+// and the reason (EFOpenError, EFCreateError, EInOutError); the target stays as it was.
+void CopyProjectFile(const QString &source, const QString &target);
 
 // The lock file that says which program has the project open: hidden beside the project's
 // files (".Rilievo.lock"), so that no listing of its family counts, copies or deletes it, and
@@ -46,11 +53,10 @@ QString ProgramFile(const QString &extension);
 // Opening a project: copies the program's ".SIM" beside the project when it has none and, when
 // the project has no ".WCP", the program's ".WCP", and the program's ".DIS" when the project has
 // no drawing of its own. Every prototype needed is checked before anything is copied: a missing
-// one raises EFOpenError naming it and leaves the folder as it was. Answers the files it made,
-// so that an opening stopped afterwards (the user kept the drawing) takes them away again.
+// one raises EFOpenError naming it and leaves the folder as it was. Each copy is written beside
+// its name and put in place in the action that runs, so that an opening stopped afterwards (the
+// user kept the drawing, a kill) takes them away again with the action. Answers the files made.
 QStringList CopyProjectPrototypes(const QString &base);
-// Removes the files CopyProjectPrototypes made.
-void RemoveCopiedPrototypes(const QStringList &copied);
 
 // Before a survey is replaced by an import: deletes the offsets and fiducial file and the points
 // file, lets deleteStations remove the stations list with every readings file (it receives the
@@ -68,7 +74,8 @@ void ResetDrawingToPrototypes(const QString &base);
 
 // Copies every file of the source project's family beside the target ".TOP", each renamed to
 // the target's base with its own part kept (RebaseCompanionName). The target family is emptied
-// first.
+// first. One action of the file set (inside the one that runs, if any): a failure raises the
+// reason and leaves the target's files as they were; a kill leaves them so at the next tidy.
 void DuplicateProject(const QString &sourceBase, const QString &targetTopFile);
 
 // The recent list after a project became current: a new name goes to the head (at most 5

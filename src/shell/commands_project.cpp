@@ -11,7 +11,9 @@
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/filelock.h"
+#include "platform/core/fileset.h"
 #include "platform/core/folders.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
@@ -20,6 +22,7 @@
 #include "shell/d_prefer.h"
 #include "shell/form_plotra.h"
 #include "shell/ProjectSettings.h"
+#include "survey/core/StationList.h"
 #include "survey/forms/form_stazioni.h"
 
 #include <QActionGroup>
@@ -31,7 +34,9 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSet>
 #include <QtDebug>
+#include <algorithm>
 
 namespace shell {
 
@@ -75,6 +80,39 @@ QString baseOf(const QString &path)
     return QFileInfo(platform::changeFileExt(path, QString())).absoluteFilePath();
 }
 
+// The projects refused in this run because an unfinished action in their folder could not be
+// undone: the tidy tells each leftover once and does not try it again in this run, so the
+// project stays refused until the program starts again.
+QSet<QString> g_notApplied;
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return ca.isEmpty() || cb.isEmpty() ? QDir::cleanPath(a) == QDir::cleanPath(b) : ca == cb;
+}
+
+
+// What the tidies reported of the project's folder (base's). The reports of other folders (a
+// file read elsewhere) concern no project the user opens here: they are let go.
+std::vector<platform::LeftoverReport> leftoversOf(const QString &base)
+{
+    const QString folder = QFileInfo(base).absolutePath();
+    std::vector<platform::LeftoverReport> out;
+    for (platform::LeftoverReport &r : platform::takeLeftoverReports())
+        if (sameFolder(r.folder, folder))
+            out.push_back(std::move(r));
+    return out;
+}
+
+// The tidy before a command writes into a folder: what it did is said in one box.
+void tellLeftovers(QWidget *parent, const QString &base)
+{
+    platform::tidyAfterKilledSavesOfFamily(base);
+    const QString told = platform::describeLeftoverReports(leftoversOf(base));
+    if (!told.isEmpty())
+        dialogs::showWarning(parent, told);
+}
+
 } // namespace
 
 void Tmainform::setProjectMenusEnabled(bool on)
@@ -95,6 +133,18 @@ std::shared_ptr<platform::TFileLock> Tmainform::ClaimProject(const QString &base
         // A folder where no lock file can be made is one where no program can save either
         // (every save writes a new file beside its target): the project opens unguarded.
         qWarning().noquote() << "project lock not taken:" << file;
+    } else if (result == platform::TFileLock::Result::StaleReadOnly) {
+        // The program that had it open is gone, but its lock cannot be removed from a folder
+        // where nothing can be written: nobody can save there, so the project opens unguarded,
+        // and the user is told why the lock stays.
+        const platform::TLockHolder holder = lock->holder();
+        dialogs::showWarning(this, TranslateText(QStringLiteral("Il progetto %1 è rimasto bloccato dal programma %2 (processo %3), che non è più in esecuzione, "
+                                                                "in una cartella in sola lettura: il blocco non può essere tolto."))
+                                           .arg(QDir::toNativeSeparators(base), holder.program.isEmpty() ? QStringLiteral("?") : holder.program,
+                                                QString::number(holder.pid))
+                                       + u'\n'
+                                       + TranslateText(QStringLiteral("Il progetto viene aperto, ma nella cartella %1 nessun file può essere scritto."))
+                                             .arg(QDir::toNativeSeparators(QFileInfo(base).absolutePath())));
     } else if (result == platform::TFileLock::Result::Held) {
         const platform::TLockHolder holder = lock->holder();
         const QString text = TranslateText(QStringLiteral("Il progetto %1 è già aperto in un altro programma (utente %2, computer %3, programma %4, processo %5)."))
@@ -134,19 +184,52 @@ bool Tmainform::OpenProject(const QString &path)
         return false;
     // What saves killed half-way left beside the project's files goes first (a companion DXF is
     // not read at the opening, and its temporary file would stay until it was written again).
+    const QString topFile = base + QStringLiteral(".TOP");
+    const bool hadSettings = QFileInfo::exists(topFile);
     platform::tidyAfterKilledSavesOfFamily(base);
+    // What the tidy did, or could not do, is said in one box. An unfinished action that could
+    // not be undone (a read-only folder) leaves the project half-written: it is not opened, and
+    // its files stay as they are until the folder lets the action be undone.
+    const std::vector<platform::LeftoverReport> leftovers = leftoversOf(base);
+    const QString told = platform::describeLeftoverReports(leftovers);
+    const QString folder = QFileInfo(base).absolutePath();
+    const bool notApplied = std::any_of(leftovers.begin(), leftovers.end(),
+                                        [](const platform::LeftoverReport &r) { return r.kind == platform::LeftoverReport::Kind::NotApplied; });
+    if (notApplied || g_notApplied.contains(base)) {
+        g_notApplied.insert(base);
+        ShowError(TranslateText(QStringLiteral("Il progetto %1 non può essere aperto: un'operazione non conclusa non può essere annullata "
+                                               "perché la cartella %2 non permette modifiche."))
+                      .arg(QDir::toNativeSeparators(base), QDir::toNativeSeparators(folder))
+                  + (told.isEmpty() ? QString() : QStringLiteral("\n\n") + told) + QStringLiteral("\n\n")
+                  + TranslateText(QStringLiteral("I file sono stati lasciati come sono. Il progetto potrà essere aperto al prossimo avvio del "
+                                                 "programma, quando la cartella permetterà di annullare l'operazione.")));
+        return false;
+    }
+    // A project whose settings file an unfinished action had made (a "Nuovo Progetto" killed
+    // half-way) is gone once that action is undone: there is nothing left to open, and the user
+    // is told so, never that the project is an old one.
+    if (hadSettings && !QFileInfo::exists(topFile)) {
+        ShowError(TranslateText(QStringLiteral("Il progetto %1 non esiste più: era stato creato da un'operazione non conclusa, che è stata annullata."))
+                      .arg(QDir::toNativeSeparators(base))
+                  + (told.isEmpty() ? QString() : QStringLiteral("\n\n") + told));
+        return false;
+    }
+    if (!told.isEmpty())
+        dialogs::showWarning(this, told);
     // The new project's drawing comes first, before anything of the project open until now is
     // changed: a user who keeps the drawing (Cancel at its save question) stops the opening
     // here with that project as it was. Before it, only the prototypes it starts from are
-    // copied into the new project, where missing (never over a file); an opening stopped there
-    // takes them away again, so a cancelled "Nuovo" leaves nothing behind.
-    const QStringList copied = CopyProjectPrototypes(base);
-    try {
+    // copied into the new project, where missing (never over a file): one action with the new
+    // drawing, so that an opening stopped there takes them away again and a cancelled "Nuovo"
+    // leaves nothing behind.
+    {
+        platform::FileSet prototypes;
+        prototypes.setName(TranslateText(QStringLiteral("Apri Progetto")));
+        const platform::FileSetScope copying(prototypes);
+        CopyProjectPrototypes(base);
         if (m_cad)
-            CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(base + QStringLiteral(".TOP"))), QStringLiteral("Nuovo_disegno"));
-    } catch (...) {
-        RemoveCopiedPrototypes(copied);
-        throw;
+            CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(topFile)), QStringLiteral("Nuovo_disegno"));
+        prototypes.commit();
     }
     QDir::setCurrent(QFileInfo(base).absolutePath());
     LoadDxfFileList(base);
@@ -245,8 +328,9 @@ void Tmainform::WriteLog(const QString &text, bool warn)
     if (TProjectLog::Write(m_baseName, text, &error))
         return;
     qWarning().noquote() << "project log not written:" << error;
-    // Said once per project: the log must never stand in the way of the message it records.
-    if (!warn || m_logWarnedFor == m_baseName)
+    // Said once per project: the log must never stand in the way of the message it records. A
+    // project opened unguarded lies where nothing can be written, which its opening said.
+    if (!warn || m_logWarnedFor == m_baseName || (m_projectLock && !m_projectLock->held()))
         return;
     m_logWarnedFor = m_baseName;
     dialogs::showWarning(this, error);
@@ -299,12 +383,17 @@ void Tmainform::LoadBackground(const QString &nameIn)
         return;
     CadCheck(m_cad->VisualizzaSuStringaComando(TranslateText(QStringLiteral("Caricamento in corso"))), QStringLiteral("VisualizzaSuStringaComando"));
     CadCheck(m_cad->AggiungiDXFDWGSoloEntita(name), QStringLiteral("AggiungiDXFDWGSoloEntita"));
-    // The project's drawing is replaced only once the new one is saved in its place.
+    // The project's drawing is replaced only once the new one is saved in its place; it and its
+    // settings, which the new plan leaves out, are kept by the action that runs.
+    platform::FileFailure failure;
+    if (!platform::keepInOpenFileSet(dis, &failure))
+        throw foundation::EInOutError(platform::describeFileFailure(failure));
     const int32_t saved = m_cad->Salva_disegno(dis);
     CadCheck(saved, QStringLiteral("Salva_disegno"));
     if (platform::failed(saved))
         return;
-    QFile::remove(wcp);
+    if (!platform::removeFile(wcp, &failure))
+        throw foundation::EInOutError(platform::describeFileFailure(failure));
     SetBackgroundPlanOn(true);
     if (m_drawingsList)
         m_drawingsList->Choices()->item(0)->setCheckState(Qt::Checked);
@@ -330,12 +419,25 @@ void Tmainform::ShowPreferences(bool newProject)
     if (RefuseWhileEditorOpen())
         return;
     TDialogo_prefer dialog(this, newProject, LayerMenu(), [this](int index) { LayerChosen(index, false); });
+    // A project opened unguarded lies where nothing can be written (said at its opening).
+    dialog.SetReadOnly(!newProject && m_projectLock && !m_projectLock->held());
     TSettingsEnvironment env;
     env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
     if (auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni"))))
         env.upgradeReadings = [stations](const QString &stz, kelvast::IComKelvast *) {
+            // Each station's readings under their old name copied to the name of this version,
+            // through the file set of the preferences' action: a kill or a failure leaves the
+            // names as they were, and the upgrade runs again at the next opening.
             stations->ResetForFile(stz, nullptr, true);
-            stations->UpgradeReadingFileNames();
+            survey::TStationList &list = stations->List();
+            list.LoadStations();
+            for (int r = 1; r <= list.StationCount(); ++r) {
+                const QString name = list.GetStationRow(r).name;
+                const QString old = platform::findFileCaseless(list.OldReadingsFile(name));
+                // A station that never had readings has no old file: the others are still copied.
+                if (!old.isEmpty())
+                    CopyProjectFile(old, foundation::StationFileName(stz, name));
+            }
             stations->ResetForFile(QString(), nullptr, true);
         };
     // The settings a new project starts with and those the dialog saves: one action.
@@ -429,9 +531,15 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
         const auto claim = w.ClaimProject(baseOf(top));
         if (!claim)
             return;
+        platform::nameOpenAction(TranslateText(QStringLiteral("Nuovo Progetto")));
+        // What an unfinished action left of the project goes first, as at its opening: the
+        // files this command sets aside are then the ones the user saw.
+        tellLeftovers(&w, baseOf(top));
         // Only a project that exists is replaced; with no ".TOP" nothing is deleted. The project
         // open until now is closed first, its drawing's question before anything: a user who
-        // keeps the drawing keeps both projects as they were.
+        // keeps the drawing keeps both projects as they were. Its files are set aside in this
+        // action, with everything the new project gets, so that a kill at any step (the
+        // preferences' window open among them) leaves the old project, or the new one whole.
         if (QFileInfo::exists(top)) {
             w.CloseProject();
             DeleteProjectFamily(baseOf(top));
@@ -468,19 +576,22 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
         }
     });
 
-    // "Project manager"
-    r.Register(QStringLiteral("Collegamenti1"), R::Free, [&w](QAction *) {
+    // "Project manager": the links and the plan they name, one action (a kill or a failure
+    // while the plan replaces the drawing leaves the links, the drawing and its settings as they
+    // were).
+    r.Register(QStringLiteral("Collegamenti1"), R::Free, AsOneAction([&w](QAction *) {
         if (!w.ProjectOpen()) {
             w.ShowError(TranslateText(QStringLiteral("Non e stato caricato nessun progetto")));
             return;
         }
         if (w.RefuseWhileEditorOpen())
             return;
+        platform::nameOpenAction(TranslateText(QStringLiteral("Project manager")));
         QString plan;
         EditExternalLinks(w.BaseName(), plan, &w);
         w.LoadBackground(plan);
         w.LoadDxfFileList(w.BaseName());
-    });
+    }));
 
     // "Duplica progetto": the duplicate is not opened.
     r.Register(QStringLiteral("Duplica"), R::Free, [&w](QAction *) {
@@ -501,8 +612,12 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
         const auto claim = w.ClaimProject(baseOf(top));
         if (!claim)
             return;
+        tellLeftovers(&w, baseOf(top));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        DuplicateProject(w.BaseName(), top);
+        foundation::RunSaveAction([&] {
+            platform::nameOpenAction(TranslateText(QStringLiteral("Duplica progetto")));
+            DuplicateProject(w.BaseName(), top);
+        });
     });
 
     r.Register(QStringLiteral("chiudi"), R::Free, [&w](QAction *) {
@@ -519,8 +634,16 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
             return;
         if (dialogs::messageBox(&w, TranslateText(QStringLiteral("Sei sicuro di modificare lo sfondo di progetto con l attuale ? ")),
                                 QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
-            == dialogs::Yes)
-            w.CadCheck(w.Cad()->Salva_disegno(w.BaseName() + QStringLiteral(".DIS")), QStringLiteral("Salva_disegno"));
+            != dialogs::Yes)
+            return;
+        // The server writes the drawing itself; the action keeps the old one first.
+        foundation::RunSaveAction([&w] {
+            platform::nameOpenAction(TranslateText(QStringLiteral("Salva lo sfondo corrente come default")));
+            const QString dis = w.BaseName() + QStringLiteral(".DIS");
+            if (platform::FileFailure failure; !platform::keepInOpenFileSet(dis, &failure))
+                throw foundation::EInOutError(platform::describeFileFailure(failure));
+            w.CadCheck(w.Cad()->Salva_disegno(dis), QStringLiteral("Salva_disegno"));
+        });
     });
 }
 

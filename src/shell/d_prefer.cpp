@@ -359,13 +359,21 @@ void TDialogo_prefer::BitBtn1Click()
     if (m_cad)
         cad(m_cad->Nascondi_dialogo_simb(), "Nascondi_dialogo_simb");
     takeControls();
-    foundation::RunSaveAction([this] { TProjectSettingsFile(m_base).SaveAll(m_settings); });
+    if (!m_readOnly)
+        foundation::RunSaveAction([this] { TProjectSettingsFile(m_base).SaveAll(m_settings); });
     QStringList names;
     for (const TLayerEntry &l : std::as_const(m_settings.layers))
         names << l.name;
     FillLayerMenu(m_layerMenu, names, m_layerClick);
     m_saved = true;
     accept();
+}
+
+void TDialogo_prefer::SetReadOnly(bool readOnly)
+{
+    if (readOnly && !m_readOnly)
+        setWindowTitle(windowTitle() + QStringLiteral(" (") + TranslateText(QStringLiteral("sola lettura")) + u')');
+    m_readOnly = readOnly;
 }
 
 void TDialogo_prefer::reject()

@@ -40,6 +40,10 @@ public:
     // The values as the controls hold them now.
     TProjectSettings Settings();
 
+    // A project in a folder where nothing can be written (opened unguarded, told at its opening):
+    // the settings are shown, and closing writes nothing, since no save could end there.
+    void SetReadOnly(bool readOnly);
+
     // Every way of closing saves (Escape and the window manager's close do the same as
     // "Chiudi"); a save that failed keeps the dialog open.
     void reject() override;
@@ -87,6 +91,7 @@ private:
     int m_lastPage = 0;
     bool m_filling = false;
     bool m_saved = false;
+    bool m_readOnly = false;
 };
 
 } // namespace shell

@@ -1,5 +1,6 @@
 // One project open in two programs: the second is told who has it open and writes nothing into
 // it; a lock left by a program that is gone is taken over.
+#include "platform/core/filelock.h"
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
 #include "support/core/testsupport.h"
@@ -12,6 +13,7 @@
 #include <QLockFile>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
@@ -197,4 +199,61 @@ TEST(ProjectLock, ALockLeftByAProgramThatIsGoneIsTakenOver)
             EXPECT_TRUE(testsupport::readBytes(lockFile).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
     }
     dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// Mended: after a kill, a project on a read-only folder (a disc, a share mounted read-only) was
+// refused with "è già aperto in un altro programma … processo N", process N long gone: its lock
+// cannot be removed there. Nobody can write there either, so the project opens unguarded, and
+// the user is told why its lock stays; its preferences close without a save that could not end.
+// A holder that still runs is refused as before. The folder is made read-only for real (a
+// read-only bind mount, or its rights where the test does not run as root); where neither is
+// allowed, the lock's test seam makes it count as one.
+TEST(ProjectLock, AStaleLockOnAReadOnlyFolderOpensTheProjectAndSaysSo)
+{
+    TShellFixture fx;
+    testsupport::ScriptedDialogs dialogs;
+    const QString top = fx.project("Rilievo.TOP");
+    const QString lockFile = fx.project(".Rilievo.lock");
+    testsupport::writeBytes(top, "[GENERALE]\r\nPROG@=VIATRIX  2026\r\nVER@=26\r\n");
+    for (const char *ext : {".SIM", ".WCP", ".DIS"})
+        testsupport::writeBytes(fx.project("Rilievo") + ext, "own");
+    const qint64 gone = processThatHasEnded();
+    leaveLockFile(lockFile, gone, QByteArray());
+    const QMap<QString, QByteArray> before = folderBytes(fx.work.path());
+    Tmainform w;
+    w.FirstIdle();
+    {
+        testsupport::UnwritableFolder readOnly(fx.work.path(), testsupport::UnwritableFolder::Way::ReadOnly);
+        if (!readOnly.isActive())
+            platform::TFileLock::setUnwritableFolderForTests(fx.work.path());
+        const auto seam = qScopeGuard([] { platform::TFileLock::setUnwritableFolderForTests(QString()); });
+        dialogs.expectFile(Kind::OpenFile, top);
+        dialogs.expectMessage();
+        expectPreferences(dialogs);
+        item(w, "Apri2")->trigger();
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_TRUE(w.ProjectOpen());
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        const QString told = dialogs.messages().first();
+        EXPECT_TRUE(told.contains("sola lettura")) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::number(gone))) << told.toStdString();
+        EXPECT_FALSE(told.contains("già aperto")) << told.toStdString();
+        QMap<QString, QByteArray> after = folderBytes(fx.work.path());
+        after.remove("Rilievo.LOG");
+        EXPECT_EQ(after, before);
+
+        // A program that still runs holds it, read-only folder or not.
+        dialogs.expectMessage(platform::dialogs::Yes);
+        item(w, "chiudi")->trigger();
+    }
+    leaveLockFile(lockFile, QCoreApplication::applicationPid(), QByteArray());
+    {
+        testsupport::UnwritableFolder readOnly(fx.work.path(), testsupport::UnwritableFolder::Way::ReadOnly);
+        if (!readOnly.isActive())
+            platform::TFileLock::setUnwritableFolderForTests(fx.work.path());
+        const auto seam = qScopeGuard([] { platform::TFileLock::setUnwritableFolderForTests(QString()); });
+        openProject(w, dialogs, top, false);
+        EXPECT_FALSE(w.ProjectOpen());
+        EXPECT_TRUE(dialogs.messages().last().contains("già aperto"));
+    }
 }

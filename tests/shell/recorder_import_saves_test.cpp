@@ -282,7 +282,10 @@ TEST(RecorderImportSaves, AnImportKilledAtItsStationCountLeavesTheOldSurveyToThe
     ASSERT_TRUE(QFileInfo::exists(killedBase + ".TOP"));
     // The lock a killed program leaves names a process that is gone; this one's is alive.
     QFile::remove(shell::ProjectLockFile(killedBase));
+    // The opening says that it undid the unfinished import.
+    p.dialogs.expectMessage();
     EXPECT_TRUE(p.w.OpenProject(killedBase + ".TOP")) << p.dialogs.messages().join(u'|').toStdString();
+    EXPECT_TRUE(p.dialogs.messages().last().contains("annullata")) << p.dialogs.messages().last().toStdString();
     for (const auto &[ext, bytes] : p.survey)
         EXPECT_EQ(testsupport::readBytes(killedBase + ext), bytes) << ext.toStdString();
     EXPECT_EQ(shelltest::crashwalk::projectFiles(killed.path()), before);

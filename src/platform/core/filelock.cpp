@@ -1,8 +1,13 @@
 // The lock file of a set of files.
 #include "platform/core/filelock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace platform {
 
@@ -16,6 +21,31 @@ TFileLock::TFileLock(const QString &lockFile) : m_path(lockFile), m_lock(lockFil
 TFileLock::~TFileLock() = default;
 
 namespace {
+
+QString g_unwritableForTests;
+
+// A folder in which a file can be made and removed (a read-only file system refuses it to
+// everyone, root included).
+bool folderWritable(const QString &folder)
+{
+    if (!g_unwritableForTests.isEmpty() && QFileInfo(folder).canonicalFilePath() == g_unwritableForTests)
+        return false;
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// Whether the program a lock names still runs: its process number is alive and runs a program
+// of that name, as QLockFile judges it.
+bool holderRuns(const TLockHolder &h)
+{
+    if (h.pid <= 0)
+        return true;
+    if (::kill(static_cast<pid_t>(h.pid), 0) == -1 && errno == ESRCH)
+        return false;
+    QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(h.pid)).symLinkTarget();
+    running.remove(QStringLiteral(" (deleted)"));
+    running = QFileInfo(running).fileName();
+    return running.isEmpty() || h.program.isEmpty() || running == h.program;
+}
 
 TFileLock::Result resultOf(const QLockFile &lock)
 {
@@ -37,8 +67,21 @@ TFileLock::Result TFileLock::take()
 {
     if (m_lock.isLocked())
         return Result::Taken;
+    if (!folderWritable(QFileInfo(m_path).absolutePath())) {
+        // Nothing can be made or removed there: no lock can be taken, and one that is there
+        // stays, whether its program still runs or not.
+        if (!QFileInfo(m_path).isFile())
+            return Result::NotLockable;
+        const TLockHolder h = holder();
+        return h.thisHost && !holderRuns(h) ? Result::StaleReadOnly : Result::Held;
+    }
     m_lock.tryLock(0);
     return resultOf(m_lock);
+}
+
+void TFileLock::setUnwritableFolderForTests(const QString &folder)
+{
+    g_unwritableForTests = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
 }
 
 TLockHolder TFileLock::holder() const

@@ -24,6 +24,10 @@ public:
         Taken,       // this program holds the lock now
         Held,        // another program holds it (holder() names it)
         NotLockable, // no lock file can be made there (a read-only folder): nobody can hold one
+        // A lock left by a program of this machine that no longer runs, in a folder where no file
+        // can be made or removed (read-only): it cannot be taken over, and nobody can hold the
+        // files or write them either. holder() names the program that left it.
+        StaleReadOnly,
     };
 
     explicit TFileLock(const QString &lockFile);
@@ -43,6 +47,11 @@ public:
     Result takeOver();
     bool held() const { return m_lock.isLocked(); }
     const QString &path() const { return m_path; }
+
+    // Tests: a folder that counts as one where no file can be made or removed, as a read-only
+    // file system is (a test running as root writes into any folder whatever its rights). Empty
+    // for none.
+    static void setUnwritableFolderForTests(const QString &folder);
 
 private:
     QString m_path;
