@@ -36,28 +36,13 @@ ALLOWED_REASONS = {
 # Raw writes of files that another change is moving onto the layer: (file under src/, text of the
 # line, why it waits). Each entry is to be removed with the change that mends its line.
 PENDING = [
-    ("shell/ProjectFiles.cpp", "#include <QSaveFile>",
-     "pending: the project's files (\"Nuovo Progetto\", \"Duplica\") move onto the layer"),
-    ("shell/ProjectFiles.cpp", "QFile::remove(f);",
-     "pending: DeleteProjectFamily removes the old project's files raw"),
-    ("shell/ProjectFiles.cpp", "QFile::remove(file);",
-     "pending: RemoveCopiedPrototypes removes the copied prototypes raw"),
-    ("shell/ProjectFiles.cpp", "log.open(QIODevice::WriteOnly | QIODevice::Append)",
-     "log: the project's log (a marker `raw-write: log` once the file is free)"),
-    ("shell/ProjectFiles.cpp", "QFile::remove(log.fileName());",
-     "log: a log line cut by a full disk taken back"),
-    ("shell/ProjectFiles.cpp", "QFile::resize(log.fileName(), size);",
-     "log: a log line cut by a full disk taken back"),
-    ("shell/commands_project.cpp", "QFile::remove(wcp);",
-     "pending: \"Collegamenti\" with a plan removes the .WCP raw"),
-    # CopyFileContents truncates its destination in place. Its callers are the project's own
-    # writers (\"Duplica\", the prototypes copied at an opening, the readings files' old names
-    # upgraded at an opening), which are no action yet: through the layer, each copy would be a
-    # write outside any action.
+    # CopyFileContents truncates its destination in place. Its one caller left is the stations
+    # list's upgrade of old readings names, which the program no longer runs (the opening
+    # upgrades them through staged copies inside an action); only its own test calls it.
     ("foundation/core/mie_routine.cpp", "QFile::remove(target);",
-     "pending: CopyFileContents removes a copy cut short raw (\"Duplica\", the opening's copies)"),
+     "pending: CopyFileContents removes a copy cut short raw (the stations list's unused upgrade)"),
     ("foundation/core/mie_routine.cpp", "if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))",
-     "pending: CopyFileContents truncates the destination in place (\"Duplica\", the opening's copies)"),
+     "pending: CopyFileContents truncates the destination in place (the stations list's unused upgrade)"),
 ]
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".cxx")

@@ -299,6 +299,7 @@ bool TProjectLog::Write(const QString &base, const QString &text, QString *error
         out += (stamp + QStringLiteral(" LOGIN : ") + UserLabel() + QStringLiteral("\r\n")).toUtf8();
     out += (stamp + QStringLiteral(" MESSAGGIO : ") + text + QStringLiteral("\r\n")).toUtf8();
     const qint64 size = isNew ? 0 : log.size();
+    // raw-write: log
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(out) != out.size() || !log.flush()) {
         if (error)
             *error = log.fileName() + QStringLiteral(" : ") + log.errorString();
@@ -306,9 +307,9 @@ bool TProjectLog::Write(const QString &base, const QString &text, QString *error
         // file's closing): the log keeps whole lines only.
         log.close();
         if (isNew)
-            QFile::remove(log.fileName());
+            QFile::remove(log.fileName()); // raw-write: log
         else
-            QFile::resize(log.fileName(), size);
+            QFile::resize(log.fileName(), size); // raw-write: log
         return false;
     }
     return true;
