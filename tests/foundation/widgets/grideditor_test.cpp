@@ -735,3 +735,55 @@ TEST(TGridEditor, ARowsOwnInputStaysOnTheRowItStartedOn)
         EXPECT_EQ(east(), filed);
     }
 }
+
+// After a change of the rows made outside the edit bar, the bar shows the row as it now stands:
+// also when the window set a field of its own outside the bar meanwhile (a total, a shift
+// measured), and when the rows changed while the window was hidden, once it is shown again. What
+// was set in the bar itself since (the editor's next proposal) and what the user typed anywhere
+// in the window stay.
+TEST(TGridEditor, TheEditBarFollowsTheRowsChangedOutsideIt)
+{
+    TinyEditor w;
+    auto *total = new QLineEdit(&w); // a field of the window, no field of the bar
+    total->setObjectName(QStringLiteral("total"));
+    w.layout()->addWidget(total);
+    w.rows.SetRows({{"1", "Nodo", "100.000", "1.000"}, {"2", "Vertice", "200.000", "2.000"}});
+    w.editor.BindRows(&w.rows, {40, 100, 60, 60});
+    w.editor.ShowRows();
+    w.show();
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), cEast, 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.east->text(), QStringLiteral("100.000"));
+    const auto change = [&](const char *east) {
+        w.rows.SetText(1, cEast, QString::fromLatin1(east));
+        w.editor.ShowRowCells(1);
+    };
+
+    change("111.000");
+    total->setText(QStringLiteral("42")); // the program's own figure, set in the same turn
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("111.000")) << "a field outside the bar kept the bar stale";
+
+    change("122.000");
+    w.east->setText(QStringLiteral("7.000")); // the editor's own proposal in the bar
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("7.000"));
+
+    w.editor.ShowRow(1, 2, [&](int c) { return w.rows.Text(1, c); });
+    change("133.000");
+    QTest::keyClicks(total, QStringLiteral("5")); // the user's typing, anywhere in the window
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("122.000"));
+
+    w.editor.ShowRow(1, 2, [&](int c) { return w.rows.Text(1, c); });
+    w.hide();
+    change("144.000");
+    w.show();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("144.000")) << "the window shown again shows the row as it stands";
+}
