@@ -291,20 +291,15 @@ bool TGridEditor::EditBarPending() const
 
 void TGridEditor::watchEntries() const
 {
-    // The user's own entries anywhere in the window (EditBarState), fields made later included.
+    // The user's own entries anywhere in the window (EditBarState), fields made later included:
+    // their keys, counted before any handler of the entry runs (a list that confirms its row when
+    // chosen changes the rows after the key that chose it).
     auto *self = const_cast<TGridEditor *>(this);
-    // Marked per editor: a window may hold more than one.
-    const QByteArray watched = "tvxEntriesOf" + QByteArray::number(reinterpret_cast<quintptr>(this));
-    const char *const kWatched = watched.constData();
-    for (QLineEdit *f : m_form->findChildren<QLineEdit *>())
-        if (!f->property(kWatched).toBool()) {
-            f->setProperty(kWatched, true);
-            connect(f, &QLineEdit::textEdited, self, [self] { ++self->m_userEntries; });
-        }
-    for (QComboBox *f : m_form->findChildren<QComboBox *>())
-        if (!f->property(kWatched).toBool()) {
-            f->setProperty(kWatched, true);
-            connect(f, &QComboBox::activated, self, [self] { ++self->m_userEntries; });
+    for (QWidget *f : m_form->findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)) && !m_entryFields.contains(f)) {
+            m_entryFields.insert(f);
+            f->installEventFilter(self);
+            connect(f, &QObject::destroyed, self, [self, f] { self->m_entryFields.remove(f); });
         }
 }
 
@@ -395,6 +390,8 @@ void TGridEditor::SetWindowRules(QWidget *panel, QAbstractButton *newButton)
 bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && m_entryFields.contains(watched))
+        ++m_userEntries;
     if (m_receiver && watched == m_receiver && type == QEvent::KeyPress) {
         const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
         if (code != cadDrawingReplaced && CadSwitchedOff())

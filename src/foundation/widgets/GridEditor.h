@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -573,7 +574,8 @@ private:
     mutable TInputKind m_inputKind = TInputKind::None;
     mutable int m_inputCode = -1;
     mutable std::vector<int> m_inputCodes; // every code an input of the editor sends its points with
-    unsigned long m_userEntries = 0;       // what the user typed or chose in any field of the window
+    mutable unsigned long m_userEntries = 0; // the user's keys in any field of the window
+    mutable QSet<QObject *> m_entryFields;   // the fields whose keys are counted
     bool m_redrawingList = false;
     bool m_fitPending = false;
 };

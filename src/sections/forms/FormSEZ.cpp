@@ -125,8 +125,6 @@ void TFormSEZ::bindHandlers()
         ui->Edit_ricev, [this] { return m_cad; },
         [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
-    ui->Edit_E2->installEventFilter(this);
-    ui->Edit_N2->installEventFilter(this);
     // The rows' life: a new row is a blank row, or the new section until both ends of its trace
     // are in.
     foundation::TRowStore rows;
@@ -853,17 +851,6 @@ void TFormSEZ::FormShow()
 {
     alignPanel();
     cad_buttClick();
-}
-
-bool TFormSEZ::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->Edit_E2 || watched == ui->Edit_N2) {
-        if (event->type() == QEvent::FocusIn)
-            platform::handlers::guarded(this, [this] { registerReceiver(kSecondPointCode); });
-        else if (event->type() == QEvent::FocusOut)
-            platform::handlers::guarded(this, [this] { registerReceiver(kFirstPointCode); });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFormSEZ::closeEvent(QCloseEvent *event)
