@@ -1649,13 +1649,22 @@ TEST(Walk, APointWithNoInputStartedReachesNoRow)
             if ((qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)) && f->objectName() != q("Edit_ricev")
                 && f->isVisible() && f->isEnabled() && f->window() == window && !qobject_cast<QComboBox *>(f->parentWidget()))
                 fields << f;
-        for (QWidget *f : fields) {
-            SCOPED_TRACE(f->objectName().toStdString());
+        // The focus into each field, and from it into the next (as a click moves it), then the
+        // point typed on the CAD window's command line.
+        const auto focusByClick = [window](QWidget *f) {
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
             QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(2, f->height() / 2));
             if (auto *combo = qobject_cast<QComboBox *>(f))
                 combo->hidePopup();
             QCoreApplication::processEvents();
-            typePoint(w, at); // the focus leaves the field for the CAD window's command line
+        };
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QWidget *f = fields[i];
+            SCOPED_TRACE(f->objectName().toStdString());
+            focusByClick(f);
+            focusByClick(fields[(i + 1) % fields.size()]);
+            typePoint(w, at);
             ASSERT_EQ(rowsOf(view, t.computed).join(u" / ").toStdString(), before.join(u" / ").toStdString());
             if (!window->isVisible())
                 break;

@@ -754,6 +754,7 @@ TEST(TGridEditor, TheEditBarFollowsTheRowsChangedOutsideIt)
     FormDriver driver(&w);
     driver.pickCell(QStringLiteral("grid"), cEast, 1);
     QCoreApplication::processEvents();
+    w.editor.ShowRow(1, 2, [&](int c) { return w.rows.Text(1, c); });
     ASSERT_EQ(w.east->text(), QStringLiteral("100.000"));
     const auto change = [&](const char *east) {
         w.rows.SetText(1, cEast, QString::fromLatin1(east));
