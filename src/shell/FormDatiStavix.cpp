@@ -124,6 +124,8 @@ void TFormDatiStavix::bindHandlers()
     for (QLineEdit *edit : {static_cast<QLineEdit *>(ui->EO), static_cast<QLineEdit *>(ui->NO), static_cast<QLineEdit *>(ui->QO),
                             static_cast<QLineEdit *>(ui->Ex), static_cast<QLineEdit *>(ui->Nx), static_cast<QLineEdit *>(ui->editQuotaEd)})
         m_editor->SetReturnKey(edit, [this] { RedrawAll(false); });
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({kDatiVertex, kDatiElevation, kDatiFrame});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

@@ -299,8 +299,7 @@ void TFormStavix::del_buttClick()
 
 void TFormStavix::butt_FormVerticiAreaClick()
 {
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
     const int row = m_editor->CurrentRow();
     if (!m_onProjectChosen || !m_list.IsProjectRow(row))
         return;
@@ -398,8 +397,7 @@ void TFormStavix::FormClose()
     SaveProjects();
     ResetForFile(QString());
     hide();
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
 }
 
 } // namespace shell

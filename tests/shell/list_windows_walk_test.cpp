@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
@@ -171,6 +172,9 @@ struct TParent {
     std::vector<const char *> names; // names a rename gives
     bool reuse = false; // "Nuovo", a name and Return make a parent (a deleted one's name is given again)
     const char *menu = nullptr; // the menu item that opens the list on its own
+    // The label where the window shows its parent ("PROGETTO : <folder>"), the name after its
+    // " : "; none: the window's title names it.
+    const char *shownBy = nullptr;
 };
 
 struct TWalkWindow {
@@ -201,7 +205,7 @@ const TParent kContourList{"TFormAree", "gridPolig", "butt_FormVerticiArea", "Ed
 const TParent kModelList{"TFormModelli3D", "gridPolig", "butt_FormVerticiArea", "Edit_Nome", nullptr, {"M", "N", "O", "MA", "m"}, true, "Modelli3DDTM"};
 const TParent kAxisList{"TFormPolig", "gridPolig", "butt_FormVerticiAssi", "Edit_Nome", nullptr, {"Strada", "Canale", "Fiume", "Fosso", "strada"}, true, "ElencoAssi"};
 const TParent kSectionList{"TFormSEZ", "gridSEZ", "butt_modSezioneSel", "Edit_SEZIONE", nullptr, {"S1", "S2", "S3", "S9"}, false, "PicchettieQuote1"};
-const TParent kStructureList{"TFormStavix", "gridPolig", "butt_FormVerticiArea", nullptr, nullptr, {}, false, "InportadaStavix1"};
+const TParent kStructureList{"TFormStavix", "gridPolig", "butt_FormVerticiArea", nullptr, nullptr, {}, false, "InportadaStavix1", "LabelProgetto"};
 const TParent kStations{nullptr, nullptr, nullptr, nullptr, "ComboStazione", {}};
 const TParent kBaselines{nullptr, nullptr, nullptr, nullptr, "Lista_strati", {}};
 
@@ -614,7 +618,12 @@ struct TWalk {
     {
         if (!window)
             return {};
+        // The parent as the window shows it: a label of its own, else its title ("Dati " names
+        // no structural project).
         QString id = window->windowTitle();
+        if (t.parent.shownBy)
+            if (auto *label = window->findChild<QLabel *>(q(t.parent.shownBy)))
+                id = label->text().section(QStringLiteral(" : "), 1).trimmed();
         if (t.parent.combo)
             if (auto *combo = window->findChild<QComboBox *>(q(t.parent.combo)))
                 id += u'|' + combo->currentText();
@@ -802,7 +811,8 @@ struct TWalk {
         // The list's row the window was on: the one its title names (none where it names more).
         int on = -1;
         for (int r = 0; r < count; ++r)
-            if (closedOn.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nameAt(r))))))
+            if (t.parent.shownBy ? closedOn == nameAt(r)
+                                 : closedOn.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nameAt(r))))))
                 on = on == -1 ? r : -2;
         on = std::max(on, -1);
         const int r = on >= 0 && pickIn(2) ? on : pickIn(count);
@@ -1605,6 +1615,69 @@ TEST(Walk, TheTableHasEveryWindowTheProgramOpens)
 }
 
 // More seeds, by hand (see the top of the file).
+// Every window of the table: a point typed on the CAD window while no input step the user started
+// runs reaches no row, whichever field of the window the focus went through before it (the
+// stations' "Az." made its window listen for a new station's point as the focus left it, so a point
+// with no input became a station). The rows stay as they are (a point with no input at most picks
+// the row nearest).
+TEST(Walk, APointWithNoInputStartedReachesNoRow)
+{
+    for (const TWalkWindow &t : kWalkWindows) {
+        SCOPED_TRACE(t.name);
+        TOnProject on(layOutThreeOfEach);
+        ASSERT_TRUE(on.started);
+        shell::Tmainform &w = on.program.w;
+        struct TAnswers {
+            dialogs::Provider previous = dialogs::setProvider([](const dialogs::Request &r) {
+                dialogs::Answer a;
+                if (r.kind == dialogs::Kind::Form)
+                    return a;
+                a.accepted = true;
+                a.button = (r.buttons & dialogs::No) ? dialogs::No : dialogs::Ok;
+                return a;
+            });
+            ~TAnswers() { dialogs::setProvider(previous); }
+        } answers;
+        QWidget *window = t.open(w);
+        ASSERT_NE(window, nullptr);
+        const QTableView *view = gridOf(window);
+        ASSERT_NE(view, nullptr);
+        const QStringList before = rowsOf(view, t.computed);
+        const QPointF at = t.points.empty() ? QPointF(1500, 2100) : t.points.front();
+        QList<QWidget *> fields;
+        for (QWidget *f : window->findChildren<QWidget *>())
+            if ((qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)) && f->objectName() != q("Edit_ricev")
+                && f->isVisible() && f->isEnabled() && f->window() == window && !qobject_cast<QComboBox *>(f->parentWidget()))
+                fields << f;
+        // The focus into each field, and from it into the next (as a click moves it), then the
+        // point typed on the CAD window's command line.
+        const auto focusByClick = [window](QWidget *f) {
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(2, f->height() / 2));
+            if (auto *combo = qobject_cast<QComboBox *>(f))
+                combo->hidePopup();
+            QCoreApplication::processEvents();
+        };
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QWidget *f = fields[i];
+            SCOPED_TRACE(f->objectName().toStdString());
+            focusByClick(f);
+            focusByClick(fields[(i + 1) % fields.size()]);
+            typePoint(w, at);
+            ASSERT_EQ(rowsOf(view, t.computed).join(u" / ").toStdString(), before.join(u" / ").toStdString());
+            if (!window->isVisible())
+                break;
+        }
+        for (const char *e : kWindowClasses)
+            if (QWidget *shownWindow = shown(w, e)) {
+                if (usable(shownWindow, "esci_butt"))
+                    FormDriver(shownWindow).click(q("esci_butt"));
+                shownWindow->hide();
+            }
+    }
+}
+
 TEST(Walk, SeedsFromTheEnvironment)
 {
     const QString seeds = qEnvironmentVariable("TVX_WALK_SEEDS");

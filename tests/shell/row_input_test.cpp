@@ -10,6 +10,7 @@
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointF>
 #include <QTableView>
@@ -185,6 +186,109 @@ TEST(RowInput, ConfermaAfterTraslaWritesTheShiftedRow)
         for (const QString &row : rowsOf(view))
             EXPECT_TRUE(row.section(u'|', 0, 0).endsWith(z)) << row.toStdString();
     }
+}
+
+
+// The rows of a grid that are not a new row being entered (every cell blank).
+QStringList filledRows(const QTableView *view)
+{
+    QStringList out = rowsOf(view);
+    out.removeIf([](const QString &row) { return QString(row).remove(u'|').trimmed().isEmpty(); });
+    return out;
+}
+
+// A double click on a row of a grid as the window system gives it: the row clicked, then the
+// double click.
+void doubleClickRow(QTableView *view, int row, int column)
+{
+    FormDriver(view->window()).pickCell(view->objectName(), column, row);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       view->visualRect(view->model()->index(row - 1, column)).center());
+    QCoreApplication::processEvents();
+}
+
+// A page of the section editor other than "Picchetti" ends the input of the stakes' points as Esc
+// would: a stake's "Modifica vertice" leaves the stake as filed, "Nuovo" keeps the stakes
+// confirmed, gives up the one open and comes up; neither the point typed on that page nor one
+// typed once "Picchetti" is back goes into a row (with no input it only picks the stake nearest).
+TEST(RowInput, TheSectionEditorsPagesEndTheStakesInput)
+{
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    const QString work = on.program.folders.work.path();
+    TBoxes boxes;
+    for (const char *page : {"Quote a sinistra", "Quote a destra"})
+        for (const bool isNew : {false, true}) {
+            SCOPED_TRACE(std::string(page) + (isNew ? ", Nuovo" : ", Modifica vertice"));
+            layOutThreeOfEach(w.BaseName(), w.CurrentLayerName(), work);
+            QWidget *window =
+                throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ", TListRow::First)(w);
+            ASSERT_NE(window, nullptr);
+            auto *view = const_cast<QTableView *>(gridOf(window));
+            ASSERT_NE(view, nullptr);
+            FormDriver drive(window);
+            ASSERT_EQ(rowsOf(view).size(), 3);
+            boxes.texts.clear();
+            if (isNew) {
+                drive.pickCell(view->objectName(), 2, 1);
+                drive.click(q("new_butt"));
+                typePoint(w, {-5, 100.5}); // a stake after the first, and the next one opened
+                ASSERT_EQ(filledRows(view).size(), 4);
+                ASSERT_EQ(rowsOf(view).size(), 5);
+            } else {
+                doubleClickRow(view, 2, 2); // "Modifica vertice" of the stake at 0
+            }
+            const QStringList expected = filledRows(view);
+            drive.chooseTab(q("Pagine"), q(page));
+            typePoint(w, {-3, 99});
+            drive.chooseTab(q("Pagine"), q("Picchetti"));
+            typePoint(w, {-2, 99.5});
+            EXPECT_EQ(rowsOf(view).join(u" / ").toStdString(), expected.join(u" / ").toStdString());
+            EXPECT_FALSE(drive.find<QAbstractButton>(q("new_butt"))->isChecked());
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+            closeWindows(w);
+            closeWindows(w);
+        }
+}
+
+// The stations window: the focus going through the "Az." field changes no input. With no input
+// started a point typed on the CAD window makes no station; during "Modifica Stazione" on A its
+// two points change A (its position, then its orientation) and make no station.
+TEST(RowInput, TheStationsAzimuthFieldChangesNoInput)
+{
+    TOnProject on;
+    ASSERT_TRUE(on.started);
+    shell::Tmainform &w = on.program.w;
+    layOutThreeOfEach(w.BaseName(), w.CurrentLayerName(), on.program.folders.work.path());
+    TBoxes boxes;
+    QWidget *window = byMenu("InputModificasezioni1", "TFormStazioni")(w);
+    ASSERT_NE(window, nullptr);
+    auto *view = const_cast<QTableView *>(gridOf(window));
+    ASSERT_NE(view, nullptr);
+    FormDriver drive(window);
+    const QStringList before = rowsOf(view);
+    ASSERT_EQ(before.size(), 3);
+    const auto throughAzimuth = [&] {
+        drive.click(q("Edit_az"));
+        drive.click(q("Edit_comm"));
+        QCoreApplication::processEvents();
+    };
+    throughAzimuth();
+    typePoint(w, {1500, 2100});
+    EXPECT_EQ(rowsOf(view).join(u" / ").toStdString(), before.join(u" / ").toStdString());
+
+    doubleClickRow(view, 1, 1);
+    throughAzimuth();
+    typePoint(w, {1500, 2100});
+    throughAzimuth();
+    typePoint(w, {1600, 2100}); // due east of it: azimuth 100 gon
+    const QStringList now = rowsOf(view);
+    ASSERT_EQ(now.size(), 3) << now.join(u" / ").toStdString();
+    EXPECT_TRUE(now[0].contains(q("1500.000|2100.000"))) << now[0].toStdString();
+    EXPECT_TRUE(now[0].contains(q("|100.000"))) << now[0].toStdString();
+    EXPECT_EQ(now.mid(1), before.mid(1));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
 } // namespace

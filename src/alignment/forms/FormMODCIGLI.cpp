@@ -124,6 +124,8 @@ void TFormMODCIGLI::bindHandlers()
     // Committed before the field loses the focus (and shows its value rounded).
     m_editor->SetConfirmKeys({ui->Edit_Prog, ui->Edit_Psx, ui->Edit_Pdx, ui->Lista_TIPO}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga, {{cType, ui->Lista_TIPO}, {cProg, ui->Edit_Prog}, {cLeft, ui->Edit_Psx}, {cRight, ui->Edit_Pdx}});
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadPoint});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

@@ -140,6 +140,8 @@ void TFormMODLIV::bindHandlers()
     m_editor->SetConfirmKeys({ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga,
                         {{cComment, ui->Edit_SEZIONE}, {cProg, ui->Edit_Prog}, {cLevel, ui->Edit_N1}, {cRadius, ui->edit_raggio}});
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadPoint, cadCountedPoint});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

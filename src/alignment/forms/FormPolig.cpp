@@ -360,8 +360,7 @@ void TFormPolig::del_buttClick()
 
 void TFormPolig::butt_FormVerticiAssiClick()
 {
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
     const int row = m_editor->CurrentRow();
     if (!m_onAxisChosen || !m_list.IsAxisRow(row))
         return;
@@ -470,8 +469,7 @@ void TFormPolig::FormClose()
         SaveAxes();
     ResetForFile(QString());
     hide();
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
 }
 
 } // namespace alignment

@@ -131,6 +131,8 @@ void TFormVertici::bindHandlers()
         ui->label_riga->clear();
     };
     m_rowLife = &m_editor->BindRowLife(std::move(rows));
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({kConfirmCode, kPointCode});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

@@ -17,6 +17,10 @@ TCadReceiver::TCadReceiver(TGridEditor &editor, int pointCode, int pickCode)
 void TCadReceiver::BindCad(QLineEdit *receiver, TGridEditor::TCadSource cad, TGridEditor::TCheck check, TRows rows)
 {
     m_rows = std::move(rows);
+    // A receiver whose rows take an input (its end told) takes its point code from that input
+    // alone; a list's receiver takes it as a confirmation (ListenForPoint).
+    if (m_rows.done || m_rows.sweep)
+        m_editor.DeclareInputCodes({m_pointCode});
     m_editor.BindCad(receiver, std::move(cad), std::move(check), [this](int code) { Receive(code); },
                      [] { return ProgramDataFile(QStringLiteral(".WCP")); });
 }

@@ -212,6 +212,7 @@ void TGridEditor::SetConfirmKeys(const std::vector<QWidget *> &fields, const std
         watchEditBar(f, first);
     }
     m_form->installEventFilter(this);
+    watchEntries();
     QAbstractItemModel *model = m_grid->model();
     if (model && !m_watchingGrid) {
         // A confirmation stores the row: the grid changes, and the edit bar shows it.
@@ -288,15 +289,39 @@ bool TGridEditor::EditBarPending() const
     return std::any_of(m_editBar.begin(), m_editBar.end(), [this](const TEditBarField &f) { return fieldPending(f); });
 }
 
+void TGridEditor::watchEntries() const
+{
+    // The user's own entries anywhere in the window (EditBarState), fields made later included:
+    // their keys, counted before any handler of the entry runs (a list that confirms its row when
+    // chosen changes the rows after the key that chose it).
+    auto *self = const_cast<TGridEditor *>(this);
+    for (QWidget *f : m_form->findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f)) && !m_entryFields.contains(f)) {
+            m_entryFields.insert(f);
+            f->installEventFilter(self);
+            connect(f, &QObject::destroyed, self, [self, f] { self->m_entryFields.remove(f); });
+        }
+}
+
 QStringList TGridEditor::EditBarState() const
 {
-    // Every text field and list of the window: a list that confirms its row when chosen (the
-    // traverse's station) is no bound field of the bar.
+    watchEntries();
+    // The fields of the bar, whoever set them (the user, the editor's next proposal, a
+    // renumbering), and what the user typed or chose anywhere in the window (a list that confirms
+    // its row when chosen, as the traverse's station, is no field of the bar). What the program
+    // sets outside the bar (a total, a shift measured, an error shown) changes nothing of it.
     QStringList state;
-    for (QLineEdit *f : m_form->findChildren<QLineEdit *>())
-        state << f->text();
-    for (QComboBox *f : m_form->findChildren<QComboBox *>())
-        state << f->currentText();
+    const auto add = [&state](const QWidget *f) {
+        if (auto *edit = qobject_cast<const QLineEdit *>(f))
+            state << edit->text();
+        else if (auto *combo = qobject_cast<const QComboBox *>(f))
+            state << combo->currentText();
+    };
+    for (const TEditBarField &f : m_editBar)
+        add(f.field);
+    for (const TPanelField &f : m_panel)
+        add(f.field);
+    state << QString::number(m_userEntries);
     return state;
 }
 
@@ -365,6 +390,8 @@ void TGridEditor::SetWindowRules(QWidget *panel, QAbstractButton *newButton)
 bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && m_entryFields.contains(watched))
+        ++m_userEntries;
     if (m_receiver && watched == m_receiver && type == QEvent::KeyPress) {
         const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
         if (code != cadDrawingReplaced && CadSwitchedOff())
@@ -378,7 +405,13 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
             // The CAD window tells that the input ended: it is nobody's any more.
             // A point of the editor's input: a confirmation it runs writes the row the point was
             // given (PointRow, PartRow, RowInputPoint), or none.
-            const bool point = m_life && isInputPoint(code);
+            const bool inputPoint = isInputPoint(code);
+            // A code the editor's inputs send their points with, while no such input of its runs
+            // (a click on the drawing, a point typed with no step started): no input step the
+            // user started is waiting for it, so it reaches no row.
+            if (!inputPoint && isInputCode(code))
+                return true;
+            const bool point = m_life && inputPoint;
             if ((code == cadInputDone || code == cadPointsExtracted) && ownsCadInput(this)) {
                 cadInputOwner() = nullptr;
                 m_inputKind = TInputKind::None;
@@ -779,8 +812,43 @@ bool TGridEditor::anotherInputRuns() const
     return editor && editor->Form()->isVisible();
 }
 
+bool TGridEditor::ownInputRuns() const
+{
+    return m_inputKind != TInputKind::None && ownsCadInput(this) && pointInputOf().data() == this;
+}
+
+bool TGridEditor::isInputCode(int code) const
+{
+    return std::find(m_inputCodes.begin(), m_inputCodes.end(), code) != m_inputCodes.end();
+}
+
+void TGridEditor::DeclareInputCodes(std::initializer_list<int> codes) const
+{
+    for (int code : codes)
+        if (!isInputCode(code))
+            m_inputCodes.push_back(code);
+}
+
+void TGridEditor::NextPointCode(int code) const
+{
+    if (!ownInputRuns())
+        return;
+    DeclareInputCodes({code});
+    m_inputCode = code;
+    kelvast::IComKelvast *cad = Cad();
+    if (cad && m_receiver->isEnabled())
+        m_check(cad->set_handle_Mouse(platform::winmsg::handleOf(m_receiver), code), "set_handle_Mouse");
+}
+
 void TGridEditor::Listen(int code) const
 {
+    // The running input alone says what its points come with: a focus, a page or a button of the
+    // window that listens again while it runs listens for the input's own code. With no input of
+    // the editor's running, nothing listens for a code only an input's points come with.
+    if (ownInputRuns())
+        code = m_inputCode;
+    else if (isInputCode(code))
+        return;
     kelvast::IComKelvast *cad = Cad();
     // Another window's point input keeps the CAD window's points (the points book shown for a
     // vertex editor whose "Altro Vertice" waits): this window listens once that input ended.
@@ -797,12 +865,23 @@ void TGridEditor::SwitchCad(bool on, bool focusGrid, int code) const
             m_grid->setFocus();
         Listen(code);
     } else {
+        // A switch turned off while the editor's input runs ends that input as its window going
+        // away does: its points would reach nobody, and the input would wait, its prompt shown,
+        // until the switch came on again and a point meant for nothing went into a row.
+        giveUpCadInput();
         if (cad && !anotherInputRuns())
             m_check(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
         m_receiver->setEnabled(false);
     }
     if (cad)
         m_check(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TGridEditor::LetReceiverGo() const
+{
+    kelvast::IComKelvast *cad = Cad();
+    if (cad && !anotherInputRuns())
+        m_check(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
 }
 
 void TGridEditor::ReleaseCad() const
@@ -850,6 +929,7 @@ void TGridEditor::beginCadInput(TInputKind kind, int snap, int mouseShape, int p
     }
     m_inputKind = kind;
     m_inputCode = code;
+    DeclareInputCodes({code});
 }
 
 bool TGridEditor::isInputPoint(int code) const

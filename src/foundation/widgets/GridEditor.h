@@ -13,10 +13,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -166,8 +168,9 @@ public:
     bool HasEditBar() const { return !m_editBar.empty(); }
     // A field of the edit bar holds what the user typed or chose and did not confirm.
     bool EditBarPending() const;
-    // What the edit bar and the window's other fields show, field by field (every text field and
-    // list of the window): compared, to tell whether anyone set, typed or chose anything there.
+    // What the edit bar shows, field by field (the fields given to SetConfirmKeys and BindPanel),
+    // and how often the user typed or chose anything in the window: compared, to tell whether the
+    // program set the bar or the user entered anything since.
     QStringList EditBarState() const;
     // What the edit bar holds typed or chosen and not confirmed is confirmed now, as on closing:
     // false when a number was refused or the confirmation was refused with a box (what was typed
@@ -228,10 +231,28 @@ public:
     TCadPoint ReadCursor() const;
     void MoveCursor(const TCadPoint &at) const;
     // Registers the receiver for the code, when there is a CAD window and the receiver is on.
+    // Listening never touches a running input: while this editor's point input runs, the
+    // receiver listens for the code the input's points come with, whatever code was asked (a
+    // field's focus, a page, the points book shown or hidden). With no input of its own running,
+    // an input's code (see DeclareInputCodes) is listened for by nobody: it is left as it was.
     void Listen(int code) const;
+    // The codes the editor's point inputs send their points with (the Start...Input calls add
+    // theirs too). Such a code reaches the editor only as a point of its own running input: one
+    // that comes while no such input runs (no input step the user started) is dropped before the
+    // editor's handler, so it reaches no row.
+    void DeclareInputCodes(std::initializer_list<int> codes) const;
+    // The running input's next points come with another code (a trace's second end): the
+    // receiver listens for it, and its points stay the input's. Nothing when no input of this
+    // editor runs.
+    void NextPointCode(int code) const;
     // The editor's CAD switch: on enables the receiver (and, with focusGrid, gives the grid the
-    // focus) and listens for code; off unregisters and disables it. The CAD cursor follows.
+    // focus) and listens for code; off gives up the CAD input the editor runs (as when its window
+    // goes away: the editor is told its end, a new row swept, a row's change left as filed), then
+    // unregisters and disables the receiver. The CAD cursor follows.
     void SwitchCad(bool on, bool focusGrid, int code) const;
+    // The CAD window's receiver let go (a list opening its rows' window, closing): unregistered,
+    // unless another window's point input runs, whose points stay its own.
+    void LetReceiverGo() const;
     // On closing: unregisters the receiver, disables it and hides the CAD cursor.
     void ReleaseCad() const;
     // The editor's CAD switch ("cad_butt", a two-state button of the form, found on construction;
@@ -488,6 +509,8 @@ private:
     void watchEditBar(QWidget *field, std::size_t confirm);
     bool fieldPending(const TEditBarField &f) const;
     void forgetEditBar() const;
+    // Counts the user's typing and choices in every field of the window (EditBarState).
+    void watchEntries() const;
     // Confirms what the edit bar holds unconfirmed (see SetConfirmKeys); false keeps the window open.
     bool confirmEditBarOnClose();
     void endCadInputOnClosing() const;
@@ -501,6 +524,10 @@ private:
                          const QString &prompts) const;
     // A code the CAD window sent is a point of this editor's running input.
     bool isInputPoint(int code) const;
+    // This editor's point input runs in the CAD window.
+    bool ownInputRuns() const;
+    // One of the codes the editor's inputs send their points with.
+    bool isInputCode(int code) const;
     // The CAD input this editor owns given up (Esci_Sequenza_input) and the editor told its end.
     void giveUpCadInput() const;
     // Another editor's point input runs, its window shown: its receiver stays the CAD window's.
@@ -546,6 +573,9 @@ private:
     TRowLife *m_life = nullptr;
     mutable TInputKind m_inputKind = TInputKind::None;
     mutable int m_inputCode = -1;
+    mutable std::vector<int> m_inputCodes; // every code an input of the editor sends its points with
+    mutable unsigned long m_userEntries = 0; // the user's keys in any field of the window
+    mutable QSet<QObject *> m_entryFields;   // the fields whose keys are counted
     bool m_redrawingList = false;
     bool m_fitPending = false;
 };

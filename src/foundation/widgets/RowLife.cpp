@@ -23,6 +23,8 @@ TRowLife::TRowLife(TGridEditor &editor, TRowStore store)
     // The user's own choices of a row: a mouse press or a key in the grid.
     m_editor.Grid()->installEventFilter(this);
     m_editor.Grid()->viewport()->installEventFilter(this);
+    // A window shown again after its rows changed while it was hidden shows its current row.
+    m_editor.Form()->installEventFilter(this);
     // A reset is watched again once it is over, and only while the grid stands: a grid's own
     // model resets while the grid is being destroyed (its children go before it).
     if (QAbstractItemModel *model = m_editor.Grid()->model()) {
@@ -50,8 +52,17 @@ void TRowLife::rowsChanged()
 {
     // A window being destroyed (its grid's model resets as its children go, no longer of its own
     // type) or hidden shows nothing.
-    if (m_busy || m_showing || m_showQueued || m_editor.Form()->metaObject() != m_formType || !m_editor.Form()->isVisible())
+    if (m_busy || m_showing || m_showQueued || m_editor.Form()->metaObject() != m_formType)
         return;
+    if (!m_editor.Form()->isVisible()) {
+        m_changedHidden = true;
+        return;
+    }
+    queueShow();
+}
+
+void TRowLife::queueShow()
+{
     m_showQueued = true;
     m_barAtChange = m_editor.EditBarState();
     QMetaObject::invokeMethod(
@@ -95,6 +106,21 @@ void TRowLife::watchGrid()
 
 bool TRowLife::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_editor.Form()) {
+        // Shown again: the rows that changed meanwhile are shown once the window's own showing is
+        // done (its handlers may set the bar first; what they set then stays).
+        if (event->type() == QEvent::Show && m_changedHidden && m_editor.Form()->metaObject() == m_formType) {
+            m_changedHidden = false;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_showQueued && !m_busy && !m_showing && m_editor.Form()->isVisible())
+                        queueShow();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

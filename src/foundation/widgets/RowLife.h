@@ -183,6 +183,7 @@ private:
     // The grid's rows changed: outside the piece's own changes, the current row is shown again
     // once the change is done (see showAfterChange).
     void rowsChanged();
+    void queueShow();
     void showAfterChange();
     // The row given to the point being handled (see TPointTurn).
     int given(int row);
@@ -211,6 +212,7 @@ private:
     bool m_showQueued = false; // the rows changed outside the piece: the current row shown again
     bool m_showing = false;    // the current row being shown again
     QStringList m_barAtChange; // what the edit bar showed when the rows changed
+    bool m_changedHidden = false; // the rows changed while the window was hidden: shown again with it
     const QMetaObject *m_formType; // the window's own type, while it stands
 };
 

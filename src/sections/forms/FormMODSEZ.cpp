@@ -190,6 +190,8 @@ void TFormMODSEZ::bindHandlers()
     rows.refresh = [this] { RefreshPointGrid(); };
     rows.show = [this](int r) { gridMODSEZSelectCell(r); };
     m_rowLife = &m_gridEditor->BindRowLife(std::move(rows));
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_gridEditor->DeclareInputCodes({kPointCode, kCountedPointCode});
     m_gridEditor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; },
         [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
@@ -1206,6 +1208,13 @@ void TFormMODSEZ::pointsFromPartialGrids()
 void TFormMODSEZ::PagineChanging(int leaving)
 {
     if (leaving == 0) {
+        // The stakes' page goes, and the input of its points with it, as Esc would end it: a new
+        // stake not confirmed goes, a stake being changed stays as filed, "Nuovo" comes up, and
+        // a tool's points (a box, a shift) are given up; an extraction goes with the CAD switch
+        // (PagineChange). The stakes are made anew from the partial distances when the page
+        // comes back, so no point may wait for a row meanwhile.
+        ui->new_butt->setChecked(false);
+        EndCadInput();
         RemoveBlankRows();
         fillPartialGrids();
     } else {

@@ -119,12 +119,12 @@ void TFormSEZ::bindHandlers()
         }
     m_gridEditor->SetConfirmKeys(fields, [this] { RETURN_BUTTClick(); });
     m_gridEditor->BindPanel(ui->label_riga, panel);
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_gridEditor->DeclareInputCodes({kFirstPointCode, kSecondPointCode});
     m_gridEditor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; },
         [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
-    ui->Edit_E2->installEventFilter(this);
-    ui->Edit_N2->installEventFilter(this);
     // The rows' life: a new row is a blank row, or the new section until both ends of its trace
     // are in.
     foundation::TRowStore rows;
@@ -537,8 +537,7 @@ void TFormSEZ::butt_modSezioneSelClick()
         if (!m_editor->close())
             return;
     }
-    if (m_cad)
-        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
+    m_gridEditor->LetReceiverGo();
     const int row = CurrentRow();
     if (m_openSection && m_list.IsSectionRow(row))
         m_openSection(m_list.SectionsFile(), m_list.GetSectionRow(row));
@@ -567,7 +566,7 @@ void TFormSEZ::showPlan()
     if (!m_cad)
         return;
     CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
-    CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kPickCode), QStringLiteral("set_handle_Mouse"));
+    m_gridEditor->Listen(kPickCode);
     CadCheck(m_cad, m_cad->Nuovo_disegno(foundation::ProjectDisFileName(m_list.SectionsFile())), QStringLiteral("Nuovo_disegno"));
     // The traces kept the handles of a drawing that is gone: in the new one they would name
     // other entities.
@@ -786,7 +785,7 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
             RETURN_BUTTClick();
         }
         m_inputCode = kSecondPointCode;
-        CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kSecondPointCode), QStringLiteral("set_handle_Mouse"));
+        m_gridEditor->NextPointCode(kSecondPointCode);
         break;
     }
     case kPickCode: {
@@ -852,17 +851,6 @@ void TFormSEZ::FormShow()
 {
     alignPanel();
     cad_buttClick();
-}
-
-bool TFormSEZ::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->Edit_E2 || watched == ui->Edit_N2) {
-        if (event->type() == QEvent::FocusIn)
-            platform::handlers::guarded(this, [this] { registerReceiver(kSecondPointCode); });
-        else if (event->type() == QEvent::FocusOut)
-            platform::handlers::guarded(this, [this] { registerReceiver(kFirstPointCode); });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFormSEZ::closeEvent(QCloseEvent *event)

@@ -154,6 +154,8 @@ void TFormPg_sez::bindHandlers()
     rows.refresh = [this] { refreshGrid(); };
     rows.show = [this](int r) { gridpolsezSelectCell(r); };
     m_rowLife = &m_gridEditor->BindRowLife(std::move(rows));
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_gridEditor->DeclareInputCodes({kPolSezPointCode, kPolSezSecondPickCode});
     m_gridEditor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; },
         [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },

@@ -285,8 +285,7 @@ std::int32_t TFormAree::DrawRow(std::int32_t group, bool eraseOnly)
 
 void TFormAree::EditVertices()
 {
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
     const int r = CurrentRow();
     if (!m_onChosen || r < 1 || r > ContourCount() || m_list.Rows().IsBlank(r))
         return;
@@ -357,8 +356,7 @@ bool TFormAree::FormClose()
         && !foundation::SaveOnAnswer(foundation::TSaveAnswer::Save, [] { return true; }, [this] { SaveContours(); }))
         return false;
     ResetForFile(QString());
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
     return true;
 }
 

@@ -106,6 +106,8 @@ void TFormSquadri::bindHandlers()
                                          {TOffsetRows::cDistance, ui->Edit_D},
                                          {TOffsetRows::cOffset, ui->Edit_Sq},
                                          {TOffsetRows::cDescription, ui->Edit_Tx}});
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadPoint, kBaseLineCode});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

@@ -91,6 +91,8 @@ void TFormVertici_aree::bindHandlers()
                                                         {"Modifica", "Modifica", [this] { StartVertexInput(true); }}});
     m_editor->OnCurrentRowChanged([this](int r) { gridVertSelectCell(r); });
     m_editor->BindPanel(ui->label_riga, {{TContourVertexRows::cName, ui->Edit_VERTICE}, {TContourVertexRows::cLineType, ui->Lista_penne}});
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadPoint, kDirectionCode});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

@@ -202,6 +202,8 @@ void TFormCoord::bindHandlers()
     m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Edit_Tx}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga, {{colName, ui->Edit_punto}, {colE, ui->Edit_E}, {colN, ui->Edit_N}, {colQ, ui->Edit_Q},
                                          {colDescription, ui->Edit_Tx}});
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadKeyConfirm, cadKeyToolPoint});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_book.GetCad(); }, cadCheck, [this](int code) { Edit_ricevKeyPress(code); },
         [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

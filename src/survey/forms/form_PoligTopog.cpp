@@ -365,8 +365,7 @@ bool TFormPoligTopog::FormClose(foundation::TSaveAnswer answer)
     m_editor->SweepBlankRows();
     if (!saveOnClosing(answer))
         return false;
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
     ui->Edit_ricev->setEnabled(false);
     if (m_cad)
         check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");

@@ -132,6 +132,8 @@ void TFormVERTPOL::bindHandlers()
                               ui->edit_LetturaangA, ui->edit_Eb, ui->edit_Nb, ui->edit_Qb, ui->edit_AzimutB, ui->edit_NomeOrB,
                               ui->edit_OrEb, ui->edit_OrNb, ui->edit_LetturaangB},
                              [this] { butt_esegui_calcoliClick(); });
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadKeyStart, cadKeyStartOrientation, cadKeyEnd, cadKeyEndOrientation});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });

@@ -95,6 +95,8 @@ void TFormBattute::bindHandlers()
         [this] { ui->del_butt->click(); }, [this] { registerReceiver(); });
     m_editor->BindPanel(ui->label_riga, {{rcName, ui->Edit_punto}, {rcHz, ui->Edit_az}, {rcZenith, ui->Edit_Zen},
                                          {rcDistance, ui->Edit_Dist}, {rcPrism, ui->edit_Hpr}, {rcDescription, ui->Edit_Tx}});
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadKeyNew});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_book.Cad(); }, cadCheck, [this](int code) { Edit_ricevKeyPress(code); },
         [] { return foundation::FileBesideProgram(QStringLiteral(".WCP")); });

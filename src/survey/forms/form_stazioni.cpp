@@ -83,13 +83,14 @@ void TFormStazioni::bindHandlers()
     m_editor->BindPanel(ui->label_riga, {{scName, ui->Edit_Nome}, {scHeight, ui->Edit_H}, {scPressure, ui->Edit_Pr},
                                          {scTemperature, ui->Edit_T}, {scE, ui->Edit_E}, {scN, ui->Edit_N}, {scQ, ui->Edit_Q},
                                          {scAzimuth, ui->Edit_az}, {scComment, ui->Edit_comm}});
+    // The codes its inputs send their points with: taken only as points of an input it runs.
+    m_editor->DeclareInputCodes({cadKeyNew, cadKeyModify});
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_list.Cad(); }, cadCheck, [this](int code) { Edit_ricevKeyPress(code); },
         [] { return foundation::FileBesideProgram(QStringLiteral(".WCP")); });
     connectHandler(ui->gridStazioni, &QAbstractItemView::doubleClicked, this, [this] { startInput(2); });
     connectHandler(ui->gridStazioni, &TPointGridView::rowsDropped, this, &TFormStazioni::rowsDropped);
     connectHandler(ui->gridStazioni->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
-    ui->Edit_az->installEventFilter(this);
 }
 
 void TFormStazioni::FormCreate()
@@ -635,17 +636,6 @@ void TFormStazioni::rowsDropped(const TDraggedRows &rows)
 }
 
 // --- events ---------------------------------------------------------------------------------
-
-bool TFormStazioni::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->Edit_az) {
-        if (event->type() == QEvent::FocusIn)
-            guarded(this, [this] { registerReceiver(cadKeyModify); });
-        else if (event->type() == QEvent::FocusOut)
-            guarded(this, [this] { registerReceiver(cadKeyNew); });
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void TFormStazioni::showEvent(QShowEvent *event)
 {

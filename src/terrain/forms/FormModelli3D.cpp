@@ -318,8 +318,7 @@ void TFormModelli3D::del_buttClick()
 
 void TFormModelli3D::butt_FormVerticiAreaClick()
 {
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
     const int r = CurrentRow();
     if (!m_onChosen || r < 1 || r > ModelCount() || m_list.Rows().IsBlank(r))
         return;
@@ -375,8 +374,7 @@ void TFormModelli3D::FormClose()
         SaveModels();
     ResetForFile(QString());
     hide();
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_editor->LetReceiverGo();
 }
 
 void TFormModelli3D::closeEvent(QCloseEvent *event)

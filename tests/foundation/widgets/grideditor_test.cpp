@@ -9,6 +9,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -734,4 +736,115 @@ TEST(TGridEditor, ARowsOwnInputStaysOnTheRowItStartedOn)
         EXPECT_EQ(w.east->text(), QStringLiteral("200.000")) << "the bar shows the row as filed";
         EXPECT_EQ(east(), filed);
     }
+}
+
+// After a change of the rows made outside the edit bar, the bar shows the row as it now stands:
+// also when the window set a field of its own outside the bar meanwhile (a total, a shift
+// measured), and when the rows changed while the window was hidden, once it is shown again. What
+// was set in the bar itself since (the editor's next proposal) and what the user typed anywhere
+// in the window stay.
+TEST(TGridEditor, TheEditBarFollowsTheRowsChangedOutsideIt)
+{
+    TinyEditor w;
+    auto *total = new QLineEdit(&w); // a field of the window, no field of the bar
+    total->setObjectName(QStringLiteral("total"));
+    w.layout()->addWidget(total);
+    w.rows.SetRows({{"1", "Nodo", "100.000", "1.000"}, {"2", "Vertice", "200.000", "2.000"}});
+    w.editor.BindRows(&w.rows, {40, 100, 60, 60});
+    w.editor.ShowRows();
+    w.show();
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), cEast, 1);
+    QCoreApplication::processEvents();
+    w.editor.ShowRow(1, 2, [&](int c) { return w.rows.Text(1, c); });
+    ASSERT_EQ(w.east->text(), QStringLiteral("100.000"));
+    const auto change = [&](const char *east) {
+        w.rows.SetText(1, cEast, QString::fromLatin1(east));
+        w.editor.ShowRowCells(1);
+    };
+
+    change("111.000");
+    total->setText(QStringLiteral("42")); // the program's own figure, set in the same turn
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("111.000")) << "a field outside the bar kept the bar stale";
+
+    change("122.000");
+    w.east->setText(QStringLiteral("7.000")); // the editor's own proposal in the bar
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("7.000"));
+
+    w.editor.ShowRow(1, 2, [&](int c) { return w.rows.Text(1, c); });
+    change("133.000");
+    QTest::keyClicks(total, QStringLiteral("5")); // the user's typing, anywhere in the window
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("122.000"));
+
+    w.editor.ShowRow(1, 2, [&](int c) { return w.rows.Text(1, c); });
+    w.hide();
+    change("144.000");
+    w.show();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.east->text(), QStringLiteral("144.000")) << "the window shown again shows the row as it stands";
+}
+
+// A row's change by points ended by the CAD switch turned off ends as at Esc (the editor told, the
+// CAD window's input given up), and a point code with no input of the editor's running reaches no
+// row; while its input runs, listening again keeps the input's code.
+TEST(TGridEditor, NoPointReachesARowWithoutItsInput)
+{
+    TinyEditor w;
+    w.rows.SetRows({{"1", "Nodo", "100.000", "1.000"}, {"2", "Vertice", "200.000", "2.000"}});
+    w.editor.BindRows(&w.rows, {40, 100, 60, 60});
+    w.editor.ShowRows();
+    auto *sw = new QToolButton(&w);
+    sw->setObjectName(QStringLiteral("cad_butt"));
+    sw->setCheckable(true);
+    sw->setChecked(true);
+    w.layout()->addWidget(sw);
+    QStringList done;
+    TCadReceiver receiver(w.editor, cadPoint, kPickCode);
+    receiver.BindSwitch(sw);
+    receiver.BindCad(w.receiver, [&] { return &w.cad; }, [](std::int32_t, const char *) {},
+                     {[&](const TCadPoint &at) {
+                          const int r = w.editor.CurrentRow();
+                          w.rows.SetText(r, cEast, QString::number(at.x, 'f', 3));
+                          w.editor.ShowRowCells(r);
+                      },
+                      {}, {}, [&] {
+                          done << QStringLiteral("done");
+                          receiver.EndInput();
+                      },
+                      {}, {}});
+    w.show();
+    receiver.SyncSwitch();
+    FormDriver driver(&w);
+    const auto east = [&] { return QStringList{w.rows.Text(1, cEast), w.rows.Text(2, cEast)}; };
+    const QStringList filed = east();
+    const auto receiverHandle = platform::winmsg::handleOf(w.receiver);
+
+    // No input: the point code reaches no row (not the current one), and nothing listens for it.
+    driver.pickCell(QStringLiteral("grid"), cEast, 2);
+    ASSERT_TRUE(w.cad.SendCode(receiverHandle, cadPoint));
+    EXPECT_EQ(east(), filed);
+    w.editor.Listen(cadPoint);
+    EXPECT_EQ(w.cad.MouseCode, kPickCode);
+
+    // A row's change: listening again (a field's focus) keeps the input's code.
+    receiver.StartRowInput(0, 1, QStringLiteral("Modifica"), QStringLiteral("Modifica vertice"));
+    w.editor.Listen(kPickCode);
+    EXPECT_EQ(w.cad.MouseCode, cadPoint);
+
+    // The switch turned off ends the input, told once; a point after it goes nowhere.
+    w.cad.Calls.clear();
+    driver.click(QStringLiteral("cad_butt"));
+    EXPECT_EQ(done, QStringList{QStringLiteral("done")});
+    EXPECT_EQ(w.cad.CountOf(QStringLiteral("Esci_Sequenza_input")), 1);
+    driver.click(QStringLiteral("cad_butt"));
+    ASSERT_TRUE(w.cad.SendCode(receiverHandle, cadPoint));
+    EXPECT_EQ(east(), filed);
+    EXPECT_EQ(w.cad.MouseCode, kPickCode);
 }

@@ -90,11 +90,12 @@ TEST(TFormSEZ, NewSectionTakesItsTraceFromTwoPicksAndEndsTheInput)
     EXPECT_EQ(f.form.List().Cell(kColName, 1), QStringLiteral("S1"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 1);
     EXPECT_EQ(f.cad.MouseCode, 41);
-    // Typing the end of a trace by hand: the server's clicks go to its second point meanwhile.
+    // Typing the end of a trace by hand starts no input: a click on the drawing meanwhile is a
+    // pick, no trace's end (no input step was started for it).
     drive.setText(QStringLiteral("Edit_E2"), QStringLiteral("111"));
-    EXPECT_EQ(f.cad.MouseCode, 42);
+    EXPECT_EQ(f.cad.MouseCode, 41);
     drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral("S1"));
-    EXPECT_EQ(f.cad.MouseCode, 40);
+    EXPECT_EQ(f.cad.MouseCode, 41);
     // The trace drawn last: the line and the name at both ends along it (free section).
     EXPECT_EQ(f.lastGroup(QStringLiteral("SEZIONE_TOPOG")),
               QStringList({QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 12, 0)"),

@@ -170,18 +170,19 @@ TEST_F(TStationsForms, NewStationsFromPicksAndTheUnconfirmedRowGoesAtTheEnd)
     EXPECT_EQ(cad.Calls.filter("set_handle_Mouse").last(), "set_handle_Mouse(" + receiver() + ", 41)");
 }
 
-TEST_F(TStationsForms, ModifyingTakesThePositionThenTheOrientationAndTheCodeFollowsTheFocus)
+// The focus through "Az." changes no code the CAD window sends: with no input the receiver
+// stays on picks (before, leaving the field made a click a new station).
+TEST_F(TStationsForms, ModifyingTakesThePositionThenTheOrientationAndTheFocusChangesNoCode)
 {
     writeStations({{"A", "100.000", "100.000"}});
     openStations();
     const auto registered = [this] { return cad.Calls.filter("set_handle_Mouse"); };
+    cad.Calls.clear();
     drive->setText("Edit_az", "1");
-    ASSERT_FALSE(registered().isEmpty());
-    EXPECT_EQ(registered().last(), "set_handle_Mouse(" + receiver() + ", 42)");
     drive->pickCell("gridStazioni", 1, 1);
-    ASSERT_GE(registered().size(), 3);
-    EXPECT_EQ(registered().mid(registered().size() - 2),
-              (QStringList{"set_handle_Mouse(" + receiver() + ", 40)", "set_handle_Mouse(" + receiver() + ", 41)"}));
+    for (const QString &call : registered())
+        EXPECT_EQ(call, "set_handle_Mouse(" + receiver() + ", 41)");
+    EXPECT_EQ(cad.MouseCode, 41);
     QTest::mouseDClick(stations->gridStazioni()->viewport(), Qt::LeftButton, {},
                        stations->gridStazioni()->visualRect(stations->gridStazioni()->model()->index(0, 1)).center());
     EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti").last(),
