@@ -470,6 +470,7 @@ TEST(UserFileReaders, EveryPlaceThatReadsAFileIsInTheTable)
         {"src/sections/core/DerivedRecord.cpp FileDigest", "a digest of bytes"},
         {"src/sections/core/QuantityBill.cpp OpenFile", "the project's own files"},
         {"src/sections/core/PavementCatalogue.cpp PavementCatalogueFile", "the program's own catalogue, copied as it is"},
+        {"src/shell/ProjectFiles.cpp CopyProjectFile", "a project's own file (or a prototype) copied as it is, not read"},
         {"src/shell/ProjectFiles.cpp ReadDrawingPrototypes", "the program's own files"},
         {"src/shell/REMain.cpp LoadFile", "a document shown whole in the text window"},
         {"src/survey/core/PointBook.cpp LoadPointBook", "the project's own files"},
