@@ -9,9 +9,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("check_raw_writes", os.path.join(HERE, "..", "..", "scripts", "check_raw_writes.py"))
-check_raw_writes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_raw_writes)
+module_def = importlib.util.spec_from_file_location("check_raw_writes", os.path.join(HERE, "..", "..", "scripts", "check_raw_writes.py"))
+check_raw_writes = importlib.util.module_from_spec(module_def)
+module_def.loader.exec_module(check_raw_writes)
 
 # (path under src/, text, expected: list of (line, fragment of the problem)).
 CASES = [
