@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace shell;
 using namespace shelltest;
@@ -199,6 +201,41 @@ TEST(ProjectLock, ALockLeftByAProgramThatIsGoneIsTakenOver)
             EXPECT_TRUE(testsupport::readBytes(lockFile).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
     }
     dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// Mended: a pipe under the lock's name (copied with the folder, or made by hand) hung "Apri
+// Progetto" for good: the lock's holder was read from it, waiting for a writer. A link there was
+// read where it pointed. Neither is any program's lock: it goes, the lock is taken in its place,
+// and what a link pointed to is left alone.
+TEST(ProjectLock, APipeOrALinkUnderTheLocksNameIsNoLock)
+{
+    TShellFixture fx;
+    testsupport::ScriptedDialogs dialogs;
+    const QString top = fx.project("Rilievo.TOP");
+    const QString lockFile = fx.project(".Rilievo.lock");
+    testsupport::writeBytes(top, "[GENERALE]\r\nVER@=26\r\n");
+    QTemporaryDir outside;
+    const QString pipe = outside.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Tmainform w;
+    w.FirstIdle();
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        if (link)
+            ASSERT_TRUE(QFile::link(pipe, lockFile));
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile).constData(), 0600), 0);
+        openProject(w, dialogs, top, true);
+        EXPECT_EQ(w.BaseName(), fx.project("Rilievo"));
+        EXPECT_FALSE(QFileInfo(lockFile).isSymLink());
+        EXPECT_TRUE(testsupport::readBytes(lockFile).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        struct stat st{};
+        EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        dialogs.expectMessage(platform::dialogs::Yes);
+        item(w, "chiudi")->trigger();
+        ASSERT_TRUE(dialogs.allUsed());
+        ASSERT_FALSE(QFileInfo::exists(lockFile));
+    }
 }
 
 // Mended: after a kill, a project on a read-only folder (a disc, a share mounted read-only) was

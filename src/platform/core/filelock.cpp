@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -47,6 +48,22 @@ bool holderRuns(const TLockHolder &h)
     return running.isEmpty() || h.program.isEmpty() || running == h.program;
 }
 
+// What lies under the lock's name. A lock is a regular file a program wrote: anything else there
+// (a pipe, a link, a device, a folder, copied in or made by hand) is no program's lock, and is
+// never opened: reading a pipe would wait for a writer for good, and a link would be read where
+// it points.
+enum class TLockEntry { None, Regular, Other, Folder };
+
+TLockEntry lockEntry(const QString &path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return TLockEntry::None;
+    if (S_ISREG(st.st_mode))
+        return TLockEntry::Regular;
+    return S_ISDIR(st.st_mode) ? TLockEntry::Folder : TLockEntry::Other;
+}
+
 TFileLock::Result resultOf(const QLockFile &lock)
 {
     switch (lock.error()) {
@@ -67,14 +84,21 @@ TFileLock::Result TFileLock::take()
 {
     if (m_lock.isLocked())
         return Result::Taken;
+    TLockEntry entry = lockEntry(m_path);
     if (!folderWritable(QFileInfo(m_path).absolutePath())) {
         // Nothing can be made or removed there: no lock can be taken, and one that is there
         // stays, whether its program still runs or not.
-        if (!QFileInfo(m_path).isFile())
+        if (entry != TLockEntry::Regular)
             return Result::NotLockable;
         const TLockHolder h = holder();
         return h.thisHost && !holderRuns(h) ? Result::StaleReadOnly : Result::Held;
     }
+    // No program's lock under the name: it goes, and the lock is taken in its place. A folder
+    // there leaves no room for a lock at all.
+    if (entry == TLockEntry::Other && ::unlink(QFile::encodeName(m_path).constData()) == 0)
+        entry = TLockEntry::None;
+    if (entry == TLockEntry::Folder || entry == TLockEntry::Other)
+        return Result::NotLockable;
     m_lock.tryLock(0);
     return resultOf(m_lock);
 }
@@ -87,6 +111,8 @@ void TFileLock::setUnwritableFolderForTests(const QString &folder)
 TLockHolder TFileLock::holder() const
 {
     TLockHolder h;
+    if (lockEntry(m_path) != TLockEntry::Regular)
+        return h;
     m_lock.getLockInfo(&h.pid, &h.host, &h.program);
     h.program = QFileInfo(h.program).fileName();
     h.user = QFileInfo(m_path).owner();
